@@ -1,0 +1,161 @@
+#include "app/DocumentManager.h"
+
+#include "app/CommandIds.h"
+#include "app/FrameState.h"
+#include "app/Settings.h"
+#include "app/UiPrompt.h"
+#include "document/KelvaraDoc.h"
+#include "resources/StringTable.h"
+#include "view/KelvaraView.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace klvr {
+
+DocumentManager::DocumentManager(QMdiArea& area, FrameState& frame, UiPrompt& prompt, QObject* parent)
+    : QObject(parent), m_area(area), m_frame(frame), m_prompt(prompt)
+{
+    connect(&m_area, &QMdiArea::subWindowActivated, this, &DocumentManager::onSubWindowActivated);
+}
+
+DocumentManager::~DocumentManager()
+{
+    // Windows go first: views refer to their documents.
+    disconnect(&m_area, nullptr, this, nullptr);
+    for (QMdiSubWindow* window : m_area.subWindowList()) {
+        window->disconnect(this);
+        delete window;
+    }
+}
+
+std::unique_ptr<CKelvaraDoc> DocumentManager::makeDocument()
+{
+    return std::make_unique<CKelvaraDoc>(m_frame, m_prompt);
+}
+
+CKelvaraDoc* DocumentManager::openDocument(const QString& path)
+{
+    auto doc = makeDocument();
+    if (!doc->OnOpenDocument(path))
+        return nullptr;
+    Settings().addRecentFile(path);
+    return adopt(std::move(doc));
+}
+
+CKelvaraDoc* DocumentManager::newDocumentFromFrame(const QByteArray& frame)
+{
+    auto doc = makeDocument();
+    // The document name from string 129 and the running count of new documents.
+    const QString base = loadString(129).section(QLatin1Char('\n'), 1, 1);
+    if (!doc->OnNewDocument(frame, base + QString::number(m_newCount + 1)))
+        return nullptr;
+    ++m_newCount;
+    return adopt(std::move(doc));
+}
+
+CKelvaraDoc* DocumentManager::adopt(std::unique_ptr<CKelvaraDoc> doc)
+{
+    CKelvaraDoc* raw = doc.get();
+    m_documents.push_back(std::move(doc));
+    newWindow(*raw);
+    emit documentCountChanged(static_cast<int>(m_documents.size()));
+    return raw;
+}
+
+CKelvaraView* DocumentManager::newWindow(CKelvaraDoc& doc)
+{
+    auto* view = new CKelvaraView(doc, m_frame, m_prompt);
+    auto* window = m_area.addSubWindow(view);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowIcon(QIcon(QStringLiteral(":/icons/klvr.svg")));
+    auto setTitle = [window, &doc] {
+        window->setWindowTitle(doc.title() + (doc.IsModified() ? QStringLiteral("*") : QString()));
+    };
+    setTitle();
+    connect(&doc, &CKelvaraDoc::titleChanged, window, setTitle);
+    connect(&doc, &CKelvaraDoc::modifiedChanged, window, setTitle);
+    connect(window, &QObject::destroyed, this, [this, docPtr = &doc] { viewClosed(docPtr); });
+    window->show();
+    m_area.setActiveSubWindow(window);
+    return view;
+}
+
+void DocumentManager::viewClosed(CKelvaraDoc* doc)
+{
+    for (QMdiSubWindow* window : m_area.subWindowList()) {
+        auto* view = qobject_cast<CKelvaraView*>(window->widget());
+        if (view && &view->document() == doc)
+            return; // the document still has a window
+    }
+    const auto it = std::find_if(m_documents.begin(), m_documents.end(),
+                                 [doc](const auto& d) { return d.get() == doc; });
+    if (it == m_documents.end())
+        return;
+    m_documents.erase(it);
+    emit documentCountChanged(static_cast<int>(m_documents.size()));
+}
+
+void DocumentManager::onSubWindowActivated(QMdiSubWindow* window)
+{
+    CKelvaraView* view = window ? qobject_cast<CKelvaraView*>(window->widget()) : nullptr;
+    if (view == m_activeView)
+        return;
+    if (m_activeView)
+        m_activeView->activate(false);
+    m_activeView = view;
+    if (view)
+        view->activate(true);
+    emit activeViewChanged(view);
+}
+
+CKelvaraView* DocumentManager::activeView() const
+{
+    return m_activeView;
+}
+
+CKelvaraDoc* DocumentManager::activeDocument() const
+{
+    return m_activeView ? &m_activeView->document() : nullptr;
+}
+
+bool DocumentManager::onCommand(int id)
+{
+    switch (id) {
+    case cmd::NewWindow:
+        if (CKelvaraDoc* doc = activeDocument())
+            newWindow(*doc);
+        return true;
+    case cmd::Cascade:
+        m_area.cascadeSubWindows();
+        return true;
+    case cmd::Tile:
+        m_area.tileSubWindows();
+        return true;
+    case cmd::ArrangeIcons:
+        return true;
+    case cmd::Close:
+        if (QMdiSubWindow* window = m_area.activeSubWindow())
+            window->close();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool DocumentManager::onUpdateCommand(int id, CommandState& state)
+{
+    switch (id) {
+    case cmd::NewWindow:
+    case cmd::Cascade:
+    case cmd::Tile:
+    case cmd::ArrangeIcons:
+    case cmd::Close:
+        state.enabled = m_area.activeSubWindow() != nullptr;
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace klvr

@@ -1,0 +1,83 @@
+// The editing state shared by all documents, owned by the main frame. Documents, views and
+// canvases reach it only through this interface, so tests can hand them a state of their own.
+#pragma once
+
+#include <QRgb>
+#include <QString>
+
+class QImage;
+
+namespace klvr {
+
+class FrameState {
+public:
+    virtual ~FrameState() = default;
+
+    virtual int tool() const = 0;                 // m_nTool, 40000..40015
+    virtual QRgb color() const = 0;               // m_clrColor, ARGB
+    virtual void setColor(QRgb color) = 0;        // the Pick tool writes here
+    virtual bool rebase() const = 0;              // m_bRebase
+    virtual QString wmTopLeft() const = 0;
+    virtual QString wmTopRight() const = 0;
+    virtual QString wmBottomCenter() const = 0;
+    virtual int maxImageSize() const = 0;         // m_nMaxImageSize
+
+    virtual int brushSize() const = 0;            // the slider's position
+    virtual int brushSizeMax() const = 0;         // the slider's maximum
+    virtual void SetBrushSizeMax(int maximum) = 0;
+    virtual void applyBrushPreset(int presetId) = 0; // 50000..50004
+
+    virtual void UpdatePreview(const QImage* picture, bool blank) = 0;
+    virtual void UpdateColorSwatch() = 0;
+};
+
+// Rules of the shared state that do not depend on widgets.
+namespace framerules {
+
+// The re-base flag after choosing `next` while `previous` was the current tool.
+bool rebaseAfterSelecting(int previous, int next);
+
+// Brush size set by preset `presetId` (50000..50004) for a slider maximum, clamped to 1.
+int presetBrushSize(int sliderMaximum, int presetId);
+
+} // namespace framerules
+
+// A frame state holding plain values: used by the core's tests and by any code that runs
+// without the main window.
+class BasicFrameState : public FrameState {
+public:
+    int tool() const override { return m_nTool; }
+    QRgb color() const override { return m_clrColor; }
+    void setColor(QRgb color) override { m_clrColor = color; }
+    bool rebase() const override { return m_bRebase; }
+    QString wmTopLeft() const override { return m_strWMTopLeft; }
+    QString wmTopRight() const override { return m_strWMTopRight; }
+    QString wmBottomCenter() const override { return m_strWMBottomCenter; }
+    int maxImageSize() const override { return m_nMaxImageSize; }
+    int brushSize() const override { return m_brushSize; }
+    int brushSizeMax() const override { return m_brushMax; }
+    void SetBrushSizeMax(int maximum) override;
+    void applyBrushPreset(int presetId) override;
+    void UpdatePreview(const QImage*, bool blank) override { ++previewUpdates; lastPreviewBlank = blank; }
+    void UpdateColorSwatch() override { ++swatchUpdates; }
+
+    void selectTool(int id);
+    void setBrushSize(int size);
+
+    int m_nTool = 40000;
+    QRgb m_clrColor = 0xFF000000;
+    bool m_bRebase = false;
+    QString m_strWMTopLeft = QStringLiteral("BEFORE");
+    QString m_strWMTopRight = QStringLiteral("AFTER");
+    QString m_strWMBottomCenter;
+    int m_nMaxImageSize = 820;
+    int previewUpdates = 0;
+    bool lastPreviewBlank = false;
+    int swatchUpdates = 0;
+
+private:
+    int m_brushSize = 1;
+    int m_brushMax = 1;
+};
+
+} // namespace klvr

@@ -1,0 +1,234 @@
+#include "app/KelvaraApp.h"
+
+#include "app/AboutDialog.h"
+#include "app/CommandIds.h"
+#include "app/CommandRouter.h"
+#include "app/DocumentManager.h"
+#include "app/MainFrame.h"
+#include "app/Menus.h"
+#include "app/Settings.h"
+#include "app/UiPrompt.h"
+#include "capture/DevMan.h"
+#include "document/KelvaraDoc.h"
+#include "resources/StringTable.h"
+#include "view/KelvaraView.h"
+
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPageSetupDialog>
+#include <QPrinter>
+
+#ifndef KLVR_COMMUNITY_URL
+#define KLVR_COMMUNITY_URL "https://www.example.org/en/klvr/community"
+#endif
+#ifndef KLVR_SUGGESTIONS_URL
+#define KLVR_SUGGESTIONS_URL "https://www.example.org/en/klvr/suggestions"
+#endif
+
+namespace {
+
+// Files dropped on the main window open as documents.
+class DropFilter : public QObject {
+public:
+    DropFilter(CKelvaraApp& app, QObject* parent) : QObject(parent), m_app(app) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::DragEnter) {
+            auto* drag = static_cast<QDragEnterEvent*>(event);
+            if (drag->mimeData()->hasUrls()) {
+                drag->acceptProposedAction();
+                return true;
+            }
+        } else if (event->type() == QEvent::Drop) {
+            auto* drop = static_cast<QDropEvent*>(event);
+            for (const QUrl& url : drop->mimeData()->urls()) {
+                if (url.isLocalFile())
+                    m_app.OpenDocumentFile(url.toLocalFile());
+            }
+            drop->acceptProposedAction();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    CKelvaraApp& m_app;
+};
+
+} // namespace
+
+CKelvaraApp::CKelvaraApp(klvr::UiPrompt& prompt, klvr::DevMan& devices, Hooks hooks)
+    : m_prompt(prompt), m_devices(devices), m_hooks(std::move(hooks))
+{
+}
+
+CKelvaraApp::~CKelvaraApp()
+{
+    // Documents and their windows go before the frame they draw their state from.
+    delete m_documents;
+    m_documents = nullptr;
+}
+
+bool CKelvaraApp::InitInstance(const QStringList& arguments)
+{
+    const QString fileToOpen = arguments.value(1);
+
+    if (fileToOpen.isEmpty() && m_hooks.startChoice)
+        m_nStartChoice = m_hooks.startChoice(m_prompt);
+
+    m_frame = std::make_unique<CMainFrame>();
+    m_prompt.setParentWidget(m_frame.get());
+    m_documents = new klvr::DocumentManager(*m_frame->mdiArea(), *m_frame, m_prompt, m_frame.get());
+    m_router = new klvr::CommandRouter(
+        [this] {
+            std::vector<klvr::CommandTarget*> chain;
+            if (CKelvaraView* view = m_documents ? m_documents->activeView() : nullptr) {
+                chain.push_back(view);
+                chain.push_back(&view->document());
+            }
+            chain.push_back(m_documents);
+            chain.push_back(this);
+            chain.push_back(m_frame.get());
+            return chain;
+        },
+        m_frame.get());
+    connect(m_documents, &klvr::DocumentManager::documentCountChanged, this, &CKelvaraApp::refreshMenus);
+    connect(m_documents, &klvr::DocumentManager::activeViewChanged, m_router, &klvr::CommandRouter::updateActions);
+    refreshMenus();
+
+    m_frame->setAcceptDrops(true);
+    m_frame->installEventFilter(new DropFilter(*this, m_frame.get()));
+
+    if (!fileToOpen.isEmpty()) {
+        if (!OpenDocumentFile(fileToOpen))
+            return false;
+    } else {
+        m_router->execute(klvr::cmd::New);
+    }
+    m_frame->showMaximized();
+    return true;
+}
+
+void CKelvaraApp::refreshMenus()
+{
+    const bool documentOpen = m_documents->documentCount() > 0;
+    if (m_frame->menuBar()->actions().isEmpty() || documentOpen != m_menusForDocument) {
+        m_menusForDocument = documentOpen;
+        klvr::buildMenuBar(*m_frame->menuBar(), *m_router, documentOpen,
+                           {[] { return klvr::Settings().recentFiles(); },
+                            [this](const QString& path) { OpenDocumentFile(path); }});
+    }
+    m_router->updateActions();
+}
+
+CKelvaraDoc* CKelvaraApp::OpenDocumentFile(const QString& path)
+{
+    return m_documents->openDocument(path);
+}
+
+void CKelvaraApp::OnNew()
+{
+    switch (m_nStartChoice) {
+    case 1: {
+        const QString filter = QCoreApplication::translate("klvr", "JPEG (*.jpg)") + QStringLiteral(";;")
+                               + QCoreApplication::translate("klvr", "All Files (*)");
+        const QString path = m_prompt.openFileName(QCoreApplication::translate("klvr", "Open"), filter);
+        if (!path.isEmpty())
+            OpenDocumentFile(path);
+        break;
+    }
+    case 2:
+        OnOpenWorkspace();
+        break;
+    case 3:
+        OnWebcamCapture();
+        break;
+    default:
+        break;
+    }
+    m_nStartChoice = 1;
+}
+
+void CKelvaraApp::OnOpenImageFolder()
+{
+    const QString folder = m_prompt.existingFolder(klvr::loadString(60011));
+    if (!folder.isEmpty())
+        OpenDocumentFile(folder);
+}
+
+void CKelvaraApp::OnOpenWorkspace()
+{
+    const QString path = m_prompt.openFileName(QCoreApplication::translate("klvr", "Open workspace"),
+                                               QCoreApplication::translate("klvr", "Workspace (*.klvr)"));
+    if (!path.isEmpty())
+        OpenDocumentFile(path);
+}
+
+void CKelvaraApp::OnWebcamCapture()
+{
+    const QStringList devices = m_devices.videoInputNames();
+    if (devices.isEmpty()) {
+        m_prompt.message(klvr::Prompt::Icon::Warning, klvr::loadString(60020));
+        return;
+    }
+    if (!m_hooks.capture)
+        return;
+    const QByteArray frame = m_hooks.capture(m_prompt, devices);
+    if (!frame.isEmpty())
+        m_documents->newDocumentFromFrame(frame);
+}
+
+void CKelvaraApp::OnAppAbout()
+{
+    CAboutDlg about(m_prompt, m_frame.get());
+    m_prompt.exec(about);
+}
+
+void CKelvaraApp::OnFilePrintSetup()
+{
+    QPrinter printer;
+    QPageSetupDialog dialog(&printer, m_frame.get());
+    m_prompt.exec(dialog);
+}
+
+bool CKelvaraApp::onCommand(int id)
+{
+    switch (id) {
+    case klvr::cmd::New: OnNew(); return true;
+    case klvr::cmd::OpenImageFolder: OnOpenImageFolder(); return true;
+    case klvr::cmd::OpenWorkspace: OnOpenWorkspace(); return true;
+    case klvr::cmd::WebcamCapture: OnWebcamCapture(); return true;
+    case klvr::cmd::About: OnAppAbout(); return true;
+    case klvr::cmd::PrintSetup: OnFilePrintSetup(); return true;
+    case klvr::cmd::Community: m_prompt.openUrl(QStringLiteral(KLVR_COMMUNITY_URL)); return true;
+    case klvr::cmd::Documentation: m_prompt.openUrl(klvr::loadString(60030)); return true;
+    case klvr::cmd::Suggestions: m_prompt.openUrl(QStringLiteral(KLVR_SUGGESTIONS_URL)); return true;
+    case klvr::cmd::Exit: m_frame->close(); return true;
+    default: return false;
+    }
+}
+
+bool CKelvaraApp::onUpdateCommand(int id, klvr::CommandState&)
+{
+    switch (id) {
+    case klvr::cmd::New:
+    case klvr::cmd::OpenImageFolder:
+    case klvr::cmd::OpenWorkspace:
+    case klvr::cmd::WebcamCapture:
+    case klvr::cmd::About:
+    case klvr::cmd::PrintSetup:
+    case klvr::cmd::Community:
+    case klvr::cmd::Documentation:
+    case klvr::cmd::Suggestions:
+    case klvr::cmd::Exit:
+        return true;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,71 @@
+// The application: start-up, the commands that need no document, and the program-wide
+// state that belongs to no window (the start choice, the grabbed frame).
+#pragma once
+
+#include "app/CommandTarget.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class CMainFrame;
+class CKelvaraDoc;
+
+namespace klvr {
+class CommandRouter;
+class DevMan;
+class DocumentManager;
+class UiPrompt;
+} // namespace klvr
+
+class CKelvaraApp : public QObject, public klvr::CommandTarget {
+    Q_OBJECT
+public:
+    // Hooks that later parts of the program (start-choice dialog, capture dialog) fill in.
+    struct Hooks {
+        // Shows the start-choice dialog and returns the choice 0..3.
+        std::function<int(klvr::UiPrompt&)> startChoice;
+        // Shows the capture dialog; returns the grabbed frame, or nothing when cancelled.
+        std::function<QByteArray(klvr::UiPrompt&, const QStringList& devices)> capture;
+    };
+
+    CKelvaraApp(klvr::UiPrompt& prompt, klvr::DevMan& devices, Hooks hooks = {});
+    ~CKelvaraApp() override;
+
+    // The start sequence; false ends the program (a file named on the command line failed).
+    bool InitInstance(const QStringList& arguments);
+
+    bool onCommand(int id) override;
+    bool onUpdateCommand(int id, klvr::CommandState& state) override;
+
+    void OnNew();
+    void OnOpenImageFolder();
+    void OnOpenWorkspace();
+    void OnWebcamCapture();
+    void OnAppAbout();
+    void OnFilePrintSetup();
+
+    // Every open path ends here.
+    CKelvaraDoc* OpenDocumentFile(const QString& path);
+
+    int m_nStartChoice = 0;
+
+    CMainFrame* mainFrame() const { return m_frame.get(); }
+    klvr::CommandRouter* router() const { return m_router; }
+    klvr::DocumentManager* documents() const { return m_documents; }
+    klvr::UiPrompt& prompt() const { return m_prompt; }
+
+private:
+    void refreshMenus();
+
+    klvr::UiPrompt& m_prompt;
+    klvr::DevMan& m_devices;
+    Hooks m_hooks;
+    std::unique_ptr<CMainFrame> m_frame;
+    klvr::DocumentManager* m_documents = nullptr; // owned by the frame
+    klvr::CommandRouter* m_router = nullptr;      // owned by the frame
+    bool m_menusForDocument = false;
+};

@@ -1,0 +1,150 @@
+#include "app/Menus.h"
+
+#include "app/CommandIds.h"
+#include "app/CommandRouter.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace klvr {
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("klvr", text);
+}
+
+struct Item {
+    int id;             // 0 = separator
+    const char* text;
+    const char* keys = nullptr;
+};
+
+QMenu* addPopup(QMenuBar& bar, CommandRouter& router, const char* title, std::initializer_list<Item> items)
+{
+    QMenu* menu = bar.addMenu(tr(title));
+    for (const Item& item : items) {
+        if (item.id == 0) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* act = router.action(item.id);
+        act->setText(tr(item.text));
+        if (item.keys)
+            act->setShortcut(QKeySequence(QString::fromLatin1(item.keys)));
+        menu->addAction(act);
+    }
+    QObject::connect(menu, &QMenu::aboutToShow, &router, &CommandRouter::updateActions);
+    return menu;
+}
+
+// The recent-file entries take the place of the "Recent File" placeholder when the menu opens.
+void installRecentFiles(QMenu* fileMenu, CommandRouter& router, const RecentFileHooks& recent)
+{
+    QAction* placeholder = router.action(cmd::RecentFile);
+    placeholder->setText(QCoreApplication::translate("klvr", "Recent File"));
+    QObject::connect(fileMenu, &QMenu::aboutToShow, fileMenu, [fileMenu, placeholder, recent] {
+        for (QAction* a : fileMenu->actions()) {
+            if (a->property("klvrRecent").toBool())
+                fileMenu->removeAction(a), a->deleteLater();
+        }
+        const QStringList files = recent.files ? recent.files() : QStringList();
+        placeholder->setVisible(files.isEmpty());
+        placeholder->setEnabled(false);
+        int n = 1;
+        for (const QString& path : files) {
+            auto* act = new QAction(QStringLiteral("&%1 %2").arg(n++).arg(QDir::toNativeSeparators(path)), fileMenu);
+            act->setProperty("klvrRecent", true);
+            QObject::connect(act, &QAction::triggered, fileMenu, [recent, path] {
+                if (recent.open)
+                    recent.open(path);
+            });
+            fileMenu->insertAction(placeholder, act);
+        }
+    });
+}
+
+} // namespace
+
+void buildMenuBar(QMenuBar& bar, CommandRouter& router, bool documentOpen, const RecentFileHooks& recent)
+{
+    bar.clear();
+    QMenu* file = nullptr;
+    if (!documentOpen) {
+        file = addPopup(bar, router, QT_TRANSLATE_NOOP("klvr", "&File"),
+                        {{cmd::New, QT_TRANSLATE_NOOP("klvr", "&New"), "Ctrl+N"},
+                         {cmd::OpenImageFolder, QT_TRANSLATE_NOOP("klvr", "&Open image folder"), "Ctrl+O"},
+                         {0, nullptr},
+                         {cmd::OpenWorkspace, QT_TRANSLATE_NOOP("klvr", "Open workspace")},
+                         {0, nullptr},
+                         {cmd::PrintSetup, QT_TRANSLATE_NOOP("klvr", "P&rint Setup...")},
+                         {0, nullptr},
+                         {cmd::RecentFile, QT_TRANSLATE_NOOP("klvr", "Recent File")},
+                         {0, nullptr},
+                         {cmd::Close, QT_TRANSLATE_NOOP("klvr", "&Close")},
+                         {cmd::Exit, QT_TRANSLATE_NOOP("klvr", "E&xit")}});
+    } else {
+        file = addPopup(bar, router, QT_TRANSLATE_NOOP("klvr", "&File"),
+                        {{cmd::New, QT_TRANSLATE_NOOP("klvr", "&New"), "Ctrl+N"},
+                         {cmd::OpenImageFolder, QT_TRANSLATE_NOOP("klvr", "&Open image folder"), "Ctrl+O"},
+                         {cmd::Close, QT_TRANSLATE_NOOP("klvr", "&Close")},
+                         {cmd::SaveImage, QT_TRANSLATE_NOOP("klvr", "&Save image"), "Ctrl+S"},
+                         {cmd::SaveImageAs, QT_TRANSLATE_NOOP("klvr", "Save image &as...")},
+                         {0, nullptr},
+                         {cmd::OpenWorkspace, QT_TRANSLATE_NOOP("klvr", "Open workspace")},
+                         {cmd::SaveWorkspace, QT_TRANSLATE_NOOP("klvr", "Save selected workspace")},
+                         {0, nullptr},
+                         {cmd::Print, QT_TRANSLATE_NOOP("klvr", "&Print..."), "Ctrl+P"},
+                         {cmd::PrintPreview, QT_TRANSLATE_NOOP("klvr", "Print Pre&view")},
+                         {cmd::PrintSetup, QT_TRANSLATE_NOOP("klvr", "P&rint Setup...")},
+                         {0, nullptr},
+                         {cmd::RecentFile, QT_TRANSLATE_NOOP("klvr", "Recent File")},
+                         {0, nullptr},
+                         {cmd::Exit, QT_TRANSLATE_NOOP("klvr", "E&xit")}});
+        addPopup(bar, router, QT_TRANSLATE_NOOP("klvr", "&Edit"),
+                 {{cmd::UndoRedo, QT_TRANSLATE_NOOP("klvr", "&Undo/Redo"), "Ctrl+Z"},
+                  {cmd::Reset, QT_TRANSLATE_NOOP("klvr", "Reset")}});
+    }
+    installRecentFiles(file, router, recent);
+
+    addPopup(bar, router, QT_TRANSLATE_NOOP("klvr", "&View"),
+             {{cmd::ToggleFileBar, QT_TRANSLATE_NOOP("klvr", "&File Bar")},
+              {cmd::ToggleToolsBar, QT_TRANSLATE_NOOP("klvr", "&Tools Bar")},
+              {cmd::ToggleZoomBar, QT_TRANSLATE_NOOP("klvr", "&Zoom Bar")},
+              {cmd::ToggleSizeBar, QT_TRANSLATE_NOOP("klvr", "Si&ze Bar")},
+              {cmd::ToggleCustomSizeBar, QT_TRANSLATE_NOOP("klvr", "Custom &Size Bar")},
+              {cmd::ToggleColorBar, QT_TRANSLATE_NOOP("klvr", "&Color Bar")},
+              {cmd::TogglePreviewBar, QT_TRANSLATE_NOOP("klvr", "P&review Bar")},
+              {cmd::ToggleStatusBar, QT_TRANSLATE_NOOP("klvr", "&Status Bar")},
+              {cmd::ToggleCaptureBar, QT_TRANSLATE_NOOP("klvr", "Ca&pture Bar")}});
+    QMenu* settings = addPopup(bar, router, QT_TRANSLATE_NOOP("klvr", "&Settings"),
+                               {{cmd::Watermarks, QT_TRANSLATE_NOOP("klvr", "&Watermarks")}, {0, nullptr}});
+    QMenu* language = settings->addMenu(tr(QT_TRANSLATE_NOOP("klvr", "&Language")));
+    QAction* english = router.action(cmd::LanguageList);
+    english->setText(tr(QT_TRANSLATE_NOOP("klvr", "English")));
+    language->addAction(english);
+    language->addSeparator();
+    QObject::connect(language, &QMenu::aboutToShow, &router, &CommandRouter::updateActions);
+
+    addPopup(bar, router, QT_TRANSLATE_NOOP("klvr", "&Performance"),
+             {{cmd::MaxImageSize, QT_TRANSLATE_NOOP("klvr", "Max image size")}});
+    addPopup(bar, router, QT_TRANSLATE_NOOP("klvr", "&Community"),
+             {{cmd::Community, QT_TRANSLATE_NOOP("klvr", "Kelvara &community site")}});
+    if (documentOpen) {
+        addPopup(bar, router, QT_TRANSLATE_NOOP("klvr", "&Window"),
+                 {{cmd::NewWindow, QT_TRANSLATE_NOOP("klvr", "&New Window")},
+                  {cmd::Cascade, QT_TRANSLATE_NOOP("klvr", "&Cascade")},
+                  {cmd::Tile, QT_TRANSLATE_NOOP("klvr", "&Tile")},
+                  {cmd::ArrangeIcons, QT_TRANSLATE_NOOP("klvr", "&Arrange Icons")}});
+    }
+    addPopup(bar, router, QT_TRANSLATE_NOOP("klvr", "&Help"),
+             {{cmd::About, documentOpen ? QT_TRANSLATE_NOOP("klvr", "&About Kelvara Software - KLVR...")
+                                        : QT_TRANSLATE_NOOP("klvr", "&About Kelvara...")},
+              {cmd::Documentation, QT_TRANSLATE_NOOP("klvr", "&Documentation")},
+              {cmd::Suggestions, QT_TRANSLATE_NOOP("klvr", "&Make suggestions")}});
+}
+
+} // namespace klvr

@@ -1,0 +1,26 @@
+// The one seam through which the program asks the user anything: message boxes and the
+// platform's file and folder choosers. The application installs the real one; tests install
+// one that answers from a script.
+#pragma once
+
+#include <QString>
+
+namespace klvr {
+
+class Prompt {
+public:
+    enum class Icon { Information, Question, Warning, Error };
+    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+    enum class Answer { Ok, Cancel, Yes, No };
+
+    virtual ~Prompt() = default;
+
+    // A topmost message box.
+    virtual Answer message(Icon icon, const QString& text, Buttons buttons = Buttons::Ok) = 0;
+    // A file-open dialog; an empty result means cancelled.
+    virtual QString openFileName(const QString& title, const QString& filter) = 0;
+    // A folder picker; an empty result means cancelled.
+    virtual QString existingFolder(const QString& title) = 0;
+};
+
+} // namespace klvr

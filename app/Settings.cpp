@@ -1,0 +1,76 @@
+#include "app/Settings.h"
+
+#include <algorithm>
+
+namespace klvr {
+namespace {
+const QString kSection = QStringLiteral("Settings/");
+const QString kRecentSection = QStringLiteral("Recent File List/");
+} // namespace
+
+// The title names the file; a store without an organisation lands in a stray folder.
+Settings::Settings()
+    : m_store(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Kelvara Software - KLVR"),
+              QString())
+{
+}
+
+QString Settings::readString(const QString& name, const QString& fallback) const
+{
+    return m_store.value(kSection + name, fallback).toString();
+}
+
+int Settings::readInt(const QString& name, int fallback) const
+{
+    bool ok = false;
+    const int value = m_store.value(kSection + name, fallback).toInt(&ok);
+    return ok ? value : fallback;
+}
+
+void Settings::write(const QString& name, const QString& value)
+{
+    m_store.setValue(kSection + name, value);
+    m_store.sync();
+}
+
+void Settings::write(const QString& name, int value)
+{
+    m_store.setValue(kSection + name, value);
+    m_store.sync();
+}
+
+int Settings::maxImageSize() const
+{
+    return std::clamp(readInt(QStringLiteral("MaxImageSize"), kMaxImageSizeDefault),
+                      kMaxImageSizeMin, kMaxImageSizeMax);
+}
+
+QStringList Settings::recentFiles() const
+{
+    QStringList files;
+    for (int i = 1; i <= kRecentFiles; ++i) {
+        const QString path = m_store.value(kRecentSection + QStringLiteral("File%1").arg(i)).toString();
+        if (!path.isEmpty())
+            files << path;
+    }
+    return files;
+}
+
+void Settings::addRecentFile(const QString& path)
+{
+    QStringList files = recentFiles();
+    files.removeAll(path);
+    files.prepend(path);
+    while (files.size() > kRecentFiles)
+        files.removeLast();
+    for (int i = 1; i <= kRecentFiles; ++i) {
+        const QString key = kRecentSection + QStringLiteral("File%1").arg(i);
+        if (i <= files.size())
+            m_store.setValue(key, files.at(i - 1));
+        else
+            m_store.remove(key);
+    }
+    m_store.sync();
+}
+
+} // namespace klvr

@@ -1,0 +1,38 @@
+// The per-user settings store: section "Settings" of the program's own INI file, written at
+// once on every change. Cheap to create; make one where a value is read or written.
+#pragma once
+
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+
+namespace klvr {
+
+class Settings {
+public:
+    Settings();
+
+    QString readString(const QString& name, const QString& fallback) const;
+    int readInt(const QString& name, int fallback) const;
+    void write(const QString& name, const QString& value);
+    void write(const QString& name, int value);
+
+    // The maximum image size, clamped into 100..4000 whatever was written into the store.
+    int maxImageSize() const;
+
+    // The recent-file list ("Recent File List", File1..File4), newest first.
+    QStringList recentFiles() const;
+    void addRecentFile(const QString& path);
+
+    QString fileName() const { return m_store.fileName(); }
+
+    static constexpr int kRecentFiles = 4;
+    static constexpr int kMaxImageSizeDefault = 820;
+    static constexpr int kMaxImageSizeMin = 100;
+    static constexpr int kMaxImageSizeMax = 4000;
+
+private:
+    QSettings m_store;
+};
+
+} // namespace klvr

@@ -1,0 +1,72 @@
+#include "app/UiPrompt.h"
+
+#include "resources/StringTable.h"
+
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace klvr {
+
+Prompt::Answer UiPrompt::message(Icon icon, const QString& text, Buttons buttons)
+{
+    static constexpr QMessageBox::Icon kIcons[] = {QMessageBox::Information, QMessageBox::Question,
+                                                   QMessageBox::Warning, QMessageBox::Critical};
+    QMessageBox::StandardButtons standard = QMessageBox::Ok;
+    switch (buttons) {
+    case Buttons::Ok: standard = QMessageBox::Ok; break;
+    case Buttons::OkCancel: standard = QMessageBox::Ok | QMessageBox::Cancel; break;
+    case Buttons::YesNo: standard = QMessageBox::Yes | QMessageBox::No; break;
+    case Buttons::YesNoCancel: standard = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
+    }
+    QMessageBox box(kIcons[static_cast<int>(icon)], loadString(128), text, standard, m_parent);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    switch (box.exec()) {
+    case QMessageBox::Cancel: return Answer::Cancel;
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    default: return Answer::Ok;
+    }
+}
+
+QString UiPrompt::openFileName(const QString& title, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(m_parent, title, QString(), filter);
+}
+
+QString UiPrompt::existingFolder(const QString& title)
+{
+    return QFileDialog::getExistingDirectory(m_parent, title);
+}
+
+int UiPrompt::exec(QDialog& dialog)
+{
+    return dialog.exec();
+}
+
+std::optional<QColor> UiPrompt::chooseColor(const QColor& initial)
+{
+    const QColor color = QColorDialog::getColor(initial, m_parent);
+    if (!color.isValid())
+        return std::nullopt;
+    return color;
+}
+
+std::optional<QFont> UiPrompt::chooseFont(const QFont& initial)
+{
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, initial, m_parent);
+    if (!ok)
+        return std::nullopt;
+    return font;
+}
+
+void UiPrompt::openUrl(const QString& address)
+{
+    QDesktopServices::openUrl(QUrl(address));
+}
+
+} // namespace klvr

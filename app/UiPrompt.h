@@ -1,0 +1,38 @@
+// The widget side of the prompt seam: message boxes, file and folder choosers and modal
+// dialogs. Tests derive from it and answer instead of the user.
+#pragma once
+
+#include "app/Prompt.h"
+
+#include <QColor>
+#include <QFont>
+
+#include <optional>
+
+class QDialog;
+class QWidget;
+
+namespace klvr {
+
+class UiPrompt : public Prompt {
+public:
+    explicit UiPrompt(QWidget* parent = nullptr) : m_parent(parent) {}
+    void setParentWidget(QWidget* parent) { m_parent = parent; }
+    QWidget* parentWidget() const { return m_parent; }
+
+    Answer message(Icon icon, const QString& text, Buttons buttons = Buttons::Ok) override;
+    QString openFileName(const QString& title, const QString& filter) override;
+    QString existingFolder(const QString& title) override;
+
+    // Runs a modal dialog; returns QDialog::Accepted or QDialog::Rejected.
+    virtual int exec(QDialog& dialog);
+    virtual std::optional<QColor> chooseColor(const QColor& initial);
+    virtual std::optional<QFont> chooseFont(const QFont& initial);
+    // Opens an address in the user's browser.
+    virtual void openUrl(const QString& address);
+
+private:
+    QWidget* m_parent = nullptr;
+};
+
+} // namespace klvr

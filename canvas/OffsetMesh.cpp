@@ -1,0 +1,69 @@
+#include "canvas/OffsetMesh.h"
+
+#include "document/Archive.h"
+
+#include <cmath>
+
+namespace klvr {
+
+OffsetMesh::OffsetMesh(int width, int height)
+{
+    allocate(width + 1, height + 1);
+}
+
+void OffsetMesh::allocate(int columns, int rows)
+{
+    m_columns = columns;
+    m_rows = rows;
+    m_offsets = PageMemory(vertexCount() * sizeof(_VERTEX));
+    const std::size_t side = 2 * std::size_t(columns) + 1;
+    // The scratch area is sized for the worst case once; only the pages a step touches
+    // ever become resident.
+    m_scratch = PageMemory(side * side * sizeof(_VERTEX));
+    m_falloff = PageMemory(std::size_t(columns) * sizeof(float));
+    fillFalloff(static_cast<float*>(m_falloff.data()), columns);
+    m_strength = 0.8f;
+}
+
+void OffsetMesh::clearOffsets()
+{
+    m_offsets.zero();
+}
+
+void OffsetMesh::fillFalloff(float* table, int n)
+{
+    const float pi = 3.1415927f;
+    const float exponent = 0.7f;
+    for (int i = 0; i < n; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(n);
+        const float s = static_cast<float>(std::sqrt(double(t)));
+        const float a = s * pi;
+        const float c = static_cast<float>(std::cos(double(a)));
+        const float v = (c + 1.0f) * 0.5f;
+        table[i] = static_cast<float>(std::pow(double(v), double(exponent)));
+    }
+}
+
+bool OffsetMesh::Serialize(Archive& ar)
+{
+    if (ar.IsStoring()) {
+        ar.writeInt32(m_columns);
+        ar.writeInt32(m_rows);
+        ar.writeInt32(m_reserved);
+        ar.writeBytes(m_offsets.data(), static_cast<qint64>(offsetBytes()));
+        return ar.ok();
+    }
+    const std::int32_t columns = ar.readInt32();
+    const std::int32_t rows = ar.readInt32();
+    const std::int32_t reserved = ar.readInt32();
+    // A mesh needs at least one pixel; the bound keeps a corrupt size from asking for
+    // terabytes before the short read is noticed.
+    constexpr std::int32_t kMaxSide = 100001;
+    if (!ar.ok() || columns < 2 || rows < 2 || columns > kMaxSide || rows > kMaxSide)
+        return false;
+    allocate(columns, rows);
+    m_reserved = reserved;
+    return ar.readBytes(m_offsets.data(), static_cast<qint64>(offsetBytes()));
+}
+
+} // namespace klvr

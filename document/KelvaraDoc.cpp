@@ -1,0 +1,284 @@
+#include "document/KelvaraDoc.h"
+
+#include "app/CommandIds.h"
+#include "app/FrameState.h"
+#include "app/Prompt.h"
+#include "document/DibFrame.h"
+#include "document/PictureFit.h"
+#include "document/PictureLoader.h"
+#include "resources/StringTable.h"
+
+#include <QCursor>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QUuid>
+
+#include <cstring>
+#include <vector>
+
+using klvr::Prompt;
+
+namespace {
+
+// Packs the picture's pixels as unpadded blue-green-red rows, top row first.
+void packPixels(const QImage& picture, unsigned char* out)
+{
+    const int w = picture.width();
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = 0; x < w; ++x, out += 3) {
+            out[0] = static_cast<unsigned char>(qBlue(in[x]));
+            out[1] = static_cast<unsigned char>(qGreen(in[x]));
+            out[2] = static_cast<unsigned char>(qRed(in[x]));
+        }
+    }
+}
+
+void unpackPixels(const unsigned char* in, QImage& picture)
+{
+    const int w = picture.width();
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* out = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < w; ++x, in += 3)
+            out[x] = qRgb(in[2], in[1], in[0]);
+    }
+}
+
+// Copies pixels unscaled into a picture of the same size, keeping its buffer.
+void copyPixels(const QImage& from, QImage& to)
+{
+    for (int y = 0; y < to.height(); ++y)
+        std::memcpy(to.scanLine(y), from.constScanLine(y), std::size_t(to.width()) * 4);
+}
+
+// Shows a busy cursor while a picture loads.
+class BusyCursor {
+public:
+    BusyCursor()
+    {
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+            m_active = true;
+        }
+    }
+    ~BusyCursor()
+    {
+        if (m_active)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+private:
+    bool m_active = false;
+};
+
+} // namespace
+
+CKelvaraDoc::CKelvaraDoc(klvr::FrameState& frame, klvr::Prompt& prompt, QObject* parent)
+    : QObject(parent),
+      m_strUndoStoreName(QUuid::createUuid().toString(QUuid::WithBraces).toUpper()),
+      m_frame(frame),
+      m_prompt(prompt)
+{
+}
+
+CKelvaraDoc::~CKelvaraDoc() = default;
+
+bool CKelvaraDoc::OnOpenDocument(const QString& path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists()) {
+        m_prompt.message(Prompt::Icon::Warning, klvr::formatString(klvr::loadString(60023), path));
+        return false;
+    }
+    if (info.isDir())
+        return OpenImageSet(path);
+    if (path.endsWith(QLatin1String(".klvr"), Qt::CaseInsensitive))
+        return LoadWorkspace(path);
+    return LoadPictureFile(path);
+}
+
+bool CKelvaraDoc::OpenImageSet(const QString& folder)
+{
+    m_prompt.message(Prompt::Icon::Error, klvr::formatString(klvr::loadString(60017), folder));
+    return false;
+}
+
+bool CKelvaraDoc::LoadWorkspace(const QString& path)
+{
+    m_prompt.message(Prompt::Icon::Error, klvr::formatString(klvr::loadString(60017), path));
+    return false;
+}
+
+bool CKelvaraDoc::LoadPictureFile(const QString& path)
+{
+    QImage picture;
+    {
+        const BusyCursor busy;
+        picture = klvr::loadFittedPicture(path, m_frame.maxImageSize());
+    }
+    if (picture.isNull()) {
+        m_prompt.message(Prompt::Icon::Warning, klvr::loadString(60022));
+        return false;
+    }
+    setPictures(picture);
+    m_strName = path;
+    SetModifiedFlag(false);
+    afterNewPicture();
+    setPathName(path);
+    return true;
+}
+
+bool CKelvaraDoc::OnNewDocument(const QByteArray& frame, const QString& title)
+{
+    const QImage grabbed = klvr::imageFromDib(frame);
+    int w = grabbed.width();
+    int h = grabbed.height();
+    if (!grabbed.isNull())
+        klvr::FitToMaxImageSize(w, h, m_frame.maxImageSize());
+    if (grabbed.isNull() || w <= 0 || h <= 0) {
+        m_prompt.message(Prompt::Icon::Warning, klvr::loadString(60022));
+        return false;
+    }
+    setPictures(klvr::fitPicture(grabbed, w, h));
+    m_strTitle = title;
+    emit titleChanged(m_strTitle);
+    m_strName = title + QLatin1String(".jpg");
+    SetModifiedFlag(true);
+    afterNewPicture();
+    return true;
+}
+
+void CKelvaraDoc::afterNewPicture()
+{
+    m_frame.SetBrushSizeMax(m_pEdited->width());
+    m_frame.applyBrushPreset(klvr::brush::Normal);
+    CreateUndoStore();
+    // Undo before any edit must not swap in an empty store: it starts with the job's state.
+    writeStateToStore();
+}
+
+void CKelvaraDoc::setPictures(const QImage& picture)
+{
+    m_pOriginal = std::make_unique<QImage>(picture.copy());
+    m_pEdited = std::make_unique<QImage>(picture.copy());
+    m_pWarpSource = std::make_unique<QImage>(picture.copy());
+    m_pMesh = std::make_unique<klvr::OffsetMesh>(picture.width(), picture.height());
+}
+
+void CKelvaraDoc::setPathName(const QString& path)
+{
+    m_strPathName = path;
+    m_strTitle = QFileInfo(path).fileName();
+    emit titleChanged(m_strTitle);
+}
+
+void CKelvaraDoc::CreateUndoStore()
+{
+    m_hUndoStore.reset();
+    if (!m_pEdited || !m_pMesh)
+        return;
+    const std::size_t size = std::size_t(3) * m_pEdited->width() * m_pEdited->height()
+                             + m_pMesh->offsetBytes();
+    m_hUndoStore = std::make_unique<klvr::UndoStore>(m_strUndoStoreName, size);
+}
+
+void CKelvaraDoc::writeStateToStore()
+{
+    if (!m_hUndoStore || !m_pEdited || !m_pMesh)
+        return;
+    const auto mapping = m_hUndoStore->map();
+    if (!mapping)
+        return;
+    const std::size_t pixelBytes = std::size_t(3) * m_pEdited->width() * m_pEdited->height();
+    packPixels(*m_pEdited, mapping.data());
+    std::memcpy(mapping.data() + pixelBytes, m_pMesh->offsets(), m_pMesh->offsetBytes());
+}
+
+void CKelvaraDoc::TakeUndoSnapshot()
+{
+    if (!m_pEdited || !m_pMesh)
+        return;
+    if (m_frame.rebase()) {
+        copyPixels(*m_pEdited, *m_pWarpSource);
+        m_pMesh->clearOffsets();
+    }
+    writeStateToStore();
+    m_frame.UpdatePreview(m_pEdited.get(), false);
+}
+
+void CKelvaraDoc::SwapWithUndoStore()
+{
+    if (!m_pEdited || !m_pMesh || !m_hUndoStore)
+        return;
+    const auto mapping = m_hUndoStore->map();
+    if (!mapping)
+        return;
+    const std::size_t pixelBytes = std::size_t(3) * m_pEdited->width() * m_pEdited->height();
+    std::vector<unsigned char> current(pixelBytes);
+    packPixels(*m_pEdited, current.data());
+    unpackPixels(mapping.data(), *m_pEdited);
+    std::memcpy(mapping.data(), current.data(), pixelBytes);
+
+    const std::size_t meshBytes = m_pMesh->offsetBytes();
+    std::vector<unsigned char> offsets(meshBytes);
+    std::memcpy(offsets.data(), m_pMesh->offsets(), meshBytes);
+    std::memcpy(m_pMesh->offsets(), mapping.data() + pixelBytes, meshBytes);
+    std::memcpy(mapping.data() + pixelBytes, offsets.data(), meshBytes);
+
+    UpdateAllViews(nullptr);
+    m_frame.UpdatePreview(m_pEdited.get(), false);
+}
+
+void CKelvaraDoc::OnUndoRedo()
+{
+    SwapWithUndoStore();
+}
+
+void CKelvaraDoc::OnReset()
+{
+    if (!m_pEdited || !m_pOriginal || !m_pMesh)
+        return;
+    copyPixels(*m_pOriginal, *m_pEdited);
+    copyPixels(*m_pOriginal, *m_pWarpSource);
+    m_pMesh->clearOffsets();
+    UpdateAllViews(nullptr);
+    m_frame.UpdatePreview(m_pEdited.get(), false);
+}
+
+bool CKelvaraDoc::onCommand(int id)
+{
+    switch (id) {
+    case klvr::cmd::UndoRedo:
+        OnUndoRedo();
+        return true;
+    case klvr::cmd::Reset:
+        OnReset();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CKelvaraDoc::onUpdateCommand(int id, klvr::CommandState& state)
+{
+    if (id == klvr::cmd::UndoRedo || id == klvr::cmd::Reset) {
+        state.enabled = isLoaded();
+        return true;
+    }
+    return false;
+}
+
+void CKelvaraDoc::SetModifiedFlag(bool modified)
+{
+    if (m_bModified == modified)
+        return;
+    m_bModified = modified;
+    emit modifiedChanged(modified);
+}
+
+void CKelvaraDoc::UpdateAllViews(QObject* sender)
+{
+    emit viewsUpdateRequested(sender);
+}

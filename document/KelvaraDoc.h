@@ -1,0 +1,94 @@
+// One editing job: the original picture, the edited picture, the warp source, the
+// deformation mesh, the job name and the one-slot undo store.
+#pragma once
+
+#include "app/CommandTarget.h"
+#include "canvas/OffsetMesh.h"
+#include "document/UndoStore.h"
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+namespace klvr {
+class FrameState;
+class Prompt;
+} // namespace klvr
+
+class CKelvaraDoc : public QObject, public klvr::CommandTarget {
+    Q_OBJECT
+public:
+    CKelvaraDoc(klvr::FrameState& frame, klvr::Prompt& prompt, QObject* parent = nullptr);
+    ~CKelvaraDoc() override;
+
+    // The single entry for every path: a folder is an image set, ".klvr" a workspace,
+    // anything else a picture file. False (after telling the user) when nothing was opened.
+    bool OnOpenDocument(const QString& path);
+    // A job from a grabbed frame (40-byte header and bottom-up 24-bit rows); `title` names it.
+    bool OnNewDocument(const QByteArray& frame, const QString& title);
+    bool LoadPictureFile(const QString& path);
+    void CreateUndoStore();
+
+    void TakeUndoSnapshot();
+    void SwapWithUndoStore();
+    void OnUndoRedo();
+    void OnReset();
+
+    bool onCommand(int id) override;
+    bool onUpdateCommand(int id, klvr::CommandState& state) override;
+
+    bool isLoaded() const { return m_pEdited != nullptr; }
+    QImage* original() const { return m_pOriginal.get(); }
+    QImage* edited() const { return m_pEdited.get(); }
+    QImage* warpSource() const { return m_pWarpSource.get(); }
+    klvr::OffsetMesh* mesh() const { return m_pMesh.get(); }
+    const QString& name() const { return m_strName; }
+    const QString& undoStoreName() const { return m_strUndoStoreName; }
+    const klvr::UndoStore* undoStore() const { return m_hUndoStore.get(); }
+    klvr::FrameState& frame() const { return m_frame; }
+    klvr::Prompt& prompt() const { return m_prompt; }
+
+    // The path the job was opened from (empty for a grabbed frame) and the window title.
+    const QString& pathName() const { return m_strPathName; }
+    QString title() const { return m_strTitle; }
+
+    bool IsModified() const { return m_bModified; }
+    void SetModifiedFlag(bool modified = true);
+
+    // Asks every view of the job to redraw, except `sender`.
+    void UpdateAllViews(QObject* sender);
+
+signals:
+    void viewsUpdateRequested(QObject* sender);
+    void modifiedChanged(bool modified);
+    void titleChanged(const QString& title);
+
+protected:
+    // Installs a new picture as original, edited picture and warp source, with a new mesh.
+    void setPictures(const QImage& picture);
+    // Copies the edited pixels and the offsets into the store (the state Undo returns to).
+    void writeStateToStore();
+    void setPathName(const QString& path);
+
+    virtual bool OpenImageSet(const QString& folder);
+    virtual bool LoadWorkspace(const QString& path);
+
+    std::unique_ptr<QImage> m_pOriginal;
+    std::unique_ptr<QImage> m_pEdited;
+    std::unique_ptr<QImage> m_pWarpSource;
+    std::unique_ptr<klvr::OffsetMesh> m_pMesh;
+    QString m_strName;
+    std::unique_ptr<klvr::UndoStore> m_hUndoStore;
+    QString m_strUndoStoreName;
+
+private:
+    void afterNewPicture();
+
+    klvr::FrameState& m_frame;
+    klvr::Prompt& m_prompt;
+    QString m_strPathName;
+    QString m_strTitle;
+    bool m_bModified = false;
+};

@@ -1,0 +1,113 @@
+#include "document/PictureLoader.h"
+
+#include "document/PictureFit.h"
+#include "document/Resample.h"
+
+#include <QColorSpace>
+#include <QImageIOHandler>
+#include <QImageReader>
+#include <QTransform>
+
+namespace klvr {
+namespace {
+
+QSize fittedSize(QSize size, int maxSize)
+{
+    int w = size.width();
+    int h = size.height();
+    FitToMaxImageSize(w, h, maxSize);
+    return {w, h};
+}
+
+// Applies the file's orientation the way the decoder would: mirror and flip, then a quarter turn.
+QImage orient(QImage image, QImageIOHandler::Transformations tf)
+{
+    if (tf == QImageIOHandler::TransformationNone)
+        return image;
+    if (tf == QImageIOHandler::TransformationRotate270)
+        return image.transformed(QTransform().rotate(270));
+    image = image.mirrored(tf.testFlag(QImageIOHandler::TransformationMirror),
+                           tf.testFlag(QImageIOHandler::TransformationFlip));
+    if (tf.testFlag(QImageIOHandler::TransformationRotate90))
+        image = image.transformed(QTransform().rotate(90));
+    return image;
+}
+
+// Converts to sRGB when the file carries another colour space. The orientation transform
+// would drop the profile, so this runs on the picture as stored.
+QImage toSRgb(QImage image)
+{
+    const QColorSpace space = image.colorSpace();
+    if (!space.isValid() || space == QColorSpace(QColorSpace::SRgb))
+        return image;
+    switch (image.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        break;
+    default:
+        image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        image.setColorSpace(space);
+    }
+    image.convertToColorSpace(QColorSpace::SRgb);
+    return image;
+}
+
+// A JPEG decodes at 1/2, 1/4 or 1/8 scale almost for free; keep at least twice the target
+// resolution so the final high-quality scaling still has detail to average.
+void requestReducedDecode(QImageReader& reader, QSize stored, QSize target)
+{
+    if (!reader.supportsOption(QImageIOHandler::ScaledSize) || reader.format() != "jpeg")
+        return;
+    for (int k : {8, 4, 2}) {
+        const QSize reduced((stored.width() + k - 1) / k, (stored.height() + k - 1) / k);
+        if (reduced.width() >= 2 * target.width() && reduced.height() >= 2 * target.height()) {
+            reader.setScaledSize(reduced);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+QImage fitPicture(const QImage& decoded, int width, int height)
+{
+    if (decoded.size() == QSize(width, height) && !decoded.hasAlphaChannel())
+        return decoded.convertToFormat(QImage::Format_RGB32);
+    return resampleBicubic(decoded, width, height);
+}
+
+QImage loadFittedPicture(const QString& path, int maxSize)
+{
+    // Pictures that fit in memory must not fail on the decoder's default allocation limit.
+    QImageReader::setAllocationLimit(0);
+
+    QImageReader reader(path);
+    reader.setAutoTransform(false);
+    const QImageIOHandler::Transformations tf = reader.transformation();
+    const bool quarterTurn = tf.testFlag(QImageIOHandler::TransformationRotate90);
+    const QSize stored = reader.size();
+    if (stored.isValid() && !stored.isEmpty()) {
+        const QSize upright = quarterTurn ? stored.transposed() : stored;
+        const QSize target = fittedSize(upright, maxSize);
+        if (target.isEmpty())
+            return {};
+        requestReducedDecode(reader, stored, quarterTurn ? target.transposed() : target);
+    }
+
+    QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    image = orient(toSRgb(std::move(image)), tf);
+
+    // The fitted size comes from the full-resolution dimensions, whatever scale was decoded.
+    QSize full = stored.isValid() && !stored.isEmpty() ? stored : image.size();
+    if (quarterTurn && stored.isValid() && !stored.isEmpty())
+        full.transpose();
+    const QSize target = fittedSize(full, maxSize);
+    if (target.isEmpty())
+        return {};
+    return fitPicture(image, target.width(), target.height());
+}
+
+} // namespace klvr
