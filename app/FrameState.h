@@ -21,6 +21,10 @@ public:
     virtual QString wmTopRight() const = 0;
     virtual QString wmBottomCenter() const = 0;
     virtual int maxImageSize() const = 0;         // m_nMaxImageSize
+    // The settings dialogs change these on OK (they write the settings store themselves).
+    virtual void setWatermarks(const QString& topLeft, const QString& topRight,
+                               const QString& bottomCenter) = 0;
+    virtual void setMaxImageSize(int size) = 0;
 
     virtual int brushSize() const = 0;            // the slider's position
     virtual int brushSizeMax() const = 0;         // the slider's maximum
@@ -54,6 +58,13 @@ public:
     QString wmTopRight() const override { return m_strWMTopRight; }
     QString wmBottomCenter() const override { return m_strWMBottomCenter; }
     int maxImageSize() const override { return m_nMaxImageSize; }
+    void setWatermarks(const QString& topLeft, const QString& topRight, const QString& bottomCenter) override
+    {
+        m_strWMTopLeft = topLeft;
+        m_strWMTopRight = topRight;
+        m_strWMBottomCenter = bottomCenter;
+    }
+    void setMaxImageSize(int size) override { m_nMaxImageSize = size; }
     int brushSize() const override { return m_brushSize; }
     int brushSizeMax() const override { return m_brushMax; }
     void SetBrushSizeMax(int maximum) override;
