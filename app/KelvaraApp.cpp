@@ -10,6 +10,7 @@
 #include "app/UiPrompt.h"
 #include "capture/DevMan.h"
 #include "document/KelvaraDoc.h"
+#include "resources/Resources.h"
 #include "resources/StringTable.h"
 #include "view/KelvaraView.h"
 
@@ -66,6 +67,7 @@ private:
 CKelvaraApp::CKelvaraApp(klvr::UiPrompt& prompt, klvr::DevMan& devices, Hooks hooks)
     : m_prompt(prompt), m_devices(devices), m_hooks(std::move(hooks))
 {
+    klvr::initResources();
 }
 
 CKelvaraApp::~CKelvaraApp()
