@@ -50,6 +50,21 @@ QRect boxBetween(QPoint p, QPoint q)
     return QRect(std::min(p.x(), q.x()), std::min(p.y(), q.y()), std::abs(p.x() - q.x()), std::abs(p.y() - q.y()));
 }
 
+// The distance from a to b (integer squares, float root) and the unit step along it.
+struct Step {
+    double length;
+    double ux;
+    double uy;
+};
+
+Step stepFrom(QPoint a, QPoint b)
+{
+    const qint64 dx = qint64(b.x()) - a.x();
+    const qint64 dy = qint64(b.y()) - a.y();
+    const double length = std::sqrt(static_cast<double>(dx * dx + dy * dy));
+    return {length, dx / length, dy / length};
+}
+
 // One eraser block with its top-left at (x0, y0): cut at the left or top edge it keeps its
 // full size and moves inward; at the right or bottom edge it ends at the last pixel.
 void restoreBlock(QImage& target, const QImage& original, qint64 x0, qint64 y0, int size)
@@ -93,13 +108,9 @@ void paintStroke(QImage& picture, QPoint a, QPoint b, int size, QRgb color)
         painter.drawEllipse(QRectF(a.x() - half, a.y() - half, size, size));
         return;
     }
-    const qint64 dx = qint64(b.x()) - a.x();
-    const qint64 dy = qint64(b.y()) - a.y();
-    const double length = std::sqrt(static_cast<double>(dx * dx + dy * dy));
-    const double ux = dx / length;
-    const double uy = dy / length;
-    for (qint64 t = 0; t < length; ++t)
-        painter.drawEllipse(QRectF(a.x() - half + t * ux, a.y() - half + t * uy, size, size));
+    const Step step = stepFrom(a, b);
+    for (qint64 t = 0; t < step.length; ++t)
+        painter.drawEllipse(QRectF(a.x() - half + t * step.ux, a.y() - half + t * step.uy, size, size));
 }
 
 void shapeCommit(QImage& picture, Shape shape, QPoint p, QPoint q, int size, QRgb color)
@@ -164,17 +175,13 @@ void eraseStroke(QImage& target, const QImage& original, QPoint a, QPoint b, int
         restoreBlock(target, *source, qint64(a.x()) - half, qint64(a.y()) - half, size);
         return;
     }
-    const qint64 dx = qint64(b.x()) - a.x();
-    const qint64 dy = qint64(b.y()) - a.y();
-    const double length = std::sqrt(static_cast<double>(dx * dx + dy * dy));
-    const double ux = dx / length;
-    const double uy = dy / length;
     double x = double(a.x()) - half;
     double y = double(a.y()) - half;
     // ⌈length⌉ blocks, the first one step past a.
-    for (qint64 k = 0; k < length; ++k) {
-        x += ux;
-        y += uy;
+    const Step step = stepFrom(a, b);
+    for (qint64 k = 0; k < step.length; ++k) {
+        x += step.ux;
+        y += step.uy;
         restoreBlock(target, *source, static_cast<qint64>(x), static_cast<qint64>(y), size);
     }
 }

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <vector>
 
+Q_DECLARE_METATYPE(klvr::draw::Shape)
+
 using namespace klvr::draw;
 
 namespace {
@@ -96,9 +98,17 @@ QFont pixelFont(int pixels)
     return font;
 }
 
-} // namespace
+void addShapeRows()
+{
+    QTest::addColumn<Shape>("shape");
+    QTest::newRow("line") << Shape::Line;
+    QTest::newRow("rectangle") << Shape::Rectangle;
+    QTest::newRow("filled rectangle") << Shape::FilledRectangle;
+    QTest::newRow("ellipse") << Shape::Ellipse;
+    QTest::newRow("filled ellipse") << Shape::FilledEllipse;
+}
 
-Q_DECLARE_METATYPE(klvr::draw::Shape)
+} // namespace
 
 class TestDrawingOps : public QObject {
     Q_OBJECT
@@ -111,10 +121,8 @@ private slots:
     void filledShapesFillOutlinesDont_data();
     void filledShapesFillOutlinesDont();
     void linePenHasWidthAndFlatEnds();
-    void eraserBlock_data();
-    void eraserBlock();
-    void eraserStrokeSteps_data();
-    void eraserStrokeSteps();
+    void eraserRestores_data();
+    void eraserRestores();
     void eraserNeverWritesOutside_data();
     void eraserNeverWritesOutside();
     void textLinesStartAtPoint();
@@ -181,12 +189,7 @@ void TestDrawingOps::brushDragStopsShortOfEnd()
 
 void TestDrawingOps::reversedDragDrawsSameShape_data()
 {
-    QTest::addColumn<Shape>("shape");
-    QTest::newRow("line") << Shape::Line;
-    QTest::newRow("rectangle") << Shape::Rectangle;
-    QTest::newRow("filled rectangle") << Shape::FilledRectangle;
-    QTest::newRow("ellipse") << Shape::Ellipse;
-    QTest::newRow("filled ellipse") << Shape::FilledEllipse;
+    addShapeRows();
 }
 
 void TestDrawingOps::reversedDragDrawsSameShape()
@@ -257,54 +260,32 @@ void TestDrawingOps::linePenHasWidthAndFlatEnds()
     QVERIFY(!painted(picture, 26, 10));
 }
 
-void TestDrawingOps::eraserBlock_data()
-{
-    QTest::addColumn<QPoint>("point");
-    QTest::addColumn<int>("size");
-    QTest::addColumn<QRect>("restored");
-    // Picture 20 × 10.
-    QTest::newRow("inside") << QPoint(10, 5) << 5 << QRect(8, 3, 5, 5);
-    QTest::newRow("ends at the right edge") << QPoint(18, 5) << 4 << QRect(16, 3, 4, 4);
-    QTest::newRow("ends at the bottom edge") << QPoint(5, 8) << 4 << QRect(3, 6, 4, 4);
-    QTest::newRow("cut at the right edge") << QPoint(21, 5) << 4 << QRect(19, 3, 1, 4);
-    QTest::newRow("bottom-right corner") << QPoint(19, 9) << 3 << QRect(18, 8, 2, 2);
-    QTest::newRow("shifted in from the left") << QPoint(0, 5) << 4 << QRect(0, 3, 4, 4);
-    QTest::newRow("shifted in from the top") << QPoint(5, 0) << 4 << QRect(3, 0, 4, 4);
-    QTest::newRow("shifted in from far top-left") << QPoint(-50, -50) << 4 << QRect(0, 0, 4, 4);
-    QTest::newRow("size of the picture") << QPoint(10, 5) << 20 << QRect(0, 0, 20, 10);
-    QTest::newRow("size 1") << QPoint(7, 7) << 1 << QRect(7, 7, 1, 1);
-    QTest::newRow("past the right edge") << QPoint(40, 5) << 4 << QRect();
-    QTest::newRow("past the bottom edge") << QPoint(5, 40) << 4 << QRect();
-}
-
-void TestDrawingOps::eraserBlock()
-{
-    QFETCH(QPoint, point);
-    QFETCH(int, size);
-    QFETCH(QRect, restored);
-    const QImage original = patterned(20, 10);
-    const QImage before = blank(20, 10);
-    QImage target = before;
-    eraseStroke(target, original, point, point, size);
-    QCOMPARE(changed(before, target), QRegion(restored));
-    for (const QRect& r : QRegion(restored))
-        QCOMPARE(target.copy(r), original.copy(r));
-}
-
-void TestDrawingOps::eraserStrokeSteps_data()
+void TestDrawingOps::eraserRestores_data()
 {
     QTest::addColumn<QPoint>("a");
     QTest::addColumn<QPoint>("b");
     QTest::addColumn<int>("size");
     QTest::addColumn<QRegion>("restored");
-    // Ten blocks 2 × 2 from one pixel past a up to b.
+    // Picture 20 × 10. One block at a click:
+    QTest::newRow("inside") << QPoint(10, 5) << QPoint(10, 5) << 5 << QRegion(8, 3, 5, 5);
+    QTest::newRow("ends at the right edge") << QPoint(18, 5) << QPoint(18, 5) << 4 << QRegion(16, 3, 4, 4);
+    QTest::newRow("ends at the bottom edge") << QPoint(5, 8) << QPoint(5, 8) << 4 << QRegion(3, 6, 4, 4);
+    QTest::newRow("cut at the right edge") << QPoint(21, 5) << QPoint(21, 5) << 4 << QRegion(19, 3, 1, 4);
+    QTest::newRow("bottom-right corner") << QPoint(19, 9) << QPoint(19, 9) << 3 << QRegion(18, 8, 2, 2);
+    QTest::newRow("shifted in from the left") << QPoint(0, 5) << QPoint(0, 5) << 4 << QRegion(0, 3, 4, 4);
+    QTest::newRow("shifted in from the top") << QPoint(5, 0) << QPoint(5, 0) << 4 << QRegion(3, 0, 4, 4);
+    QTest::newRow("shifted in from far top-left") << QPoint(-50, -50) << QPoint(-50, -50) << 4 << QRegion(0, 0, 4, 4);
+    QTest::newRow("size of the picture") << QPoint(10, 5) << QPoint(10, 5) << 20 << QRegion(0, 0, 20, 10);
+    QTest::newRow("size 1") << QPoint(7, 7) << QPoint(7, 7) << 1 << QRegion(7, 7, 1, 1);
+    QTest::newRow("past the right edge") << QPoint(40, 5) << QPoint(40, 5) << 4 << QRegion();
+    QTest::newRow("past the bottom edge") << QPoint(5, 40) << QPoint(5, 40) << 4 << QRegion();
+    // Strokes: ten blocks 2 × 2 from one pixel past a up to b; a length of √2 takes two blocks.
     QTest::newRow("across") << QPoint(2, 5) << QPoint(12, 5) << 2 << QRegion(2, 4, 11, 2);
     QTest::newRow("backward") << QPoint(12, 5) << QPoint(2, 5) << 2 << QRegion(1, 4, 11, 2);
-    // A length of √2 takes two blocks.
     QTest::newRow("diagonal") << QPoint(0, 0) << QPoint(1, 1) << 1 << (QRegion(0, 0, 1, 1) + QRegion(1, 1, 1, 1));
 }
 
-void TestDrawingOps::eraserStrokeSteps()
+void TestDrawingOps::eraserRestores()
 {
     QFETCH(QPoint, a);
     QFETCH(QPoint, b);
@@ -315,6 +296,8 @@ void TestDrawingOps::eraserStrokeSteps()
     QImage target = before;
     eraseStroke(target, original, a, b, size);
     QCOMPARE(changed(before, target), restored);
+    for (const QRect& r : restored)
+        QCOMPARE(target.copy(r), original.copy(r));
 }
 
 void TestDrawingOps::eraserNeverWritesOutside_data()
@@ -432,12 +415,7 @@ void TestDrawingOps::emptyTextDrawsNothing()
 
 void TestDrawingOps::previewIsDashedOutline_data()
 {
-    QTest::addColumn<Shape>("shape");
-    QTest::newRow("line") << Shape::Line;
-    QTest::newRow("rectangle") << Shape::Rectangle;
-    QTest::newRow("filled rectangle") << Shape::FilledRectangle;
-    QTest::newRow("ellipse") << Shape::Ellipse;
-    QTest::newRow("filled ellipse") << Shape::FilledEllipse;
+    addShapeRows();
 }
 
 void TestDrawingOps::previewIsDashedOutline()
