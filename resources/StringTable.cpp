@@ -35,7 +35,7 @@ constexpr Entry kStrings[] = {
     {32797, QT_TRANSLATE_NOOP("klvr", "Show or hide the colorbar\nToggle ToolBar")},
     {32804, QT_TRANSLATE_NOOP("klvr", "Revert image to original state\nReset")},
     {32814, QT_TRANSLATE_NOOP("klvr", "Show or hide the custom sizebar\nToggle ToolBar")},
-    {32816, QT_TRANSLATE_NOOP("klvr", "Change the watermark texts\nWatermarks")},
+    {32816, QT_TRANSLATE_NOOP("klvr", "Dispaly watermarks settings\nWatermarks")},
     {32821, QT_TRANSLATE_NOOP("klvr", "Open a saved workspace\nOpen workspace")},
     {32822, QT_TRANSLATE_NOOP("klvr", "Save the selected workspace\nSave selected workspace")},
     {32823, QT_TRANSLATE_NOOP("klvr", "Webcam capture\nWebcam capture")},
