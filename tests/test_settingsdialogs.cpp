@@ -73,6 +73,14 @@ QByteArray storeBytes()
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
+// The ways of leaving a dialog without OK, as rows for finish().
+void closingWithoutOk()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Cancel") << "cancel";
+    QTest::newRow("Escape") << "escape";
+}
+
 QString pixels(int value)
 {
     return klvr::formatString(klvr::loadString(102), value);
@@ -168,12 +176,7 @@ private slots:
         QCOMPARE(m_redraws, 1);
     }
 
-    void watermarksCancelChangesNothing_data()
-    {
-        QTest::addColumn<QString>("how");
-        QTest::newRow("Cancel") << "cancel";
-        QTest::newRow("Escape") << "escape";
-    }
+    void watermarksCancelChangesNothing_data() { closingWithoutOk(); }
 
     void watermarksCancelChangesNothing()
     {
@@ -259,12 +262,7 @@ private slots:
         QCOMPARE(m_redraws, 0); // open pictures keep their size
     }
 
-    void maxImageSizeCancelChangesNothing_data()
-    {
-        QTest::addColumn<QString>("how");
-        QTest::newRow("Cancel") << "cancel";
-        QTest::newRow("Escape") << "escape";
-    }
+    void maxImageSizeCancelChangesNothing_data() { closingWithoutOk(); }
 
     void maxImageSizeCancelChangesNothing()
     {
