@@ -7,6 +7,7 @@
 #include "app/MainFrame.h"
 #include "app/Menus.h"
 #include "app/Settings.h"
+#include "app/SettingsCommands.h"
 #include "app/UiPrompt.h"
 #include "capture/DevMan.h"
 #include "document/KelvaraDoc.h"
@@ -75,6 +76,7 @@ CKelvaraApp::~CKelvaraApp()
     // Documents and their windows go before the frame they draw their state from.
     delete m_documents;
     m_documents = nullptr;
+    m_settingsCommands.reset();
 }
 
 bool CKelvaraApp::InitInstance(const QStringList& arguments)
@@ -87,6 +89,10 @@ bool CKelvaraApp::InitInstance(const QStringList& arguments)
     m_frame = std::make_unique<CMainFrame>();
     m_prompt.setParentWidget(m_frame.get());
     m_documents = new klvr::DocumentManager(*m_frame->mdiArea(), *m_frame, m_prompt, m_frame.get());
+    m_settingsCommands = std::make_unique<klvr::SettingsCommands>(*m_frame, m_prompt, m_frame.get(), [this] {
+        for (const auto& doc : m_documents->documents())
+            doc->UpdateAllViews(nullptr);
+    });
     m_router = new klvr::CommandRouter(
         [this] {
             std::vector<klvr::CommandTarget*> chain;
@@ -96,6 +102,7 @@ bool CKelvaraApp::InitInstance(const QStringList& arguments)
             }
             chain.push_back(m_documents);
             chain.push_back(this);
+            chain.push_back(m_settingsCommands.get());
             chain.push_back(m_frame.get());
             return chain;
         },

@@ -53,6 +53,7 @@ private slots:
     void webPagesOpenTheirAddresses();
     void menusFollowTheOpenDocuments();
     void droppedFilesOpen();
+    void settingsCommandsAreRouted();
 
 private:
     QString photo() const { return m_dir.filePath("photo.png"); }
@@ -237,6 +238,22 @@ void TestApp::droppedFilesOpen()
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(app.mainFrame(), &drop);
     QCOMPARE(int(app.documents()->documentCount()), 1);
+}
+
+void TestApp::settingsCommandsAreRouted()
+{
+    ScriptedPrompt prompt;
+    FakeDevices devices;
+    CKelvaraApp app(prompt, devices);
+    QVERIFY(app.InitInstance({"klvr"}));
+    QStringList dialogs;
+    prompt.onExec = [&](QDialog& dialog) {
+        dialogs << dialog.metaObject()->className();
+        return int(QDialog::Rejected);
+    };
+    QVERIFY(app.router()->execute(cmd::Watermarks));
+    QVERIFY(app.router()->execute(cmd::MaxImageSize));
+    QCOMPARE(dialogs, QStringList({"CWatermarkDialog", "CImageSizeDlg"}));
 }
 
 QTEST_MAIN(TestApp)
