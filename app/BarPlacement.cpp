@@ -34,6 +34,7 @@ struct ToolBarSlot {
     QToolBar* bar;
     QRect rect;          // where it was, in frame coordinates
     bool ownLine;        // it floated: it gets a row of its own after the others
+    bool breakBefore;    // it started a row
     int order;           // tie-breaker: the order of the records
 };
 
@@ -59,7 +60,8 @@ std::vector<std::vector<QToolBar*>> rowsOf(Qt::ToolBarArea area, std::vector<Too
     });
     std::vector<std::vector<QToolBar*>> rows;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const bool newRow = i == 0 || entries[i].ownLine || lineOf(entries[i]) != lineOf(entries[i - 1]);
+        const bool newRow = i == 0 || entries[i].ownLine || entries[i].breakBefore
+                            || lineOf(entries[i]) != lineOf(entries[i - 1]);
         if (newRow)
             rows.emplace_back();
         rows.back().push_back(entries[i].bar);
@@ -95,13 +97,14 @@ void applyToolBarStates(QMainWindow& frame, const std::vector<BarState>& states)
         if (!bar)
             continue;
         const auto notedArea = static_cast<Qt::ToolBarArea>(state.placement.dockArea());
-        ToolBarSlot slot{bar, bar->geometry(), bar->isFloating(), order++};
+        ToolBarSlot slot{bar, bar->geometry(), bar->isFloating(), frame.toolBarBreak(bar), order++};
         Qt::ToolBarArea area = frame.toolBarArea(bar);
         if (state.placement.hasLayoutNotes() && bar->isAreaAllowed(notedArea)) {
             noted = true;
             area = notedArea;
             slot.rect = state.placement.normalRect();
             slot.ownLine = state.placement.floating();
+            slot.breakBefore = state.placement.flags & WindowPlacement::kRowBreak;
         }
         sides[area].push_back(slot);
     }
@@ -133,11 +136,15 @@ WindowPlacement barPlacement(QMainWindow& frame, QWidget& bar)
     if (auto* toolBar = qobject_cast<QToolBar*>(&bar)) {
         if (toolBar->isFloating())
             placement.flags |= WindowPlacement::kFloating;
+        if (frame.toolBarBreak(toolBar))
+            placement.flags |= WindowPlacement::kRowBreak;
         placement.setDockArea(frame.toolBarArea(toolBar));
     } else if (auto* dock = qobject_cast<QDockWidget*>(&bar)) {
         if (dock->isFloating())
             placement.flags |= WindowPlacement::kFloating;
         placement.setDockArea(frame.dockWidgetArea(dock));
+    } else {
+        placement.setDockArea(Qt::BottomToolBarArea); // the status bar
     }
     return placement;
 }
@@ -164,8 +171,14 @@ void applyBarStates(QMainWindow& frame, const std::vector<BarState>& states)
     }
     applyToolBarStates(frame, states);
     for (const BarState& state : states) {
-        if (state.bar)
-            state.bar->setVisible(state.visible);
+        if (!state.bar)
+            continue;
+        state.bar->setVisible(state.visible);
+        // A hidden bar keeps the rectangle it was saved with until it shows again.
+        const QRect rect = state.placement.normalRect();
+        if (!state.visible && state.placement.hasLayoutNotes() && rect.width() > 0 && rect.height() > 0
+            && rect.width() <= kLargestSide && rect.height() <= kLargestSide)
+            state.bar->setGeometry(rect);
     }
 }
 

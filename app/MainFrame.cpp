@@ -75,7 +75,14 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     connect(larger, &QShortcut::activated, this, [this] { stepBrushSize(true); });
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+    // The bars outlive this part of the frame while the window tears them down.
+    for (QWidget* bar : m_bars) {
+        if (bar)
+            disconnect(bar, nullptr, this, nullptr);
+    }
+}
 
 void CMainFrame::readSettings()
 {

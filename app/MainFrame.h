@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <array>
 
@@ -101,6 +102,6 @@ private:
     QSlider* m_brushSlider = nullptr;   // control 1017: its position is the brush size
     QLabel* m_brushLabel = nullptr;     // control 1019
     QLabel* m_previewLabel = nullptr;   // control 1000
-    klvr::CommandRouter* m_router = nullptr;
+    QPointer<klvr::CommandRouter> m_router;
     klvr::UiPrompt* m_prompt = nullptr;
 };

@@ -22,6 +22,7 @@ struct WindowPlacement {
     // Flags. The low byte belongs to the platform's own meaning; our writer adds where a bar
     // sits so that its layouts come back as saved. Records from elsewhere carry none of these.
     static constexpr std::int32_t kFloating = 0x0100;
+    static constexpr std::int32_t kRowBreak = 0x0200;     // a toolbar that starts a new row
     static constexpr int kDockAreaShift = 12;     // dock side in bits 12..15: 1 left, 2 right,
     static constexpr std::int32_t kDockAreaMask = 0xF000; // 4 top, 8 bottom
 
@@ -40,7 +41,7 @@ struct WindowPlacement {
     int dockArea() const { return (flags & kDockAreaMask) >> kDockAreaShift; }
     void setDockArea(int area);
     // True when the record carries our own layout notes.
-    bool hasLayoutNotes() const { return flags & (kFloating | kDockAreaMask); }
+    bool hasLayoutNotes() const { return flags & (kFloating | kRowBreak | kDockAreaMask); }
 
     void write(Archive& ar) const;
     // False when the archive ended before the record was complete.
