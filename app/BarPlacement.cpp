@@ -185,12 +185,19 @@ void applyBarStates(QMainWindow& frame, const std::vector<BarState>& states)
 void applyFramePlacement(QWidget& frame, const WindowPlacement& placement)
 {
     const Qt::WindowStates others = frame.windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized);
-    if (onSomeScreen(placement.normalRect())) {
-        frame.setWindowState(others);
-        frame.setGeometry(placement.normalRect());
+    const bool sane = onSomeScreen(placement.normalRect());
+    if (placement.showCmd == WindowPlacement::kShowMaximized) {
+        // A window maximised already stays as it is rather than flicker through its normal size.
+        if (!frame.isMaximized()) {
+            if (sane)
+                frame.setGeometry(placement.normalRect());
+            frame.setWindowState(others | Qt::WindowMaximized);
+        }
+        return;
     }
-    const bool maximised = placement.showCmd == WindowPlacement::kShowMaximized;
-    frame.setWindowState(maximised ? others | Qt::WindowMaximized : others);
+    frame.setWindowState(others);
+    if (sane)
+        frame.setGeometry(placement.normalRect());
 }
 
 } // namespace klvr

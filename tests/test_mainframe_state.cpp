@@ -201,12 +201,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&b));
         QVERIFY(loadFrame(b, written));
         QTest::qWait(50);
-        const QByteArray again = storeFrame(b);
-        for (int offset = written.size() - 492; offset + 4 <= written.size(); offset += 4) {
-            if (int32At(again, offset) != int32At(written, offset))
-                qInfo() << "differs at" << (offset - written.size() + 482) << int32At(written, offset) << int32At(again, offset);
-        }
-        QCOMPARE(again, written);
+        QCOMPARE(storeFrame(b), written);
 
         auto barOf = [&](CMainFrame::Bar which) { return qobject_cast<QToolBar*>(b.bar(which)); };
         QCOMPARE(b.toolBarArea(barOf(FrameStateBlock::ToolsBar)), Qt::RightToolBarArea);
@@ -220,6 +215,24 @@ private slots:
         QCOMPARE(b.wmTopRight(), QString(300, QChar(0x263A)));
         QCOMPARE(b.tool(), klvr::tool::Eraser);
         QCOMPARE(b.brushSize(), 77);
+    }
+
+    void maximisedFrameComesBackMaximised()
+    {
+        FrameRig first;
+        first.frame.showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(&first.frame));
+        const QByteArray written = storeFrame(first.frame);
+        const int frameRecord = written.size() - 44;
+        QCOMPARE(int32At(written, frameRecord + 8), WindowPlacement::kShowMaximized);
+
+        FrameRig second;
+        second.frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&second.frame));
+        QVERIFY(!second.frame.isMaximized());
+        QVERIFY(loadFrame(second.frame, written));
+        QVERIFY(second.frame.isMaximized());
+        QVERIFY(second.frame.isVisible());
     }
 
     void shortBlockKeepsWhatCameWhole()
