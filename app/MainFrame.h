@@ -13,7 +13,6 @@
 
 #include <array>
 
-class QDockWidget;
 class QLabel;
 class QMdiArea;
 class QSlider;
@@ -83,7 +82,6 @@ private:
     QToolBar* createToolBar(Bar which, int captionId, std::initializer_list<int> buttons);
     void updateBrushLabel();
     void stepBrushSize(bool larger);
-    void showPreview();
     void refreshCommandStates();
     // The bar a View menu toggle command shows and hides, or null.
     QWidget* barOfToggle(int id) const;
