@@ -15,9 +15,10 @@
 #include <QPainter>
 #include <QShortcut>
 #include <QSlider>
-#include <QToolBar>
 
-#include <cmath>
+#include <algorithm>
+#include <optional>
+#include <vector>
 
 using klvr::FrameStateBlock;
 
