@@ -107,6 +107,7 @@ bool CKelvaraApp::InitInstance(const QStringList& arguments)
             return chain;
         },
         m_frame.get());
+    m_frame->createBars(*m_router, m_prompt);
     connect(m_documents, &klvr::DocumentManager::documentCountChanged, this, &CKelvaraApp::refreshMenus);
     connect(m_documents, &klvr::DocumentManager::activeViewChanged, m_router, &klvr::CommandRouter::updateActions);
     refreshMenus();
