@@ -1,0 +1,269 @@
+// What each warp kind does to a picture, measured on synthetic scenes.
+#include "test_warp_support.h"
+
+#include "warp/VertexCodec.h"
+
+#include <QtTest>
+
+using namespace warptest;
+
+namespace {
+
+// Every vertex of the mesh set to one displacement (in 1/1024 pixel) and protection.
+void FillField(TestMesh& mesh, int w, int h, std::int32_t dx, std::int32_t dy, int protection)
+{
+    for (int j = 0; j <= h; ++j)
+        for (int i = 0; i <= w; ++i)
+            mesh.at(i, j) = warp::MakeVertex(dx, dy, protection);
+}
+
+bool AllZero(const TestMesh& mesh)
+{
+    const std::vector<_VERTEX> v = mesh.copy();
+    return std::all_of(v.begin(), v.end(), [](const _VERTEX& x) { return x.x == 0 && x.y == 0; });
+}
+
+} // namespace
+
+class TestWarp : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fieldSamplesTheSource_data();
+    void fieldSamplesTheSource();
+    void growAndShrinkScaleTheDisc_data();
+    void growAndShrinkScaleTheDisc();
+    void dragCarriesADot_data();
+    void dragCarriesADot();
+    void reconstructReturnsToTheSource();
+    void protectionHoldsUntilDeleted_data();
+    void protectionHoldsUntilDeleted();
+};
+
+void TestWarp::fieldSamplesTheSource_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("dx"); // 1/1024 pixel
+    QTest::addColumn<int>("dy");
+    QTest::newRow("zero field, 1x1") << 1 << 1 << 0 << 0;
+    QTest::newRow("zero field, 7x5") << 7 << 5 << 0 << 0;
+    QTest::newRow("zero field, 64x48") << 64 << 48 << 0 << 0;
+    QTest::newRow("whole-pixel shift") << 31 << 17 << 3 * 1024 << -2 * 1024;
+    QTest::newRow("half-pixel shift") << 31 << 17 << 512 << 0;
+    QTest::newRow("shift beyond the edge") << 9 << 9 << -40 * 1024 << 25 * 1024;
+}
+
+// Renders a uniform displacement through a fully protected mesh (so the step itself
+// changes nothing) and compares each pixel with the source sampled at p + d.
+void TestWarp::fieldSamplesTheSource()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, dx);
+    QFETCH(int, dy);
+    Scene scene(width, height);
+    scene.source.randomise(7);
+    FillField(scene.mesh, width, height, dx, dy, warp::kProtectionMax);
+    const std::vector<_VERTEX> field = scene.mesh.copy();
+    for (const DistortType kind : {DistortGrow, DistortReconstruct}) {
+        scene.shown = Picture(width, height, 0);
+        scene.tick(kind, width / 2, height / 2, 4 * (width + height)); // a disc over everything
+        QVERIFY(std::memcmp(field.data(), scene.mesh.offsets(), field.size() * sizeof(_VERTEX)) == 0);
+        const double sx = dx / 1024.0;
+        const double sy = dy / 1024.0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const double px = std::clamp(x + sx, 0.0, width - 1.0);
+                const double py = std::clamp(y + sy, 0.0, height - 1.0);
+                const int x0 = static_cast<int>(px), y0 = static_cast<int>(py);
+                const int x1 = std::min(x0 + 1, width - 1), y1 = std::min(y0 + 1, height - 1);
+                const double fx = px - x0, fy = py - y0;
+                for (int c = 0; c < 32; c += 8) {
+                    auto ch = [&](int i, int j) { return (scene.source.at(i, j) >> c) & 0xff; };
+                    const double want = (1 - fy) * ((1 - fx) * ch(x0, y0) + fx * ch(x1, y0)) +
+                                        fy * ((1 - fx) * ch(x0, y1) + fx * ch(x1, y1));
+                    const double got = (scene.shown.at(x, y) >> c) & 0xff;
+                    // Whole-pixel positions must reproduce the source byte for byte.
+                    const double tolerance = (dx % 1024 == 0 && dy % 1024 == 0) ? 0.0 : 1.0;
+                    QVERIFY2(std::abs(got - want) <= tolerance,
+                             qPrintable(QString("pixel %1,%2 channel %3: %4 vs %5").arg(x).arg(y).arg(c).arg(got).arg(want)));
+                }
+            }
+    }
+}
+
+void TestWarp::growAndShrinkScaleTheDisc_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<int>("brushX");
+    QTest::addColumn<int>("brush");
+    QTest::newRow("grow") << int(DistortGrow) << 1 << 48 << 64;
+    QTest::newRow("shrink") << int(DistortShrink) << -1 << 48 << 64;
+    QTest::newRow("grow, brush off centre") << int(DistortGrow) << 1 << 50 << 50;
+    QTest::newRow("shrink, small brush") << int(DistortShrink) << -1 << 48 << 40;
+}
+
+// Held still, every tick changes the disc's radius further in the same direction.
+void TestWarp::growAndShrinkScaleTheDisc()
+{
+    QFETCH(int, kind);
+    QFETCH(int, direction);
+    QFETCH(int, brushX);
+    QFETCH(int, brush);
+    Scene scene(96, 96);
+    scene.source.paint(Disc(48, 48, 16));
+    scene.reset();
+    double radius = std::sqrt(scene.shown.darkness() / M_PI);
+    QVERIFY(std::abs(radius - 16) < 0.05);
+    for (int tick = 0; tick < 8; ++tick) {
+        scene.tick(DistortType(kind), brushX, 48, brush);
+        const double next = std::sqrt(scene.shown.darkness() / M_PI);
+        QVERIFY2(direction * (next - radius) > 0.05,
+                 qPrintable(QString("tick %1: radius %2 -> %3").arg(tick).arg(radius).arg(next)));
+        radius = next;
+    }
+    // Scaling about the brush centre keeps the disc centred near it.
+    const auto [x, y] = scene.shown.darkCentre();
+    QVERIFY(std::hypot(x - 48, y - 48) < 2.5);
+}
+
+void TestWarp::dragCarriesADot_data()
+{
+    QTest::addColumn<QPoint>("from");
+    QTest::addColumn<QPoint>("to");
+    QTest::addColumn<int>("brush");
+    QTest::addColumn<double>("least"); // share of the move the dot must travel at least
+    QTest::addColumn<bool>("keepsSize");
+    // At the centre the brush weighs strength (0.8), so a short move carries the dot
+    // about 80 % of the way, unchanged in size. Over a long move the dot slips back from
+    // the brush centre to where the weight is lower and is drawn out along the path, as
+    // under a pointer moving in small steps.
+    QTest::newRow("short move") << QPoint(40, 40) << QPoint(48, 44) << 40 << 0.7 << true;
+    QTest::newRow("upward") << QPoint(50, 60) << QPoint(50, 52) << 50 << 0.7 << true;
+    QTest::newRow("long move, many sub-steps") << QPoint(30, 40) << QPoint(70, 40) << 40 << 0.4 << false;
+}
+
+// The dot under the from-centre ends near the to-centre, within the brush's weight.
+void TestWarp::dragCarriesADot()
+{
+    QFETCH(QPoint, from);
+    QFETCH(QPoint, to);
+    QFETCH(int, brush);
+    QFETCH(double, least);
+    QFETCH(bool, keepsSize);
+    Scene scene(100, 90);
+    scene.source.paint(Dot(from.x(), from.y(), 1.5));
+    scene.reset();
+    const double mass = scene.shown.darkness();
+    scene.step(DistortDrag, Square(from.x(), from.y(), brush), Square(to.x(), to.y(), brush));
+    const auto [x, y] = scene.shown.darkCentre();
+    const double ux = to.x() - from.x(), uy = to.y() - from.y();
+    const double along = std::hypot(ux, uy);
+    const double mx = x - from.x(), my = y - from.y();
+    const double travelled = (mx * ux + my * uy) / along;
+    const double sideways = std::abs(mx * uy - my * ux) / along;
+    QVERIFY2(travelled > least * along && travelled < along, qPrintable(QString::number(travelled)));
+    QVERIFY(sideways < 0.5);
+    if (keepsSize)
+        QVERIFY2(std::abs(scene.shown.darkness() / mass - 1) < 0.25, qPrintable(QString::number(scene.shown.darkness() / mass)));
+}
+
+// Whatever was done, enough Reconstruct ticks with a larger brush restore the source
+// exactly and leave no displacement behind.
+void TestWarp::reconstructReturnsToTheSource()
+{
+    Scene scene(80, 70);
+    scene.source.randomise(3);
+    scene.reset();
+    for (int t = 0; t < 6; ++t)
+        scene.tick(DistortGrow, 40, 35, 40);
+    scene.step(DistortDrag, Square(30, 30, 30), Square(45, 38, 30));
+    for (int t = 0; t < 4; ++t)
+        scene.tick(DistortShrink, 44, 36, 24);
+    QVERIFY(!scene.shown.sameAs(scene.source));
+    int ticks = 0;
+    while (!AllZero(scene.mesh) && ticks < 200) {
+        scene.tick(DistortReconstruct, 40, 35, 130);
+        ++ticks;
+    }
+    QVERIFY2(ticks < 200, "the field never returned to zero");
+    QVERIFY(scene.shown.sameAs(scene.source));
+}
+
+void TestWarp::protectionHoldsUntilDeleted_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("drag") << int(DistortDrag);
+    QTest::newRow("grow") << int(DistortGrow);
+    QTest::newRow("shrink") << int(DistortShrink);
+    QTest::newRow("reconstruct") << int(DistortReconstruct);
+}
+
+// Protected pixels stay byte-identical under a deforming kind; after Delete protected
+// area the same steps change them. Neither protection kind moves a pixel.
+void TestWarp::protectionHoldsUntilDeleted()
+{
+    QFETCH(int, kind);
+    const int w = 90, h = 80, cx = 45, cy = 40;
+    Scene scene(w, h);
+    scene.source.randomise(11);
+    scene.reset();
+    for (int t = 0; t < 3; ++t) // something for Reconstruct to undo
+        scene.tick(DistortGrow, cx, cy, 60);
+
+    auto apply = [&] {
+        for (int t = 0; t < 4; ++t) {
+            if (kind == DistortDrag)
+                scene.step(DistortDrag, Square(cx - 4, cy, 60), Square(cx + 2, cy + 1, 60));
+            else
+                scene.tick(DistortType(kind), cx + 1, cy, 60);
+        }
+    };
+    auto protectedMask = [&] {
+        std::vector<std::uint8_t> mask(static_cast<std::size_t>(w) * h);
+        WarpProtectionMask(scene.mesh.offsets(), w, h, 0, 0, w, h, mask.data(), w);
+        return mask;
+    };
+
+    const Picture before = scene.shown;
+    const std::vector<_VERTEX> field = scene.mesh.copy();
+    for (int t = 0; t < 12; ++t)
+        scene.tick(DistortProtect, cx, cy, 30);
+    QVERIFY(scene.shown.sameAs(before));
+    QCOMPARE(WarpProtection(scene.mesh.at(cx, cy)), 1.0f);
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        const WarpVector a = WarpDisplacement(field[i]), b = WarpDisplacement(scene.mesh.offsets()[i]);
+        QVERIFY(a.dx == b.dx && a.dy == b.dy);
+    }
+    const std::vector<std::uint8_t> mask = protectedMask();
+    const auto full = std::count(mask.begin(), mask.end(), 255);
+    QVERIFY2(full > 300, qPrintable(QString::number(full))); // the inner part of the protect disc (r = 15)
+
+    apply();
+    int changedOutside = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (mask[static_cast<std::size_t>(y) * w + x] == 255)
+                QVERIFY2(scene.shown.at(x, y) == before.at(x, y), qPrintable(QString("%1,%2").arg(x).arg(y)));
+            else
+                changedOutside += scene.shown.at(x, y) != before.at(x, y);
+        }
+    QVERIFY(changedOutside > 100); // the kind did act around the protected area
+
+    const Picture held = scene.shown;
+    for (int t = 0; t < 12; ++t)
+        scene.tick(DistortUnprotect, cx, cy, 30);
+    QVERIFY(scene.shown.sameAs(held));
+    const std::vector<std::uint8_t> cleared = protectedMask();
+    QVERIFY(std::all_of(cleared.begin(), cleared.end(), [](std::uint8_t m) { return m == 0; }));
+    apply();
+    int changedInside = 0;
+    for (std::size_t i = 0; i < mask.size(); ++i)
+        changedInside += mask[i] == 255 && scene.shown.at(int(i % w), int(i / w)) != held.at(int(i % w), int(i / w));
+    QVERIFY2(changedInside > full / 2, qPrintable(QString("%1 of %2").arg(changedInside).arg(full)));
+}
+
+QTEST_APPLESS_MAIN(TestWarp)
+#include "test_warp.moc"

@@ -1,0 +1,284 @@
+// What a warp step must never do: touch anything outside its box, disagree with its
+// field, fold the map, commit the scratch area or share state between documents.
+#include "test_warp_support.h"
+
+#include <QtTest>
+
+#include <climits>
+#include <thread>
+
+using namespace warptest;
+
+namespace {
+
+struct Box {
+    long long x0, y0, x1, y1; // inclusive, in pixels and vertices alike
+    bool contains(long long x, long long y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+};
+
+// Both brush squares and a two-pixel margin.
+Box AffectedBox(WarpRect from, WarpRect to)
+{
+    const long long r = to.width / 2 + 2;
+    return {std::min<long long>(from.x, to.x) - r, std::min<long long>(from.y, to.y) - r,
+            std::max<long long>(from.x, to.x) + r, std::max<long long>(from.y, to.y) + r};
+}
+
+// Runs one step and fails on any pixel or vertex changed outside its box.
+void StepWithinBox(Scene& scene, DistortType kind, WarpRect from, WarpRect to)
+{
+    const Picture before = scene.shown;
+    const std::vector<_VERTEX> field = scene.mesh.copy();
+    scene.step(kind, from, to);
+    const Box box = AffectedBox(from, to);
+    const int w = scene.shown.width(), h = scene.shown.height();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (!box.contains(x, y))
+                QVERIFY2(scene.shown.at(x, y) == before.at(x, y), qPrintable(QString("pixel %1,%2").arg(x).arg(y)));
+    for (int j = 0; j <= h; ++j)
+        for (int i = 0; i <= w; ++i)
+            if (!box.contains(i, j)) {
+                const _VERTEX& a = field[static_cast<std::size_t>(j) * (w + 1) + i];
+                const _VERTEX& b = scene.mesh.at(i, j);
+                QVERIFY2(a.x == b.x && a.y == b.y, qPrintable(QString("vertex %1,%2").arg(i).arg(j)));
+            }
+}
+
+// A stroke of random kind, place, size and movement, drawn over a w x h picture and a
+// little beyond it.
+struct RandomStrokes {
+    explicit RandomStrokes(std::uint32_t seed, int w, int h, int maxBrush)
+        : random(seed), width(w), height(h), maxBrush(maxBrush) {}
+
+    template <typename Step>
+    void next(Step&& step)
+    {
+        const int size = pick(4, maxBrush);
+        const int x = pick(-size / 4, width + size / 4), y = pick(-size / 4, height + size / 4);
+        switch (pick(0, 5)) {
+        case 0:
+        case 1: {
+            const int tx = x + pick(-25, 25), ty = y + pick(-25, 25);
+            step(DistortDrag, Square(x, y, size), Square(tx, ty, size));
+            break;
+        }
+        case 2:
+            for (int t = pick(1, 6); t > 0; --t)
+                step(DistortGrow, Square(x, y, size), Square(x, y, size));
+            break;
+        case 3:
+            for (int t = pick(1, 6); t > 0; --t)
+                step(DistortShrink, Square(x, y, size), Square(x, y, size));
+            break;
+        default:
+            for (int t = pick(1, 4); t > 0; --t)
+                step(DistortReconstruct, Square(x, y, size), Square(x, y, size));
+            break;
+        }
+    }
+    int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); }
+
+    std::mt19937 random;
+    int width, height, maxBrush;
+};
+
+// Each pixel shows the source sampled (bilinear, clamped) at its position plus the mean
+// displacement of its corners; returns the largest channel difference to that.
+int LargestDeparture(const Scene& scene)
+{
+    const int w = scene.shown.width(), h = scene.shown.height();
+    int worst = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            double dx = 0, dy = 0;
+            for (const auto& [i, j] : {std::pair{x, y}, {x + 1, y}, {x, y + 1}, {x + 1, y + 1}}) {
+                const WarpVector d = WarpDisplacement(scene.mesh.at(i, j));
+                dx += d.dx / 4;
+                dy += d.dy / 4;
+            }
+            const double px = std::clamp(x + dx, 0.0, w - 1.0), py = std::clamp(y + dy, 0.0, h - 1.0);
+            const int x0 = static_cast<int>(px), y0 = static_cast<int>(py);
+            const int x1 = std::min(x0 + 1, w - 1), y1 = std::min(y0 + 1, h - 1);
+            const double fx = px - x0, fy = py - y0;
+            for (int c = 0; c < 32; c += 8) {
+                auto ch = [&](int i, int j) { return static_cast<double>((scene.source.at(i, j) >> c) & 0xff); };
+                const double want = (1 - fy) * ((1 - fx) * ch(x0, y0) + fx * ch(x1, y0)) +
+                                    fy * ((1 - fx) * ch(x0, y1) + fx * ch(x1, y1));
+                const int got = static_cast<int>((scene.shown.at(x, y) >> c) & 0xff);
+                worst = std::max(worst, static_cast<int>(std::ceil(std::abs(got - want))));
+            }
+        }
+    return worst;
+}
+
+} // namespace
+
+class TestWarpSafety : public QObject {
+    Q_OBJECT
+
+private slots:
+    void stepsStayInTheirBox_data();
+    void stepsStayInTheirBox();
+    void randomStrokesStayInTheirBox();
+    void pictureFollowsTheField_data();
+    void pictureFollowsTheField();
+    void mapNeverFolds();
+    void scratchStaysUncommitted();
+    void documentsWarpConcurrently();
+};
+
+void TestWarpSafety::stepsStayInTheirBox_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QPoint>("from");
+    QTest::addColumn<QPoint>("to");
+    QTest::addColumn<int>("brush");
+    QTest::newRow("1x1, size 1") << QSize(1, 1) << QPoint(0, 0) << QPoint(0, 0) << 1;
+    QTest::newRow("1x1, far corner") << QSize(1, 1) << QPoint(1, 1) << QPoint(1, 0) << 1;
+    QTest::newRow("1x1, outside") << QSize(1, 1) << QPoint(5, -3) << QPoint(6, 9) << 1;
+    QTest::newRow("size 1") << QSize(40, 30) << QPoint(10, 10) << QPoint(14, 11) << 1;
+    QTest::newRow("size W") << QSize(40, 30) << QPoint(20, 15) << QPoint(24, 13) << 40;
+    QTest::newRow("size W at a corner") << QSize(40, 30) << QPoint(0, 0) << QPoint(3, 2) << 40;
+    QTest::newRow("partly outside") << QSize(40, 30) << QPoint(-3, 15) << QPoint(-6, 18) << 20;
+    QTest::newRow("wholly outside") << QSize(40, 30) << QPoint(-500, -500) << QPoint(-480, -490) << 10;
+    QTest::newRow("from outside, to inside") << QSize(40, 30) << QPoint(-10000, 15) << QPoint(20, 15) << 12;
+    QTest::newRow("long move, size 1") << QSize(40, 30) << QPoint(0, 0) << QPoint(39, 29) << 1;
+    QTest::newRow("extreme coordinates") << QSize(40, 30) << QPoint(INT_MIN, INT_MAX) << QPoint(INT_MAX, INT_MIN) << 40;
+    QTest::newRow("tall picture") << QSize(3, 60) << QPoint(1, 5) << QPoint(2, 50) << 3;
+}
+
+// Every kind, from a displaced and partly protected field, changes nothing outside the
+// box; the sanitizers watch for out-of-bounds access meanwhile.
+void TestWarpSafety::stepsStayInTheirBox()
+{
+    QFETCH(QSize, picture);
+    QFETCH(QPoint, from);
+    QFETCH(QPoint, to);
+    QFETCH(int, brush);
+    const int w = picture.width(), h = picture.height();
+    for (const DistortType kind : {DistortDrag, DistortGrow, DistortShrink, DistortReconstruct,
+                                   DistortProtect, DistortUnprotect}) {
+        Scene scene(w, h);
+        scene.source.randomise(5);
+        scene.reset();
+        scene.tick(DistortGrow, w / 2, h / 2, std::max(w, 2));
+        scene.step(DistortDrag, Square(w / 3, h / 3, w), Square(w / 2, h / 2, w));
+        scene.tick(DistortProtect, w / 4, h / 4, std::max(w / 3, 1));
+        StepWithinBox(scene, kind, Square(from.x(), from.y(), brush), Square(to.x(), to.y(), brush));
+        if (QTest::currentTestFailed())
+            QFAIL(qPrintable(QString("kind %1").arg(kind)));
+    }
+}
+
+void TestWarpSafety::randomStrokesStayInTheirBox()
+{
+    Scene scene(90, 70);
+    scene.source.randomise(9);
+    scene.reset();
+    RandomStrokes strokes(21, 90, 70, 60);
+    for (int s = 0; s < 120 && !QTest::currentTestFailed(); ++s)
+        strokes.next([&](DistortType kind, WarpRect from, WarpRect to) { StepWithinBox(scene, kind, from, to); });
+}
+
+void TestWarpSafety::pictureFollowsTheField_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<int>("maxBrush");
+    QTest::addColumn<int>("strokes");
+    QTest::newRow("small brushes") << QSize(90, 70) << 40 << 60;
+    QTest::newRow("brushes near the picture size") << QSize(120, 90) << 120 << 30;
+    // Large enough for a step to be split over threads.
+    QTest::newRow("large picture") << QSize(900, 700) << 880 << 6;
+}
+
+// After any strokes the shown picture is the source seen through the final field, with
+// no seam where one step's box ended.
+void TestWarpSafety::pictureFollowsTheField()
+{
+    QFETCH(QSize, picture);
+    QFETCH(int, maxBrush);
+    QFETCH(int, strokes);
+    Scene scene(picture.width(), picture.height());
+    scene.source.paint([](double x, double y) { return 0.5 + 0.25 * std::sin(x / 7) + 0.25 * std::cos(y / 5); });
+    scene.reset();
+    RandomStrokes random(4, picture.width(), picture.height(), maxBrush);
+    for (int s = 0; s < strokes; ++s)
+        random.next([&](DistortType kind, WarpRect from, WarpRect to) { scene.step(kind, from, to); });
+    QVERIFY(!scene.shown.sameAs(scene.source));
+    const int departure = LargestDeparture(scene);
+    QVERIFY2(departure <= 2, qPrintable(QString::number(departure)));
+}
+
+// The map p -> p + d(p) keeps the orientation of every triangle of every mesh cell.
+void TestWarpSafety::mapNeverFolds()
+{
+    const int w = 120, h = 100;
+    Scene scene(w, h);
+    RandomStrokes strokes(77, w, h, 90);
+    for (int s = 0; s < 300; ++s)
+        strokes.next([&](DistortType kind, WarpRect from, WarpRect to) { scene.step(kind, from, to); });
+    auto mapped = [&](int i, int j) {
+        const WarpVector d = WarpDisplacement(scene.mesh.at(i, j));
+        return std::pair<double, double>{i + d.dx, j + d.dy};
+    };
+    auto turn = [](std::pair<double, double> a, std::pair<double, double> b, std::pair<double, double> c) {
+        return (b.first - a.first) * (c.second - a.second) - (b.second - a.second) * (c.first - a.first);
+    };
+    double smallest = 1;
+    int displaced = 0;
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) {
+            const auto a = mapped(i, j), b = mapped(i + 1, j), c = mapped(i, j + 1), d = mapped(i + 1, j + 1);
+            displaced += a.first != i || a.second != j;
+            smallest = std::min({smallest, turn(a, b, c), turn(b, d, c), turn(a, b, d), turn(a, d, c)});
+        }
+    QVERIFY2(displaced > w * h / 3, qPrintable(QString::number(displaced))); // the strokes did work
+    QVERIFY2(smallest > 0, qPrintable(QString::number(smallest)));
+}
+
+// The scratch area is sized for the worst case; a step may only commit the block it uses.
+void TestWarpSafety::scratchStaysUncommitted()
+{
+    Scene scene(3000, 40);
+    scene.source.randomise(8);
+    scene.reset();
+    QVERIFY(scene.mesh.scratchPages().size() > 250'000'000);
+    scene.tick(DistortGrow, 1500, 20, 30);
+    scene.step(DistortDrag, Square(1490, 20, 30), Square(1510, 22, 30));
+    scene.tick(DistortShrink, 10, 39, 30);
+    const std::size_t resident = scene.mesh.scratchPages().residentBytes();
+    QVERIFY2(resident <= 64 * 1024, qPrintable(QString::number(resident)));
+    QVERIFY(!scene.shown.sameAs(scene.source));
+}
+
+// Two documents warping at once give what each gives alone.
+void TestWarpSafety::documentsWarpConcurrently()
+{
+    auto run = [](Scene& scene, std::uint32_t seed) {
+        RandomStrokes strokes(seed, scene.shown.width(), scene.shown.height(), 300);
+        for (int s = 0; s < 25; ++s)
+            strokes.next([&](DistortType kind, WarpRect from, WarpRect to) { scene.step(kind, from, to); });
+    };
+    auto fresh = [](std::uint32_t seed) {
+        auto scene = std::make_unique<Scene>(320, 240);
+        scene->source.randomise(seed);
+        scene->reset();
+        return scene;
+    };
+    auto a = fresh(1), b = fresh(2), aloneA = fresh(1), aloneB = fresh(2);
+    {
+        std::jthread ta([&] { run(*a, 10); });
+        std::jthread tb([&] { run(*b, 20); });
+    }
+    run(*aloneA, 10);
+    run(*aloneB, 20);
+    QVERIFY(a->shown.sameAs(aloneA->shown));
+    QVERIFY(b->shown.sameAs(aloneB->shown));
+    const std::size_t bytes = a->mesh.vertexCount() * sizeof(_VERTEX);
+    QVERIFY(std::memcmp(a->mesh.offsets(), aloneA->mesh.offsets(), bytes) == 0);
+    QVERIFY(std::memcmp(b->mesh.offsets(), aloneB->mesh.offsets(), bytes) == 0);
+}
+
+QTEST_APPLESS_MAIN(TestWarpSafety)
+#include "test_warp_safety.moc"

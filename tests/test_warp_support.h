@@ -1,0 +1,213 @@
+// Synthetic pictures, meshes and measurements for the warp tests and benchmarks.
+#pragma once
+
+#include "warp/WarpImage.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <new>
+#include <random>
+#include <utility>
+#include <vector>
+
+namespace warptest {
+
+// Zero pages committed only when touched, as the program allocates its mesh arrays.
+class ZeroPages {
+public:
+    explicit ZeroPages(std::size_t bytes)
+        : m_size(bytes)
+    {
+        m_data = mmap(nullptr, m_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (m_data == MAP_FAILED)
+            throw std::bad_alloc();
+    }
+    ~ZeroPages() { munmap(m_data, m_size); }
+    ZeroPages(const ZeroPages&) = delete;
+    ZeroPages& operator=(const ZeroPages&) = delete;
+
+    void* data() const { return m_data; }
+    std::size_t size() const { return m_size; }
+
+    // Bytes of the area currently backed by memory.
+    std::size_t residentBytes() const
+    {
+        const std::size_t page = 4096;
+        std::vector<unsigned char> flags((m_size + page - 1) / page);
+        mincore(m_data, m_size, flags.data());
+        return page * static_cast<std::size_t>(std::count_if(flags.begin(), flags.end(),
+                                                               [](unsigned char f) { return f & 1; }));
+    }
+
+private:
+    void* m_data;
+    std::size_t m_size;
+};
+
+// The mesh of a W x H picture: offsets, scratch and falloff as the document keeps them.
+class TestMesh {
+public:
+    TestMesh(int width, int height)
+        : m_width(width)
+        , m_height(height)
+        , m_offsets(sizeof(_VERTEX) * columns() * (static_cast<std::size_t>(height) + 1))
+        , m_scratch(sizeof(_VERTEX) * (2 * columns() + 1) * (2 * columns() + 1))
+        , m_falloff(columns())
+    {
+        const float n = static_cast<float>(columns());
+        for (std::size_t i = 0; i < m_falloff.size(); ++i) {
+            const float s = std::sqrt(static_cast<float>(i) / n);
+            const float c = std::cos(s * 3.1415927f);
+            m_falloff[i] = std::pow((c + 1.0f) * 0.5f, 0.7f);
+        }
+    }
+
+    std::size_t columns() const { return static_cast<std::size_t>(m_width) + 1; }
+    std::size_t vertexCount() const { return columns() * (static_cast<std::size_t>(m_height) + 1); }
+    _VERTEX* offsets() const { return static_cast<_VERTEX*>(m_offsets.data()); }
+    _VERTEX* scratch() const { return static_cast<_VERTEX*>(m_scratch.data()); }
+    const ZeroPages& scratchPages() const { return m_scratch; }
+    const float* falloff() const { return m_falloff.data(); }
+    _VERTEX& at(int i, int j) const { return offsets()[static_cast<std::size_t>(j) * columns() + i]; }
+    std::vector<_VERTEX> copy() const { return {offsets(), offsets() + vertexCount()}; }
+
+private:
+    int m_width;
+    int m_height;
+    ZeroPages m_offsets;
+    ZeroPages m_scratch;
+    std::vector<float> m_falloff;
+};
+
+// A 32-bit picture with a few bytes of padding per row, so that stride is honoured.
+class Picture {
+public:
+    Picture(int width, int height, std::uint32_t fill = 0xffffffffu)
+        : m_width(width)
+        , m_height(height)
+        , m_pitch(width + 3)
+        , m_pixels(static_cast<std::size_t>(m_pitch) * height, fill)
+    {
+    }
+
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    std::uint32_t& at(int x, int y) { return m_pixels[static_cast<std::size_t>(y) * m_pitch + x]; }
+    std::uint32_t at(int x, int y) const { return m_pixels[static_cast<std::size_t>(y) * m_pitch + x]; }
+    int green(int x, int y) const { return static_cast<int>((at(x, y) >> 8) & 0xff); }
+    WarpBitmap bitmap()
+    {
+        return {reinterpret_cast<std::uint8_t*>(m_pixels.data()), m_width, m_height,
+                static_cast<std::ptrdiff_t>(m_pitch) * 4};
+    }
+    bool sameAs(const Picture& other) const
+    {
+        for (int y = 0; y < m_height; ++y)
+            for (int x = 0; x < m_width; ++x)
+                if (at(x, y) != other.at(x, y))
+                    return false;
+        return true;
+    }
+
+    // Grey level from a function of the pixel centre, 0 (dark) .. 1 (white), 4 x 4 supersampled.
+    void paint(const std::function<double(double, double)>& shade)
+    {
+        for (int y = 0; y < m_height; ++y)
+            for (int x = 0; x < m_width; ++x) {
+                double sum = 0;
+                for (int sy = 0; sy < 4; ++sy)
+                    for (int sx = 0; sx < 4; ++sx)
+                        sum += shade(x + (sx + 0.5) / 4, y + (sy + 0.5) / 4);
+                const auto g = static_cast<std::uint32_t>(std::lround(255 * sum / 16));
+                at(x, y) = 0xff000000u | g << 16 | g << 8 | g;
+            }
+    }
+
+    void randomise(std::uint32_t seed)
+    {
+        std::mt19937 random(seed);
+        for (auto& p : m_pixels)
+            p = 0xff000000u | (random() & 0xffffffu);
+    }
+
+    // Total darkness (1 per black pixel) and its centre of mass.
+    double darkness() const { return moments().mass; }
+    std::pair<double, double> darkCentre() const
+    {
+        const Moments m = moments();
+        return {m.x / m.mass, m.y / m.mass};
+    }
+
+private:
+    struct Moments {
+        double mass = 0, x = 0, y = 0;
+    };
+    Moments moments() const
+    {
+        Moments m;
+        for (int y = 0; y < m_height; ++y)
+            for (int x = 0; x < m_width; ++x) {
+                const double d = (255 - green(x, y)) / 255.0;
+                m.mass += d;
+                m.x += d * (x + 0.5);
+                m.y += d * (y + 0.5);
+            }
+        return m;
+    }
+
+    int m_width;
+    int m_height;
+    int m_pitch;
+    std::vector<std::uint32_t> m_pixels;
+};
+
+inline WarpRect Square(int x, int y, int size)
+{
+    return {x, y, size, size};
+}
+
+// A document's warp state: the untouched source, the shown picture and the mesh.
+struct Scene {
+    Scene(int width, int height)
+        : source(width, height)
+        , shown(width, height)
+        , mesh(width, height)
+    {
+    }
+
+    // The shown picture starts as the source, as after a re-base.
+    void reset() { shown = source; }
+
+    void step(DistortType kind, WarpRect from, WarpRect to)
+    {
+        WarpImage(shown.bitmap(), source.bitmap(), mesh.offsets(), mesh.scratch(), mesh.falloff(), from, to,
+                  kind, 0.8f);
+    }
+    void tick(DistortType kind, int x, int y, int size) { step(kind, Square(x, y, size), Square(x, y, size)); }
+
+    Picture source;
+    Picture shown;
+    TestMesh mesh;
+};
+
+// A dark disc of radius r on white, centred on the pixel corner (cx, cy).
+inline std::function<double(double, double)> Disc(double cx, double cy, double r)
+{
+    return [=](double x, double y) { return std::hypot(x - cx, y - cy) < r ? 0.0 : 1.0; };
+}
+
+// A small dark Gaussian dot on white.
+inline std::function<double(double, double)> Dot(double cx, double cy, double sigma)
+{
+    return [=](double x, double y) {
+        const double r2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+        return 1.0 - std::exp(-r2 / (2 * sigma * sigma));
+    };
+}
+
+} // namespace warptest

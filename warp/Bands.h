@@ -1,0 +1,16 @@
+// Splitting row loops over the machine's cores.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace warp {
+
+// Calls body(first, last) for consecutive bands covering rows first .. last (inclusive).
+// Large jobs (work = elements processed) run their bands on separate threads; every row
+// is computed the same way whatever the split, so results do not depend on it.
+// Returns the first row of every band.
+std::vector<int> ForBands(int first, int last, std::int64_t work, const std::function<void(int, int)>& body);
+
+} // namespace warp

@@ -1,0 +1,111 @@
+#include "warp/Render.h"
+
+#include "warp/Bands.h"
+#include "warp/Sampler.h"
+#include "warp/VertexCodec.h"
+
+#include <algorithm>
+
+namespace warp {
+
+namespace {
+
+constexpr int kRun = 256;
+
+Span Hull(Span a, Span b)
+{
+    if (a.empty())
+        return b;
+    if (b.empty())
+        return a;
+    return {std::min(a.lo, b.lo), std::max(a.hi, b.hi)};
+}
+
+// Pixels of row y whose corners changed: a vertex is a corner of the pixels to its
+// upper left, upper right, lower left and lower right.
+Span PixelSpan(const DirtyRows& dirty, int y, int width)
+{
+    const Span rows = dirty.rows();
+    Span s;
+    if (y >= rows.lo && y <= rows.hi)
+        s = dirty.row(y);
+    if (y + 1 >= rows.lo && y + 1 <= rows.hi)
+        s = Hull(s, dirty.row(y + 1));
+    if (s.empty())
+        return s;
+    return {std::max(s.lo - 1, 0), std::min(s.hi, width - 1)};
+}
+
+} // namespace
+
+DirtyRows::DirtyRows(const Mesh& mesh)
+    : m_maxColumn(mesh.columns - 1)
+    , m_maxRow(mesh.rows - 1)
+    , m_spans(static_cast<std::size_t>(mesh.rows))
+{
+}
+
+void DirtyRows::addBrush(const Brush& brush)
+{
+    const Span rows = brush.rows(m_maxRow);
+    for (int j = rows.lo; j <= rows.hi; ++j) {
+        const Span cols = brush.columns(j, m_maxColumn);
+        if (cols.empty())
+            continue;
+        Span& s = m_spans[static_cast<std::size_t>(j)];
+        s = Hull(s, cols);
+        m_rows = Hull(m_rows, {j, j});
+    }
+}
+
+void RenderRun(const WarpBitmap& shown, const WarpBitmap& source, const Mesh& mesh, int y, int x0,
+               int count)
+{
+    std::int32_t px[kRun];
+    std::int32_t py[kRun];
+    std::int32_t sumX[kRun + 1];
+    std::int32_t sumY[kRun + 1];
+    const _VERTEX* upper = mesh.row(y);
+    const _VERTEX* lower = mesh.row(y + 1);
+    std::uint8_t* out = shown.bits + y * shown.stride;
+    const std::int32_t rowPos = y << kPositionBits;
+    for (int start = x0; start < x0 + count; start += kRun) {
+        const int n = std::min(kRun, x0 + count - start);
+        // Column sums of the two corner rows, then pairs of them: four times the mean
+        // corner displacement in 1/1024 pixel is the mean in 1/4096 pixel.
+        for (int k = 0; k <= n; ++k) {
+            const _VERTEX& a = upper[start + k];
+            const _VERTEX& b = lower[start + k];
+            sumX[k] = DisplacementX(a) + DisplacementX(b);
+            sumY[k] = DisplacementY(a) + DisplacementY(b);
+        }
+        for (int k = 0; k < n; ++k) {
+            px[k] = ((start + k) << kPositionBits) + sumX[k] + sumX[k + 1];
+            py[k] = rowPos + sumY[k] + sumY[k + 1];
+        }
+        SampleRow(source, px, py, n, out + 4 * start);
+    }
+}
+
+void RenderDirty(const WarpBitmap& shown, const WarpBitmap& source, const Mesh& mesh,
+                 const DirtyRows& dirty)
+{
+    if (dirty.empty())
+        return;
+    const int first = std::max(dirty.rows().lo - 1, 0);
+    const int last = std::min(dirty.rows().hi, shown.height - 1);
+    std::int64_t work = 0;
+    for (int y = first; y <= last; ++y) {
+        const Span s = PixelSpan(dirty, y, shown.width);
+        work += s.empty() ? 0 : s.hi - s.lo + 1;
+    }
+    ForBands(first, last, work, [&](int y0, int y1) {
+        for (int y = y0; y <= y1; ++y) {
+            const Span s = PixelSpan(dirty, y, shown.width);
+            if (!s.empty())
+                RenderRun(shown, source, mesh, y, s.lo, s.hi - s.lo + 1);
+        }
+    });
+}
+
+} // namespace warp

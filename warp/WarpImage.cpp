@@ -1,0 +1,64 @@
+#include "warp/WarpImage.h"
+
+#include "warp/Render.h"
+#include "warp/Stroke.h"
+
+#include <cmath>
+
+namespace {
+
+// Share of the distance to the brush centre that Grow and Shrink move content per step
+// at full weight (about 4 % at the centre with strength 0.8); Shrink would fold only
+// beyond about 1.
+constexpr float kGrowRate = 0.05f;
+constexpr float kShrinkRate = 0.05f;
+// Share of the displacement Reconstruct removes per step at full weight.
+constexpr float kReconstructRate = 0.5f;
+// Protection rises twice as fast as the brush weight, so that the inner part of a dab
+// is fully protected after a few steps while its rim stays soft.
+constexpr float kProtectGain = 2.0f;
+
+bool Usable(const WarpBitmap& a)
+{
+    return a.bits && a.width >= 1 && a.height >= 1 && a.stride >= 4 * static_cast<std::ptrdiff_t>(a.width);
+}
+
+} // namespace
+
+void WarpImage(const WarpBitmap& shown, const WarpBitmap& source, _VERTEX* offsets,
+               _VERTEX* scratch, const float* falloff, WarpRect from, WarpRect to,
+               DistortType kind, float strength)
+{
+    using namespace warp;
+    if (!Usable(shown) || !Usable(source) || shown.width != source.width ||
+        shown.height != source.height || !offsets || !scratch || !falloff || to.width < 1 ||
+        !std::isfinite(strength))
+        return;
+    const Mesh mesh{offsets, shown.width + 1, shown.height + 1};
+    Stroke stroke(mesh, scratch, falloff, to.width, strength);
+    const Point a{static_cast<double>(from.x), static_cast<double>(from.y)};
+    const Point b{static_cast<double>(to.x), static_cast<double>(to.y)};
+
+    switch (kind) {
+    case DistortGrow:
+        stroke.scale(b, Motion::Grow, kGrowRate);
+        break;
+    case DistortShrink:
+        stroke.scale(b, Motion::Shrink, kShrinkRate);
+        break;
+    case DistortDrag:
+        stroke.drag(a, b);
+        break;
+    case DistortReconstruct:
+        stroke.reconstruct(b, kReconstructRate);
+        break;
+    case DistortProtect:
+    case DistortUnprotect:
+        // Protection moves nothing, so nothing needs redrawing.
+        stroke.protect(a, b, kProtectGain, kind == DistortProtect);
+        return;
+    default:
+        return;
+    }
+    RenderDirty(shown, source, mesh, stroke.dirty());
+}
