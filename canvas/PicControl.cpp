@@ -90,6 +90,18 @@ void CPicControl::ZoomOut()
     Redraw();
 }
 
+void CPicControl::setCaption(bool on)
+{
+    m_bStale = m_bStale || on != m_bCaption;
+    m_bCaption = on;
+}
+
+void CPicControl::setCaptionSelector(int selector)
+{
+    m_bStale = m_bStale || selector != m_nCaptionSelector;
+    m_nCaptionSelector = selector;
+}
+
 void CPicControl::RenderBackBuffer()
 {
     if (!m_pShown)
@@ -100,6 +112,7 @@ void CPicControl::RenderBackBuffer()
                        view.height() * 100 / z);
     m_renderedView = view;
     m_bStale = false;
+    m_bTinted = m_host.showsProtection();
     ++m_nRenders;
     if (view.width() <= 0 || view.height() <= 0) {
         m_pBackBuffer = QImage();
@@ -113,7 +126,7 @@ void CPicControl::RenderBackBuffer()
     // Only the visible part is scaled, with the default (nearest) sampling.
     painter.drawImage(QRect(QPoint(0, 0), view.size()), *m_pShown, source);
     painter.end();
-    if (m_host.showsProtection())
+    if (m_bTinted)
         tintProtection(source, view);
     if (m_bCaption)
         printCaption(view);
@@ -173,7 +186,7 @@ void CPicControl::Redraw()
 
 void CPicControl::paintEvent(QPaintEvent*)
 {
-    if (m_bStale || m_pBackBuffer.isNull() || m_renderedView != m_host.ViewRect())
+    if (m_bStale || m_pBackBuffer.isNull() || m_renderedView != m_host.ViewRect() || tintOutdated())
         RenderBackBuffer();
     if (m_pBackBuffer.isNull())
         return;

@@ -49,9 +49,9 @@ public:
     void ZoomIn();
     void ZoomOut();
 
-    void setCaption(bool on) { m_bCaption = on; }
+    void setCaption(bool on);
     bool caption() const { return m_bCaption; }
-    void setCaptionSelector(int selector) { m_nCaptionSelector = selector; }
+    void setCaptionSelector(int selector);
     int captionSelector() const { return m_nCaptionSelector; }
 
     // Scales the visible part of the shown picture into the back buffer.
@@ -61,6 +61,8 @@ public:
     // RenderBackBuffer and Present; a hidden control renders when it is next painted.
     void Redraw();
     const QImage& backBuffer() const { return m_pBackBuffer; }
+    // The protection tint of the back buffer no longer matches the current tool.
+    bool tintOutdated() const { return m_host.showsProtection() != m_bTinted; }
     int renderCount() const { return m_nRenders; }
 
     // A new, transparent overlay covering (x, y, width, height) of the frame. Only the part
@@ -94,7 +96,8 @@ private:
     int m_nCaptionSelector = 0;
     QImage m_pBackBuffer;
     QRect m_renderedView;     // the ViewRect the back buffer was made for
-    bool m_bStale = true;     // picture changed while hidden
+    bool m_bStale = true;     // picture or caption changed while hidden
+    bool m_bTinted = false;   // the back buffer was made with the protection tint
     int m_nRenders = 0;
     QImage m_pOverlay;
     QRect m_rcOverlay;        // the whole overlay, frame coordinates

@@ -343,6 +343,8 @@ void CPictDialog::OnMouseMove(QPoint eventPoint)
 {
     const QPoint p = confined(eventPoint);
     m_picture->ClearOverlay();
+    if (m_picture->tintOutdated()) // another tool was chosen since the last render
+        m_picture->Redraw();
     klvr::CanvasTool* tool = currentTool();
     if (!accepts(tool))
         return;

@@ -668,7 +668,7 @@ void TestCanvasTools::protectionIsTintedWhileAWarpToolIsCurrent()
     c.picture().RenderBackBuffer();
     QCOMPARE(c.picture().backBuffer().pixel(40, 40), original.pixel(40, 40));
     job.frame.selectTool(tool::Protect);
-    c.picture().RenderBackBuffer();
+    move(c, Job::at(c, {70, 70})); // the next mouse move notices the new tool
     const QRgb tinted = c.picture().backBuffer().pixel(40, 40);
     QVERIFY(tinted != original.pixel(40, 40));
     QVERIFY(qRed(tinted) > qRed(original.pixel(40, 40)));
