@@ -62,6 +62,9 @@ CPictDialog::CPictDialog(klvr::CanvasHost& host, QWidget* parent)
     m_picture = new CPicControl(*this, this);
     m_hBar = new QScrollBar(Qt::Horizontal, this);
     m_vBar = new QScrollBar(Qt::Vertical, this);
+    m_corner = new QWidget(this);
+    m_corner->setAutoFillBackground(true);
+    m_corner->hide();
     for (QScrollBar* bar : {m_hBar, m_vBar}) {
         const Qt::Orientation orientation = bar->orientation();
         bar->hide();
@@ -126,8 +129,11 @@ void CPictDialog::applyScrollInfo()
     apply(m_vBar, m_vInfo);
     m_hBar->setGeometry(0, height() - extent, width() - (m_vInfo.visible ? extent : 0), extent);
     m_vBar->setGeometry(width() - extent, 0, extent, height() - (m_hInfo.visible ? extent : 0));
+    m_corner->setGeometry(width() - extent, height() - extent, extent, extent);
+    m_corner->setVisible(m_hInfo.visible && m_vInfo.visible);
     m_hBar->raise();
     m_vBar->raise();
+    m_corner->raise();
 }
 
 QRect CPictDialog::clientRect() const

@@ -123,6 +123,7 @@ private:
     CPicControl* m_picture = nullptr; // child window
     QScrollBar* m_hBar = nullptr;
     QScrollBar* m_vBar = nullptr;
+    QWidget* m_corner = nullptr; // fills the square between two shown bars
     ScrollInfo m_hInfo;
     ScrollInfo m_vInfo;
     bool m_bReadOnly = true;
