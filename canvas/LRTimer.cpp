@@ -1,6 +1,6 @@
 #include "canvas/LRTimer.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>

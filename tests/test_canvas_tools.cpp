@@ -80,6 +80,24 @@ void carryWarp(const WarpBitmap& shown, const WarpBitmap& source, _VERTEX*, _VER
         }
 }
 
+// A 200 x 150 job with `toolId` chosen, whose After canvas records instead of painting.
+struct Recorded {
+    explicit Recorded(int toolId)
+    {
+        rec.install(c);
+        job.frame.selectTool(toolId);
+    }
+    Job job{gradient(200, 150)};
+    Recorder rec;
+    CPictDialog& c = job.after();
+};
+
+// The start and end point of a recorded call.
+std::pair<QPoint, QPoint> segment(const Call& call)
+{
+    return {call.a, call.b};
+}
+
 void press(CPictDialog& canvas, QPoint p)
 {
     QTest::mousePress(&canvas, Qt::LeftButton, {}, p);
@@ -143,12 +161,9 @@ private slots:
 
 void TestCanvasTools::dragWarpsFromTheLastPointToThePointer()
 {
-    Job job(gradient(200, 150));
-    Recorder rec;
-    rec.install(job.after());
-    job.frame.selectTool(tool::Drag);
+    Recorded r(tool::Drag);
+    auto& [job, rec, c] = r;
     job.frame.setBrushSize(20);
-    CPictDialog& c = job.after();
     const QPoint a = Job::at(c, {50, 40});
     press(c, a);
     QVERIFY(c.isStroking());
@@ -216,10 +231,8 @@ void TestCanvasTools::dragCarriesContentTowardThePointer()
 
 void TestCanvasTools::strokeIsHeldInsideTheVisiblePicture()
 {
-    Job job(gradient(200, 150));
-    Recorder rec;
-    CPictDialog& c = job.after();
-    rec.install(c);
+    Recorded r(tool::Drag);
+    auto& [job, rec, c] = r;
     const QPoint a = Job::at(c, {50, 40});
     press(c, a);
     move(c, QPoint(c.width() - 5, a.y() + 500)); // far right of and below the picture
@@ -230,11 +243,8 @@ void TestCanvasTools::strokeIsHeldInsideTheVisiblePicture()
 
 void TestCanvasTools::growHeldStillTicksAtThePointer()
 {
-    Job job(gradient(200, 150));
-    Recorder rec;
-    CPictDialog& c = job.after();
-    rec.install(c);
-    job.frame.selectTool(tool::Grow);
+    Recorded r(tool::Grow);
+    auto& [job, rec, c] = r;
     const QPoint a = Job::at(c, {60, 70});
     press(c, a);
     QVERIFY(c.strokeTimer().isRunning());
@@ -255,10 +265,8 @@ void TestCanvasTools::growHeldStillTicksAtThePointer()
 
 void TestCanvasTools::growWarpsFromThePreviousTicksPoint()
 {
-    Job job(gradient(200, 150));
-    Recorder rec;
-    CPictDialog& c = job.after();
-    rec.install(c);
+    Recorded r(tool::Drag);
+    auto& [job, rec, c] = r;
     for (const auto& [id, kind] : {std::pair{tool::Shrink, DistortShrink}, std::pair{tool::Reconstruct, DistortReconstruct}}) {
         rec.calls.clear();
         job.frame.selectTool(id);
@@ -281,11 +289,8 @@ void TestCanvasTools::growWarpsFromThePreviousTicksPoint()
 
 void TestCanvasTools::escapeAbortsGrow()
 {
-    Job job(gradient(200, 150));
-    Recorder rec;
-    CPictDialog& c = job.after();
-    rec.install(c);
-    job.frame.selectTool(tool::Grow);
+    Recorded r(tool::Grow);
+    auto& [job, rec, c] = r;
     const QPoint a = Job::at(c, {60, 70});
     press(c, a);
     QTRY_VERIFY(rec.count("warp") >= 2);
@@ -303,11 +308,8 @@ void TestCanvasTools::escapeAbortsGrow()
 
 void TestCanvasTools::escapeAbortsALineDrag()
 {
-    Job job(gradient(200, 150));
-    Recorder rec;
-    CPictDialog& c = job.after();
-    rec.install(c);
-    job.frame.selectTool(tool::Line);
+    Recorded r(tool::Line);
+    auto& [job, rec, c] = r;
     job.touchEdited();
     const QPoint a = Job::at(c, {20, 20});
     press(c, a);
@@ -322,10 +324,8 @@ void TestCanvasTools::escapeAbortsALineDrag()
 
 void TestCanvasTools::protectStepsOnEveryEvent()
 {
-    Job job(gradient(200, 150));
-    Recorder rec;
-    CPictDialog& c = job.after();
-    rec.install(c);
+    Recorded r(tool::Drag);
+    auto& [job, rec, c] = r;
     for (const auto& [id, kind] : {std::pair{tool::Protect, DistortProtect}, std::pair{tool::Unprotect, DistortUnprotect}}) {
         rec.calls.clear();
         job.frame.selectTool(id);
@@ -352,11 +352,8 @@ void TestCanvasTools::protectStepsOnEveryEvent()
 
 void TestCanvasTools::brushPaintsAlongTheStroke()
 {
-    Job job(gradient(200, 150));
-    Recorder rec;
-    CPictDialog& c = job.after();
-    rec.install(c);
-    job.frame.selectTool(tool::Brush);
+    Recorded r(tool::Brush);
+    auto& [job, rec, c] = r;
     job.frame.setBrushSize(12);
     job.frame.setColor(0xFF112233);
     const QPoint a = Job::at(c, {30, 40});
@@ -364,9 +361,9 @@ void TestCanvasTools::brushPaintsAlongTheStroke()
     move(c, a + QPoint(10, 0));
     release(c, a + QPoint(15, 2));
     QCOMPARE(rec.calls.size(), std::size_t(3));
-    QCOMPARE(std::pair(rec.calls[0].a, rec.calls[0].b), std::pair(QPoint(30, 40), QPoint(30, 40)));
-    QCOMPARE(std::pair(rec.calls[1].a, rec.calls[1].b), std::pair(QPoint(30, 40), QPoint(40, 40)));
-    QCOMPARE(std::pair(rec.calls[2].a, rec.calls[2].b), std::pair(QPoint(40, 40), QPoint(45, 42)));
+    QCOMPARE(segment(rec.calls[0]), std::pair(QPoint(30, 40), QPoint(30, 40)));
+    QCOMPARE(segment(rec.calls[1]), std::pair(QPoint(30, 40), QPoint(40, 40)));
+    QCOMPARE(segment(rec.calls[2]), std::pair(QPoint(40, 40), QPoint(45, 42)));
     for (const Call& call : rec.calls) {
         QCOMPARE(call.op, QStringLiteral("paint"));
         QCOMPARE(call.size, 12);
@@ -392,11 +389,8 @@ void TestCanvasTools::shapesPreviewOnTheOverlayAndCommitOnRelease()
     QFETCH(int, toolId);
     QFETCH(int, shape);
     QFETCH(int, previewShape);
-    Job job(gradient(200, 150));
-    Recorder rec;
-    CPictDialog& c = job.after();
-    rec.install(c);
-    job.frame.selectTool(toolId);
+    Recorded r(toolId);
+    auto& [job, rec, c] = r;
     job.frame.setBrushSize(3);
     // Dragged from lower right to upper left.
     const QPoint a = Job::at(c, {90, 80});
@@ -434,11 +428,8 @@ void TestCanvasTools::shapesPreviewOnTheOverlayAndCommitOnRelease()
 
 void TestCanvasTools::eraserRestoresWarpSourceFirstThenShownPicture()
 {
-    Job job(gradient(200, 150));
-    Recorder rec;
-    CPictDialog& c = job.after();
-    rec.install(c);
-    job.frame.selectTool(tool::Eraser);
+    Recorded r(tool::Eraser);
+    auto& [job, rec, c] = r;
     job.frame.setBrushSize(16);
     const QPoint a = Job::at(c, {50, 50});
     press(c, a);
@@ -448,11 +439,11 @@ void TestCanvasTools::eraserRestoresWarpSourceFirstThenShownPicture()
     const void* source = job.doc->warpSource()->constBits();
     const void* edited = job.doc->edited()->constBits();
     QCOMPARE(rec.calls[0].target, source);
-    QCOMPARE(std::pair(rec.calls[0].a, rec.calls[0].b), std::pair(QPoint(50, 50), QPoint(50, 50)));
+    QCOMPARE(segment(rec.calls[0]), std::pair(QPoint(50, 50), QPoint(50, 50)));
     QCOMPARE(rec.calls[1].target, edited);
-    QCOMPARE(std::pair(rec.calls[1].a, rec.calls[1].b), std::pair(QPoint(50, 50), QPoint(55, 55)));
+    QCOMPARE(segment(rec.calls[1]), std::pair(QPoint(50, 50), QPoint(55, 55)));
     QCOMPARE(rec.calls[2].target, edited);
-    QCOMPARE(std::pair(rec.calls[2].a, rec.calls[2].b), std::pair(QPoint(55, 55), QPoint(59, 55)));
+    QCOMPARE(segment(rec.calls[2]), std::pair(QPoint(55, 55), QPoint(59, 55)));
     QCOMPARE(rec.calls[2].size, 16);
 }
 
@@ -478,11 +469,8 @@ void TestCanvasTools::pickReadsThePixelUnderThePointer()
 
 void TestCanvasTools::textToolRunsTheDialog()
 {
-    Job job(gradient(200, 150));
-    Recorder rec;
-    CPictDialog& c = job.after();
-    rec.install(c);
-    job.frame.selectTool(tool::Text);
+    Recorded r(tool::Text);
+    auto& [job, rec, c] = r;
     job.prompt.answer = QDialog::Accepted;
     job.prompt.fill = [](QDialog& dialog) {
         auto* text = qobject_cast<CTextToolDialog*>(&dialog);
@@ -535,11 +523,8 @@ void TestCanvasTools::snapshotAndModifiedMomentsPerTool()
     QFETCH(int, toolId);
     QFETCH(QString, snapshots);
     QFETCH(QString, modifies);
-    Job job(gradient(200, 150));
-    Recorder rec;
-    CPictDialog& c = job.after();
-    rec.install(c);
-    job.frame.selectTool(toolId);
+    Recorded r(toolId);
+    auto& [job, rec, c] = r;
     const QPoint a = Job::at(c, {40, 40});
     const std::function<void()> phases[] = {[&] { press(c, a); }, [&] { move(c, a + QPoint(6, 2)); },
                                             [&] { release(c, a + QPoint(6, 2)); }};
