@@ -56,6 +56,13 @@ void CPicControl::BindPictures(QImage* shown, QImage* second, klvr::OffsetMesh* 
     m_pSecond = second;
     m_pMesh = mesh;
     m_bStale = true;
+    invalidateProtection();
+}
+
+void CPicControl::setProtectionQuery(klvr::ProtectionQuery query)
+{
+    m_protectionQuery = std::move(query);
+    invalidateProtection();
 }
 
 QSize CPicControl::zoomedSize() const
@@ -136,16 +143,24 @@ void CPicControl::tintProtection(const QRect& source, const QRect& view)
 {
     if (!m_pMesh || !m_protectionQuery || source.isEmpty())
         return;
-    const int stride = (source.width() + 3) & ~3;
-    std::vector<std::uint8_t> mask(std::size_t(stride) * std::size_t(source.height()));
-    m_protectionQuery(m_pMesh->offsets(), m_pShown->width(), m_pShown->height(), source.x(),
-                      source.y(), source.width(), source.height(), mask.data(), stride);
-    if (std::all_of(mask.begin(), mask.end(), [](std::uint8_t v) { return v == 0; }))
+    if (!m_tint.valid || m_tint.source != source) {
+        const int stride = (source.width() + 3) & ~3;
+        std::vector<std::uint8_t> mask(std::size_t(stride) * std::size_t(source.height()));
+        m_protectionQuery(m_pMesh->offsets(), m_pShown->width(), m_pShown->height(), source.x(),
+                          source.y(), source.width(), source.height(), mask.data(), stride);
+        m_tint.valid = true;
+        m_tint.source = source;
+        m_tint.image = QImage();
+        if (std::any_of(mask.begin(), mask.end(), [](std::uint8_t v) { return v != 0; })) {
+            QImage indexed(mask.data(), source.width(), source.height(), stride, QImage::Format_Indexed8);
+            indexed.setColorTable(tintTable());
+            m_tint.image = indexed.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        }
+    }
+    if (m_tint.image.isNull())
         return;
-    QImage tint(mask.data(), source.width(), source.height(), stride, QImage::Format_Indexed8);
-    tint.setColorTable(tintTable());
     QPainter painter(&m_pBackBuffer);
-    painter.drawImage(QRect(QPoint(0, 0), view.size()), tint);
+    painter.drawImage(QRect(QPoint(0, 0), view.size()), m_tint.image);
 }
 
 void CPicControl::printCaption(const QRect& view)

@@ -77,7 +77,11 @@ public:
     bool isWatching() const { return m_watcher.isActive(); }
 
     // The query behind the protection tint; the warp library's by default.
-    void setProtectionQuery(klvr::ProtectionQuery query) { m_protectionQuery = std::move(query); }
+    void setProtectionQuery(klvr::ProtectionQuery query);
+    // Protection may have changed (protect steps, snapshots, undo, other views): the tint
+    // is asked for again at the next render. Other steps keep it, which spares a query of
+    // the whole visible region at every tick.
+    void invalidateProtection() { m_tint.valid = false; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -104,4 +108,9 @@ private:
     QRect m_overlayClip;      // the part of it kept in m_pOverlay
     QTimer m_watcher;
     klvr::ProtectionQuery m_protectionQuery = ::WarpProtectionMask;
+    struct Tint {
+        bool valid = false;
+        QRect source;  // picture pixels the tint covers
+        QImage image;  // null when nothing there is protected
+    } m_tint;
 };

@@ -480,6 +480,7 @@ void CPictDialog::setColor(QRgb color)
 void CPictDialog::takeUndoSnapshot()
 {
     m_host.document().TakeUndoSnapshot();
+    m_picture->invalidateProtection(); // a re-base clears the mesh
 }
 
 void CPictDialog::setModified()
@@ -526,6 +527,8 @@ void CPictDialog::WarpStep(QPoint a, QPoint b, DistortType kind)
     if (!shown || !second || !mesh)
         return;
     klvr::warpStep(m_ops.warp, *shown, *second, *mesh, ToPicture(a), ToPicture(b), brushSize(), kind);
+    if (kind == DistortProtect || kind == DistortUnprotect)
+        m_picture->invalidateProtection();
 }
 
 void CPictDialog::startTimedStroke(DistortType kind)

@@ -660,6 +660,24 @@ void TestCanvasTools::protectionIsTintedWhileAWarpToolIsCurrent()
     QCOMPARE(queries, 1);
     job.before().picture().RenderBackBuffer(); // the read-only canvas never tints
     QCOMPARE(queries, 1);
+
+    // The tint is asked for again only when protection may have changed.
+    c.picture().RenderBackBuffer();
+    QCOMPARE(queries, 1);
+    c.pictureOps().warp = [](auto&&...) {};
+    const QPoint p = Job::at(c, {40, 40});
+    QTest::mousePress(&c, Qt::LeftButton, {}, p); // snapshot and a protect step
+    QCOMPARE(queries, 2);
+    QTest::mouseMove(&c, p + QPoint(3, 0)); // a protect step, then a render
+    QCOMPARE(queries, 3);
+    QTest::mouseRelease(&c, Qt::LeftButton, {}, p + QPoint(3, 0));
+    job.frame.selectTool(tool::Drag);
+    const int beforeDrag = queries;
+    stroke(c, p, p + QPoint(5, 5));
+    QCOMPARE(queries, beforeDrag + 1); // the snapshot's; drag steps keep the tint
+    job.doc->OnUndoRedo();
+    QCOMPARE(queries, beforeDrag + 2);
+    QVERIFY(c.picture().backBuffer().pixel(40, 40) != original.pixel(40, 40));
 }
 
 void TestCanvasTools::undoTwiceReturnsTheStroke()

@@ -382,8 +382,10 @@ void CKelvaraView::OnDocumentChanged(QObject* sender)
     if (m_pAfter->picture().shown() != m_doc.edited() || m_pBefore->picture().shown() != m_doc.original()
         || m_pAfter->picture().mesh() != m_doc.mesh())
         bindPictures();
-    m_pAfter->picture().Redraw();
-    m_pBefore->picture().Redraw();
+    for (CPictDialog* canvas : {m_pAfter, m_pBefore}) {
+        canvas->picture().invalidateProtection();
+        canvas->picture().Redraw();
+    }
 }
 
 void CKelvaraView::activate(bool active)
