@@ -10,6 +10,10 @@ namespace klvr {
 class FrameState;
 class UiPrompt;
 
+// Scroll-bar notification codes: the thumb released at a position, the thumb being dragged.
+constexpr int kThumbPosition = 4;
+constexpr int kThumbTrack = 5;
+
 class CanvasHost {
 public:
     virtual ~CanvasHost() = default;

@@ -32,8 +32,6 @@ QPen checkerPen()
     return QPen(QBrush(checker), 1.0);
 }
 
-constexpr int kThumbPosition = 4;
-constexpr int kThumbTrack = 5;
 constexpr int kWheelStep = 120;
 
 // The canvas's timer callback, on the timer thread: one tick at a time, handled on the GUI
@@ -73,7 +71,7 @@ CPictDialog::CPictDialog(klvr::CanvasHost& host, QWidget* parent)
         connect(bar, &QScrollBar::actionTriggered, this,
                 [this, orientation](int action) { scrollBarAction(orientation, action); });
         connect(bar, &QScrollBar::sliderReleased, this, [this, bar, orientation] {
-            sync(orientation, kThumbPosition, bar->sliderPosition());
+            sync(orientation, klvr::kThumbPosition, bar->sliderPosition());
         });
     }
     m_picture->show();
@@ -218,7 +216,7 @@ void CPictDialog::scrollBarAction(Qt::Orientation orientation, int action)
 {
     QScrollBar* bar = scrollBar(orientation);
     if (action == QAbstractSlider::SliderMove) {
-        sync(orientation, kThumbTrack, bar->sliderPosition());
+        sync(orientation, klvr::kThumbTrack, bar->sliderPosition());
         return;
     }
     // Arrows and page areas move nothing: only the thumb scrolls.

@@ -17,8 +17,6 @@
 #include <cmath>
 
 namespace {
-constexpr int kThumbPosition = 4;
-constexpr int kThumbTrack = 5;
 constexpr int kCanvasTop = 23;
 } // namespace
 
@@ -308,7 +306,7 @@ void CKelvaraView::SyncScrollY(int code, int position, bool redraw)
 void CKelvaraView::syncScroll(Qt::Orientation orientation, int code, int position, bool redraw)
 {
     // Only the thumb moves the pictures; arrows and page clicks do not.
-    if ((code != kThumbPosition && code != kThumbTrack) || !canvasesExist())
+    if ((code != klvr::kThumbPosition && code != klvr::kThumbTrack) || !canvasesExist())
         return;
     for (CPictDialog* canvas : {m_pAfter, m_pBefore}) {
         canvas->ScrollTo(orientation, position);
