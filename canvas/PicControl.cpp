@@ -199,13 +199,16 @@ void CPicControl::Redraw()
     Present();
 }
 
-void CPicControl::paintEvent(QPaintEvent*)
+void CPicControl::paintEvent(QPaintEvent* event)
 {
     if (m_bStale || m_pBackBuffer.isNull() || m_renderedView != m_host.ViewRect() || tintOutdated())
         RenderBackBuffer();
+    QPainter painter(this);
+    // What the frame does not cover (a scrolled picture starts one pixel into the canvas).
+    for (const QRect& rest : event->region() - QRegion(m_renderedView))
+        painter.fillRect(rest, palette().window());
     if (m_pBackBuffer.isNull())
         return;
-    QPainter painter(this);
     const QPoint origin = m_renderedView.topLeft();
     painter.drawImage(origin, m_pBackBuffer);
     if (!m_pOverlay.isNull() && !m_host.isReadOnly())
