@@ -76,7 +76,11 @@ CKelvaraView* DocumentManager::newWindow(CKelvaraDoc& doc)
     connect(&doc, &CKelvaraDoc::titleChanged, window, setTitle);
     connect(&doc, &CKelvaraDoc::modifiedChanged, window, setTitle);
     connect(window, &QObject::destroyed, this, [this, docPtr = &doc] { viewClosed(docPtr); });
-    window->show();
+    // A job deserves the room: the first window fills the area, later ones cascade.
+    if (m_area.subWindowList().size() == 1)
+        window->showMaximized();
+    else
+        window->show();
     m_area.setActiveSubWindow(window);
     return view;
 }

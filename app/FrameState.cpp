@@ -1,6 +1,8 @@
 #include "app/FrameState.h"
 
 #include "app/CommandIds.h"
+#include "app/FrameStateBlock.h"
+#include "document/Archive.h"
 
 #include <algorithm>
 
@@ -22,6 +24,22 @@ int presetBrushSize(int sliderMaximum, int presetId)
     return std::clamp(size, 1, std::max(1, sliderMaximum));
 }
 
+QRect previewRect(int pictureWidth, int pictureHeight)
+{
+    if (pictureWidth <= 0 || pictureHeight <= 0)
+        return {};
+    const double ratio = static_cast<double>(pictureWidth) / pictureHeight;
+    const int width = ratio <= 1.0 ? static_cast<int>(kPreviewSize * ratio) : kPreviewSize;
+    const int height = ratio >= 1.0 ? static_cast<int>(kPreviewSize / ratio) : kPreviewSize;
+    return QRect(kPreviewSize / 2 - width / 2, kPreviewSize / 2 - height / 2, width, height);
+}
+
+int stepBrushSize(int size, int sliderMaximum, bool larger)
+{
+    const int step = std::max(1, size / 10);
+    return std::clamp(larger ? size + step : size - step, 1, std::max(1, sliderMaximum));
+}
+
 } // namespace framerules
 
 void BasicFrameState::SetBrushSizeMax(int maximum)
@@ -39,6 +57,34 @@ void BasicFrameState::selectTool(int id)
 {
     m_bRebase = framerules::rebaseAfterSelecting(m_nTool, id);
     m_nTool = id;
+}
+
+bool BasicFrameState::SerializeFrameState(Archive& ar)
+{
+    FrameStateBlock block;
+    if (ar.IsStoring()) {
+        block.wmTopLeft = m_strWMTopLeft;
+        block.wmTopRight = m_strWMTopRight;
+        block.wmBottomCenter = m_strWMBottomCenter;
+        block.tool = m_nTool;
+        block.color = m_clrColor;
+        block.brushMax = m_brushMax;
+        block.brushSize = m_brushSize;
+        block.write(ar);
+        return ar.ok();
+    }
+    const int fields = block.read(ar);
+    if (fields > FrameStateBlock::BottomCenter)
+        setWatermarks(block.wmTopLeft, block.wmTopRight, block.wmBottomCenter);
+    if (fields > FrameStateBlock::Tool && tool::isTool(block.tool))
+        m_nTool = block.tool;
+    if (fields > FrameStateBlock::Color)
+        m_clrColor = block.color;
+    if (fields > FrameStateBlock::BrushMax)
+        SetBrushSizeMax(block.brushMax);
+    if (fields > FrameStateBlock::BrushSize)
+        setBrushSize(block.brushSize);
+    return fields == FrameStateBlock::FieldCount;
 }
 
 void BasicFrameState::setBrushSize(int size)

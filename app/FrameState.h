@@ -2,12 +2,15 @@
 // canvases reach it only through this interface, so tests can hand them a state of their own.
 #pragma once
 
+#include <QRect>
 #include <QRgb>
 #include <QString>
 
 class QImage;
 
 namespace klvr {
+
+class Archive;
 
 class FrameState {
 public:
@@ -33,6 +36,10 @@ public:
 
     virtual void UpdatePreview(const QImage* picture, bool blank) = 0;
     virtual void UpdateColorSwatch() = 0;
+
+    // Writes or reads (as the archive says) the frame's block at the end of a workspace
+    // file; false when the archive failed. Fields read before a failure stay applied.
+    virtual bool SerializeFrameState(Archive& ar) = 0;
 };
 
 // Rules of the shared state that do not depend on widgets.
@@ -43,6 +50,14 @@ bool rebaseAfterSelecting(int previous, int next);
 
 // Brush size set by preset `presetId` (50000..50004) for a slider maximum, clamped to 1.
 int presetBrushSize(int sliderMaximum, int presetId);
+
+// Side of the square preview thumbnail, in pixels.
+constexpr int kPreviewSize = 150;
+// Where a picture of the given size is drawn in the thumbnail: centred, aspect kept.
+QRect previewRect(int pictureWidth, int pictureHeight);
+
+// The brush size one step smaller or larger: about a tenth, at least 1, within 1..maximum.
+int stepBrushSize(int size, int sliderMaximum, bool larger);
 
 } // namespace framerules
 
@@ -71,6 +86,7 @@ public:
     void applyBrushPreset(int presetId) override;
     void UpdatePreview(const QImage*, bool blank) override { ++previewUpdates; lastPreviewBlank = blank; }
     void UpdateColorSwatch() override { ++swatchUpdates; }
+    bool SerializeFrameState(Archive& ar) override;
 
     void selectTool(int id);
     void setBrushSize(int size);

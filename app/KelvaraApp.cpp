@@ -7,9 +7,11 @@
 #include "app/MainFrame.h"
 #include "app/Menus.h"
 #include "app/Settings.h"
+#include "app/SettingsCommands.h"
 #include "app/UiPrompt.h"
 #include "capture/DevMan.h"
 #include "document/KelvaraDoc.h"
+#include "resources/Resources.h"
 #include "resources/StringTable.h"
 #include "view/KelvaraView.h"
 
@@ -66,6 +68,7 @@ private:
 CKelvaraApp::CKelvaraApp(klvr::UiPrompt& prompt, klvr::DevMan& devices, Hooks hooks)
     : m_prompt(prompt), m_devices(devices), m_hooks(std::move(hooks))
 {
+    klvr::initResources();
 }
 
 CKelvaraApp::~CKelvaraApp()
@@ -73,6 +76,7 @@ CKelvaraApp::~CKelvaraApp()
     // Documents and their windows go before the frame they draw their state from.
     delete m_documents;
     m_documents = nullptr;
+    m_settingsCommands.reset();
 }
 
 bool CKelvaraApp::InitInstance(const QStringList& arguments)
@@ -85,6 +89,10 @@ bool CKelvaraApp::InitInstance(const QStringList& arguments)
     m_frame = std::make_unique<CMainFrame>();
     m_prompt.setParentWidget(m_frame.get());
     m_documents = new klvr::DocumentManager(*m_frame->mdiArea(), *m_frame, m_prompt, m_frame.get());
+    m_settingsCommands = std::make_unique<klvr::SettingsCommands>(*m_frame, m_prompt, m_frame.get(), [this] {
+        for (const auto& doc : m_documents->documents())
+            doc->UpdateAllViews(nullptr);
+    });
     m_router = new klvr::CommandRouter(
         [this] {
             std::vector<klvr::CommandTarget*> chain;
@@ -94,10 +102,12 @@ bool CKelvaraApp::InitInstance(const QStringList& arguments)
             }
             chain.push_back(m_documents);
             chain.push_back(this);
+            chain.push_back(m_settingsCommands.get());
             chain.push_back(m_frame.get());
             return chain;
         },
         m_frame.get());
+    m_frame->createBars(*m_router, m_prompt);
     connect(m_documents, &klvr::DocumentManager::documentCountChanged, this, &CKelvaraApp::refreshMenus);
     connect(m_documents, &klvr::DocumentManager::activeViewChanged, m_router, &klvr::CommandRouter::updateActions);
     refreshMenus();

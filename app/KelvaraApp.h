@@ -18,6 +18,7 @@ namespace klvr {
 class CommandRouter;
 class DevMan;
 class DocumentManager;
+class SettingsCommands;
 class UiPrompt;
 } // namespace klvr
 
@@ -65,6 +66,7 @@ private:
     klvr::DevMan& m_devices;
     Hooks m_hooks;
     std::unique_ptr<CMainFrame> m_frame;
+    std::unique_ptr<klvr::SettingsCommands> m_settingsCommands;
     klvr::DocumentManager* m_documents = nullptr; // owned by the frame
     klvr::CommandRouter* m_router = nullptr;      // owned by the frame
     bool m_menusForDocument = false;

@@ -1,22 +1,82 @@
 #include "app/MainFrame.h"
 
-#include "app/CommandIds.h"
+#include "app/BarPlacement.h"
+#include "app/CommandRouter.h"
 #include "app/Settings.h"
+#include "app/UiPrompt.h"
+#include "document/Archive.h"
+#include "resources/Resources.h"
 #include "resources/StringTable.h"
 
+#include <QAction>
+#include <QIcon>
+#include <QLabel>
+#include <QLayout>
 #include <QMdiArea>
-#include <QStatusBar>
+#include <QPainter>
+#include <QShortcut>
+#include <QSlider>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+using klvr::FrameStateBlock;
+
+namespace {
+
+constexpr QSize kSwatchSize(16, 15);
+
+// The thumbnail at `scale` device pixels per pixel: white, with the picture centred in it.
+QImage renderThumbnail(const QImage* picture, bool blank, qreal scale)
+{
+    const int side = qRound(klvr::framerules::kPreviewSize * scale);
+    QImage thumbnail(side, side, QImage::Format_ARGB32);
+    thumbnail.fill(Qt::white);
+    if (!blank) {
+        const QRect target = klvr::framerules::previewRect(picture->width(), picture->height());
+        QPainter painter(&thumbnail);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QRectF scaled(target.x() * scale, target.y() * scale, target.width() * scale, target.height() * scale);
+        painter.drawImage(scaled, *picture);
+    }
+    return thumbnail;
+}
+
+} // namespace
 
 CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
 {
+    klvr::initResources();
     setWindowTitle(klvr::loadString(128));
     setWindowIcon(QIcon(QStringLiteral(":/icons/klvr.svg")));
     m_mdiArea = new QMdiArea(this);
     m_mdiArea->setViewMode(QMdiArea::SubWindowView);
     setCentralWidget(m_mdiArea);
-    statusBar()->showMessage(klvr::loadString(57345));
+    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks);
+
+    m_previewBitmap = QImage(klvr::framerules::kPreviewSize, klvr::framerules::kPreviewSize, QImage::Format_ARGB32);
+    m_previewBitmap.fill(Qt::transparent);
+
+    createStatusBar();
+    createDialogBars();
     SetBrushSizeMax(1);
     readSettings();
+
+    // [ and ] make the brush smaller and larger wherever the focus is in the main window.
+    auto* smaller = new QShortcut(QKeySequence(Qt::Key_BracketLeft), this);
+    connect(smaller, &QShortcut::activated, this, [this] { stepBrushSize(false); });
+    auto* larger = new QShortcut(QKeySequence(Qt::Key_BracketRight), this);
+    connect(larger, &QShortcut::activated, this, [this] { stepBrushSize(true); });
+}
+
+CMainFrame::~CMainFrame()
+{
+    // The bars outlive this part of the frame while the window tears them down.
+    for (QWidget* bar : m_bars) {
+        if (bar)
+            disconnect(bar, nullptr, this, nullptr);
+    }
 }
 
 void CMainFrame::readSettings()
@@ -28,34 +88,134 @@ void CMainFrame::readSettings()
     m_nMaxImageSize = settings.maxImageSize();
 }
 
+void CMainFrame::setWatermarks(const QString& topLeft, const QString& topRight, const QString& bottomCenter)
+{
+    m_strWMTopLeft = topLeft;
+    m_strWMTopRight = topRight;
+    m_strWMBottomCenter = bottomCenter;
+}
+
+int CMainFrame::brushSize() const
+{
+    return m_brushSlider->value();
+}
+
+int CMainFrame::brushSizeMax() const
+{
+    return m_brushSlider->maximum();
+}
+
 void CMainFrame::SetBrushSizeMax(int maximum)
 {
-    BasicFrameState::SetBrushSizeMax(maximum);
+    // The slider clamps its position into the new range by itself.
+    m_brushSlider->setRange(1, std::max(1, maximum));
 }
 
 void CMainFrame::applyBrushPreset(int presetId)
 {
-    BasicFrameState::applyBrushPreset(presetId);
+    m_brushSlider->setValue(klvr::framerules::presetBrushSize(m_brushSlider->maximum(), presetId));
+}
+
+void CMainFrame::stepBrushSize(bool larger)
+{
+    m_brushSlider->setValue(klvr::framerules::stepBrushSize(m_brushSlider->value(), m_brushSlider->maximum(), larger));
+}
+
+void CMainFrame::updateBrushLabel()
+{
+    m_brushLabel->setText(klvr::formatString(klvr::loadString(60014), m_brushSlider->value()));
 }
 
 void CMainFrame::UpdatePreview(const QImage* picture, bool blank)
 {
-    BasicFrameState::UpdatePreview(picture, blank);
+    if (!m_previewLabel || !picture || picture->isNull())
+        return;
+    m_previewBitmap = renderThumbnail(picture, blank, 1.0);
+    const qreal scale = m_previewLabel->devicePixelRatioF();
+    QPixmap shown = QPixmap::fromImage(scale == 1.0 ? m_previewBitmap : renderThumbnail(picture, blank, scale));
+    shown.setDevicePixelRatio(scale);
+    m_previewLabel->setPixmap(shown);
 }
 
 void CMainFrame::UpdateColorSwatch()
 {
-    BasicFrameState::UpdateColorSwatch();
+    if (!m_router)
+        return;
+    QPixmap swatch(kSwatchSize);
+    swatch.fill(QColor::fromRgb(qRed(m_clrColor), qGreen(m_clrColor), qBlue(m_clrColor)));
+    m_router->action(klvr::cmd::Color)->setIcon(QIcon(swatch));
+}
+
+void CMainFrame::OnTool(int id)
+{
+    m_bRebase = klvr::framerules::rebaseAfterSelecting(m_nTool, id);
+    m_nTool = id;
+    // The buttons follow m_nTool: Hand on the Zoom bar, every other tool on the Tools bar.
+    refreshCommandStates();
+}
+
+void CMainFrame::OnBrushPreset(int id)
+{
+    applyBrushPreset(id);
+}
+
+void CMainFrame::OnColor()
+{
+    if (!m_prompt)
+        return;
+    // The chooser starts from black, not from the current colour.
+    const std::optional<QColor> chosen = m_prompt->chooseColor(Qt::black);
+    if (!chosen)
+        return;
+    m_clrColor = 0xFF000000u + static_cast<QRgb>(chosen->red()) * 65536u + static_cast<QRgb>(chosen->green()) * 256u
+                 + static_cast<QRgb>(chosen->blue());
+    UpdateColorSwatch();
+}
+
+QWidget* CMainFrame::barOfToggle(int id) const
+{
+    switch (id) {
+    case klvr::cmd::ToggleFileBar: return m_bars[FrameStateBlock::FileBar];
+    case klvr::cmd::ToggleToolsBar: return m_bars[FrameStateBlock::ToolsBar];
+    case klvr::cmd::ToggleZoomBar: return m_bars[FrameStateBlock::ZoomBar];
+    case klvr::cmd::ToggleSizeBar: return m_bars[FrameStateBlock::SizeBar];
+    case klvr::cmd::ToggleCustomSizeBar: return m_bars[FrameStateBlock::CustomSizeBar];
+    case klvr::cmd::ToggleColorBar: return m_bars[FrameStateBlock::ColorBar];
+    case klvr::cmd::TogglePreviewBar: return m_bars[FrameStateBlock::PreviewBar];
+    case klvr::cmd::ToggleStatusBar: return m_bars[FrameStateBlock::StatusBar];
+    case klvr::cmd::ToggleCaptureBar: return m_bars[FrameStateBlock::CaptureBar];
+    default: return nullptr;
+    }
+}
+
+void CMainFrame::OnToggleBar(int id)
+{
+    if (QWidget* bar = barOfToggle(id))
+        bar->setVisible(bar->isHidden());
+}
+
+void CMainFrame::refreshCommandStates()
+{
+    if (m_router)
+        m_router->updateActions();
 }
 
 bool CMainFrame::onCommand(int id)
 {
     if (klvr::tool::isTool(id)) {
-        selectTool(id);
+        OnTool(id);
         return true;
     }
     if (id >= klvr::brush::VerySmall && id <= klvr::brush::VeryLarge) {
-        applyBrushPreset(id);
+        OnBrushPreset(id);
+        return true;
+    }
+    if (id == klvr::cmd::Color) {
+        OnColor();
+        return true;
+    }
+    if (barOfToggle(id)) {
+        OnToggleBar(id);
         return true;
     }
     return false;
@@ -68,7 +228,65 @@ bool CMainFrame::onUpdateCommand(int id, klvr::CommandState& state)
         state.checked = m_nTool == id;
         return true;
     }
-    if (id >= klvr::brush::VerySmall && id <= klvr::brush::VeryLarge)
+    if ((id >= klvr::brush::VerySmall && id <= klvr::brush::VeryLarge) || id == klvr::cmd::Color)
         return true;
+    if (const QWidget* bar = barOfToggle(id)) {
+        state.checkable = true;
+        state.checked = !bar->isHidden();
+        return true;
+    }
     return false;
+}
+
+bool CMainFrame::SerializeFrameState(klvr::Archive& ar)
+{
+    FrameStateBlock block;
+    if (ar.IsStoring()) {
+        // Bars report where they are only after the pending layout has run.
+        if (layout())
+            layout()->activate();
+        block.wmTopLeft = m_strWMTopLeft;
+        block.wmTopRight = m_strWMTopRight;
+        block.wmBottomCenter = m_strWMBottomCenter;
+        block.tool = m_nTool;
+        block.color = m_clrColor;
+        block.brushMax = m_brushSlider->maximum();
+        block.brushSize = m_brushSlider->value();
+        for (int i = 0; i < FrameStateBlock::kBarCount; ++i) {
+            FrameStateBlock::BarRecord& record = block.bars[i];
+            if (QWidget* bar = m_bars[i]) {
+                record.placement = klvr::barPlacement(*this, *bar);
+                record.visible = bar->isHidden() ? 0 : 1;
+            } else {
+                record.placement.showCmd = klvr::WindowPlacement::kHide;
+                record.visible = 0;
+            }
+        }
+        block.frame = klvr::framePlacement(*this);
+        block.write(ar);
+        return ar.ok();
+    }
+
+    const int fields = block.read(ar);
+    // The texts travel with the workspace; the settings store keeps its own.
+    if (fields > FrameStateBlock::BottomCenter)
+        setWatermarks(block.wmTopLeft, block.wmTopRight, block.wmBottomCenter);
+    if (fields > FrameStateBlock::Tool && klvr::tool::isTool(block.tool))
+        m_nTool = block.tool;
+    if (fields > FrameStateBlock::Color) {
+        m_clrColor = block.color;
+        UpdateColorSwatch();
+    }
+    if (fields > FrameStateBlock::BrushMax)
+        SetBrushSizeMax(block.brushMax);
+    if (fields > FrameStateBlock::BrushSize)
+        m_brushSlider->setValue(block.brushSize);
+    std::vector<klvr::BarState> bars;
+    for (int i = 0; i < FrameStateBlock::kBarCount && fields > FrameStateBlock::FirstBar + i; ++i)
+        bars.push_back({m_bars[i], block.bars[i].placement, block.bars[i].visible != 0});
+    klvr::applyBarStates(*this, bars);
+    if (fields > FrameStateBlock::FramePlacement)
+        klvr::applyFramePlacement(*this, block.frame);
+    refreshCommandStates();
+    return fields == FrameStateBlock::FieldCount;
 }

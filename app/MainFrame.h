@@ -2,29 +2,104 @@
 // documents (current tool, colour, brush size, re-base flag, watermark texts, maximum size).
 #pragma once
 
+#include "app/CommandIds.h"
 #include "app/CommandTarget.h"
 #include "app/FrameState.h"
+#include "app/FrameStateBlock.h"
 
+#include <QImage>
 #include <QMainWindow>
+#include <QPointer>
 
+#include <array>
+
+class QLabel;
 class QMdiArea;
+class QSlider;
+class QToolBar;
 
-class CMainFrame : public QMainWindow, public klvr::BasicFrameState, public klvr::CommandTarget {
+namespace klvr {
+class CommandRouter;
+class UiPrompt;
+} // namespace klvr
+
+class CMainFrame : public QMainWindow, public klvr::FrameState, public klvr::CommandTarget {
     Q_OBJECT
 public:
+    using Bar = klvr::FrameStateBlock::Bar;
+
     explicit CMainFrame(QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // Makes the toolbars from the router's actions (one per command) and docks them; the
+    // colour command asks through `prompt`. Called once, as soon as the router exists.
+    void createBars(klvr::CommandRouter& router, klvr::UiPrompt& prompt);
 
     QMdiArea* mdiArea() const { return m_mdiArea; }
 
+    // klvr::FrameState
+    int tool() const override { return m_nTool; }
+    QRgb color() const override { return m_clrColor; }
+    void setColor(QRgb color) override { m_clrColor = color; }
+    bool rebase() const override { return m_bRebase; }
+    QString wmTopLeft() const override { return m_strWMTopLeft; }
+    QString wmTopRight() const override { return m_strWMTopRight; }
+    QString wmBottomCenter() const override { return m_strWMBottomCenter; }
+    int maxImageSize() const override { return m_nMaxImageSize; }
+    void setWatermarks(const QString& topLeft, const QString& topRight, const QString& bottomCenter) override;
+    void setMaxImageSize(int size) override { m_nMaxImageSize = size; }
+    int brushSize() const override;
+    int brushSizeMax() const override;
     void SetBrushSizeMax(int maximum) override;
     void applyBrushPreset(int presetId) override;
     void UpdatePreview(const QImage* picture, bool blank) override;
     void UpdateColorSwatch() override;
+    bool SerializeFrameState(klvr::Archive& ar) override;
 
+    // klvr::CommandTarget
     bool onCommand(int id) override;
     bool onUpdateCommand(int id, klvr::CommandState& state) override;
 
+    void OnTool(int id);
+    void OnBrushPreset(int id);
+    void OnColor();
+    void OnToggleBar(int id);
+
+    // The 150 x 150 thumbnail the Preview bar shows.
+    const QImage& previewBitmap() const { return m_previewBitmap; }
+    // The bars, by their place in the frame state block (toolbar, dock widget or status bar).
+    QWidget* bar(Bar which) const { return m_bars[which]; }
+    QSlider* brushSizeSlider() const { return m_brushSlider; }
+    QLabel* brushSizeLabel() const { return m_brushLabel; }
+
+protected:
+    QMenu* createPopupMenu() override;
+
 private:
     void readSettings();
+    void createStatusBar();
+    void createDialogBars();
+    QToolBar* createToolBar(Bar which, int captionId, std::initializer_list<int> buttons);
+    void updateBrushLabel();
+    void stepBrushSize(bool larger);
+    void refreshCommandStates();
+    // The bar a View menu toggle command shows and hides, or null.
+    QWidget* barOfToggle(int id) const;
+
+    int m_nTool = klvr::tool::Drag;
+    QRgb m_clrColor = 0xFF000000;
+    QImage m_previewBitmap;
+    bool m_bRebase = false;
+    QString m_strWMTopLeft;
+    QString m_strWMTopRight;
+    QString m_strWMBottomCenter;
+    int m_nMaxImageSize = 820;
+
     QMdiArea* m_mdiArea = nullptr;
+    std::array<QWidget*, klvr::FrameStateBlock::kBarCount> m_bars{};
+    QSlider* m_brushSlider = nullptr;   // control 1017: its position is the brush size
+    QLabel* m_brushLabel = nullptr;     // control 1019
+    QLabel* m_previewLabel = nullptr;   // control 1000
+    QPointer<klvr::CommandRouter> m_router;
+    klvr::UiPrompt* m_prompt = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "app/KelvaraApp.h"
+#include "app/OptionsDialog.h"
 #include "app/UiPrompt.h"
 #include "capture/DevMan.h"
 
@@ -10,7 +11,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Kelvara Software - KLVR"));
     klvr::UiPrompt prompt;
     klvr::DevMan devices;
-    CKelvaraApp app(prompt, devices);
+    CKelvaraApp::Hooks hooks;
+    hooks.startChoice = [&devices](klvr::UiPrompt& p) { return klvr::runStartChoice(p, devices); };
+    CKelvaraApp app(prompt, devices, hooks);
     if (!app.InitInstance(QApplication::arguments()))
         return 1;
     return QApplication::exec();

@@ -31,10 +31,13 @@ QRect shapeOverlayRect(QPoint p, QPoint q);
 void shapePreview(QPainter& overlay, Shape shape, QPoint p, QPoint q, const QPen& outlinePen);
 
 // Eraser: restores square blocks of `original` into `target` from a toward b (one block at
-// a when a == b); blocks are clipped inside the picture.
+// a when a == b); blocks are clipped inside the picture: cut at the left or top edge a block
+// keeps its size and moves inward, at the right or bottom edge it reaches the last pixel.
 void eraseStroke(QImage& target, const QImage& original, QPoint a, QPoint b, int size);
 
-// Text tool: draws `text` (lines as typed) in opaque black with its top-left at `at`.
+// Text tool: draws `text` (lines as typed) in opaque black with its top-left at `at`, cut off
+// at the picture edge. A font sized in points is drawn at the pixel height it has on screen
+// (the primary screen's logical dots per inch, 96 without a screen).
 void drawText(QImage& picture, QPoint at, const QString& text, const QFont& font);
 
 } // namespace klvr::draw

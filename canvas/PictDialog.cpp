@@ -353,7 +353,7 @@ void CPictDialog::OnMouseMove(QPoint eventPoint)
     if (!accepts(tool))
         return;
     if (visibleScreenRect().contains(mapToGlobal(p))) {
-        setCursor(klvr::canvasCursor(tool ? tool->cursor(m_bButtonDown) : klvr::CanvasCursor::Arrow));
+        setCursor(klvr::toolCursor(tool ? tool->cursor(m_bButtonDown) : klvr::ToolCursor::Arrow));
         if (tool)
             showOutline(tool->outline(), p);
     } else {
@@ -546,12 +546,12 @@ void CPictDialog::panBoth(QPoint previous, QPoint current)
     m_host.PanBoth(previous, current);
 }
 
-void CPictDialog::setCanvasCursor(klvr::CanvasCursor cursor)
+void CPictDialog::setToolCursor(klvr::ToolCursor cursor)
 {
-    setCursor(klvr::canvasCursor(cursor));
+    setCursor(klvr::toolCursor(cursor));
 }
 
-int CPictDialog::runDialog(QDialog& dialog)
+klvr::UiPrompt& CPictDialog::prompt() const
 {
-    return m_host.prompt().exec(dialog);
+    return m_host.prompt();
 }

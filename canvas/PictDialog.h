@@ -115,8 +115,8 @@ private:
     void startTimedStroke(DistortType kind) override;
     void stopTimedStroke() override;
     void panBoth(QPoint previous, QPoint current) override;
-    void setCanvasCursor(klvr::CanvasCursor cursor) override;
-    int runDialog(QDialog& dialog) override;
+    void setToolCursor(klvr::ToolCursor cursor) override;
+    klvr::UiPrompt& prompt() const override;
     QWidget* dialogParent() override { return this; }
 
     klvr::CanvasHost& m_host;

@@ -3,42 +3,19 @@
 #pragma once
 
 #include "app/FrameState.h"
-#include "app/UiPrompt.h"
 #include "canvas/PictDialog.h"
 #include "document/DibFrame.h"
 #include "document/KelvaraDoc.h"
+#include "support/ScriptedPrompt.h"
 #include "view/KelvaraView.h"
 
-#include <QDialog>
 #include <QTest>
 
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <vector>
 
 namespace canvastest {
-
-// Answers dialogs from the test instead of the user.
-class ScriptedPrompt : public klvr::UiPrompt {
-public:
-    Answer message(Icon, const QString&, Buttons) override
-    {
-        ++messages;
-        return Answer::Ok;
-    }
-    int exec(QDialog& dialog) override
-    {
-        ++dialogs;
-        if (fill)
-            fill(dialog);
-        return answer;
-    }
-    int answer = QDialog::Rejected;
-    std::function<void(QDialog&)> fill;
-    int messages = 0;
-    int dialogs = 0;
-};
 
 // A picture whose every pixel is different: red = x, green = y, blue = x + y (mod 256).
 inline QImage gradient(int width, int height)
@@ -103,7 +80,7 @@ struct Job {
     }
 
     klvr::BasicFrameState frame;
-    ScriptedPrompt prompt;
+    klvr::test::ScriptedPrompt prompt;
     std::unique_ptr<CKelvaraDoc> doc;
     std::unique_ptr<CKelvaraView> view;
     int touches = 0;

@@ -117,6 +117,13 @@ void stroke(CPictDialog& canvas, QPoint from, QPoint to)
     release(canvas, to);
 }
 
+// The canvas shows the cursor of `expected` (same picture, same hot spot).
+bool sameCursor(const QCursor& shown, klvr::ToolCursor expected)
+{
+    const QCursor wanted = klvr::toolCursor(expected);
+    return shown.hotSpot() == wanted.hotSpot() && shown.pixmap().toImage() == wanted.pixmap().toImage();
+}
+
 // Every pixel alpha of the overlay is zero.
 bool overlayClear(const CPicControl& control)
 {
@@ -146,6 +153,7 @@ private slots:
     void shapesPreviewOnTheOverlayAndCommitOnRelease_data();
     void shapesPreviewOnTheOverlayAndCommitOnRelease();
     void eraserRestoresWarpSourceFirstThenShownPicture();
+    void drawingToolsPaintThePicture();
     void pickReadsThePixelUnderThePointer();
     void textToolRunsTheDialog();
     void snapshotAndModifiedMomentsPerTool_data();
@@ -447,6 +455,48 @@ void TestCanvasTools::eraserRestoresWarpSourceFirstThenShownPicture()
     QCOMPARE(rec.calls[2].size, 16);
 }
 
+void TestCanvasTools::drawingToolsPaintThePicture()
+{
+    const QImage original = gradient(200, 150);
+    Job job(original);
+    CPictDialog& c = job.after();
+    const QImage& edited = *job.doc->edited();
+    const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255);
+    job.frame.setColor(red);
+    job.frame.setBrushSize(9);
+    job.frame.selectTool(tool::Brush);
+    stroke(c, Job::at(c, {50, 50}), Job::at(c, {50, 50}));
+    QCOMPARE(edited.pixel(50, 50), red);
+    QCOMPARE(c.picture().backBuffer().pixel(50, 50), red);
+    QCOMPARE(edited.pixel(60, 50), original.pixel(60, 50));
+
+    job.frame.setColor(blue);
+    job.frame.setBrushSize(1);
+    job.frame.selectTool(tool::Rectangle);
+    stroke(c, Job::at(c, {140, 100}), Job::at(c, {110, 80})); // dragged up and left
+    QCOMPARE(edited.pixel(110, 90), blue);
+    QCOMPARE(edited.pixel(125, 100), blue);
+    QCOMPARE(edited.pixel(125, 90), original.pixel(125, 90));
+
+    job.frame.setBrushSize(12);
+    job.frame.selectTool(tool::Eraser);
+    stroke(c, Job::at(c, {50, 50}), Job::at(c, {50, 50}));
+    QCOMPARE(edited.pixel(50, 50), original.pixel(50, 50));
+
+    job.frame.selectTool(tool::Text);
+    job.prompt.onExec = [](QDialog& dialog) {
+        static_cast<CTextToolDialog&>(dialog).textBox()->setPlainText(QStringLiteral("WW"));
+        return int(QDialog::Accepted);
+    };
+    press(c, Job::at(c, {20, 100}));
+    int dark = 0; // the picture there is no darker than (20, 100, 120)
+    for (int y = 100; y < 130; ++y)
+        for (int x = 20; x < 60; ++x)
+            dark += qRed(edited.pixel(x, y)) < 15 && qGreen(edited.pixel(x, y)) < 40;
+    QVERIFY2(dark > 10, qPrintable(QString::number(dark)));
+    QCOMPARE(edited.pixel(19, 99), original.pixel(19, 99)); // nothing above or left of P
+}
+
 void TestCanvasTools::pickReadsThePixelUnderThePointer()
 {
     Job job(gradient(200, 150));
@@ -471,16 +521,17 @@ void TestCanvasTools::textToolRunsTheDialog()
 {
     Recorded r(tool::Text);
     auto& [job, rec, c] = r;
-    job.prompt.answer = QDialog::Accepted;
-    job.prompt.fill = [](QDialog& dialog) {
+    job.prompt.onExec = [](QDialog& dialog) {
         auto* text = qobject_cast<CTextToolDialog*>(&dialog);
-        QVERIFY(text);
+        if (!text)
+            return int(QDialog::Rejected);
         text->textBox()->setPlainText(QStringLiteral("one\ntwo\nthree"));
+        return int(QDialog::Accepted);
     };
     job.touchEdited();
     job.doc->SetModifiedFlag(false);
     press(c, Job::at(c, {25, 35}));
-    QCOMPARE(job.prompt.dialogs, 1);
+    QCOMPARE(job.prompt.dialogsRun, 1);
     QCOMPARE(rec.count("text"), 1);
     QCOMPARE(rec.calls[0].a, QPoint(25, 35));
     QCOMPARE(rec.calls[0].text, QStringLiteral("one\ntwo\nthree"));
@@ -491,11 +542,11 @@ void TestCanvasTools::textToolRunsTheDialog()
 
     // Cancelled: nothing drawn, but the snapshot is taken and the job is modified.
     rec.calls.clear();
-    job.prompt.answer = QDialog::Rejected;
+    job.prompt.onExec = nullptr; // Cancel
     job.touchEdited();
     job.doc->SetModifiedFlag(false);
     press(c, Job::at(c, {25, 35}));
-    QCOMPARE(job.prompt.dialogs, 2);
+    QCOMPARE(job.prompt.dialogsRun, 2);
     QCOMPARE(rec.count("text"), 0);
     QVERIFY(job.storeHoldsCurrentState());
     QVERIFY(job.doc->IsModified());
@@ -550,7 +601,7 @@ void TestCanvasTools::beforeCanvasAcceptsOnlyHand()
     QVERIFY(c.isVisible());
     Recorder rec;
     rec.install(c);
-    job.prompt.answer = QDialog::Accepted;
+    job.prompt.onExec = [](QDialog&) { return int(QDialog::Accepted); };
     const QRgb color = job.frame.color();
     const QPoint a = Job::at(c, {300, 200}) - QPoint(c.scrollInfo(Qt::Horizontal).pos, c.scrollInfo(Qt::Vertical).pos);
     for (int id = tool::Drag; id < tool::Hand; ++id) {
@@ -566,12 +617,12 @@ void TestCanvasTools::beforeCanvasAcceptsOnlyHand()
         QVERIFY(!c.isStroking());
     }
     QCOMPARE(job.frame.color(), color);
-    QCOMPARE(job.prompt.dialogs, 0);
+    QCOMPARE(job.prompt.dialogsRun, 0);
 
     job.frame.selectTool(tool::Hand);
     const QPoint start(c.scrollInfo(Qt::Horizontal).pos, c.scrollInfo(Qt::Vertical).pos);
     press(c, a);
-    QCOMPARE(c.cursor().hotSpot(), QPoint(16, 17)); // closed hand
+    QVERIFY(sameCursor(c.cursor(), klvr::ToolCursor::HandClosed));
     move(c, a + QPoint(-20, -10));
     release(c, a + QPoint(-20, -10));
     QCOMPARE(QPoint(c.scrollInfo(Qt::Horizontal).pos, c.scrollInfo(Qt::Vertical).pos), start + QPoint(20, 10));
@@ -585,22 +636,23 @@ void TestCanvasTools::hoverShowsBrushOutlineAndCursor()
     CPictDialog& c = job.after();
     job.frame.setBrushSize(20);
     const QPoint a = Job::at(c, {60, 50});
+    using klvr::ToolCursor;
     const struct {
         int id;
-        QPoint hotSpot;
+        ToolCursor cursor;
         bool outline;
         bool square;
     } rows[] = {
-        {tool::Drag, {15, 15}, true, false},   {tool::Reconstruct, {15, 15}, true, false},
-        {tool::Brush, {15, 15}, true, false},  {tool::Eraser, {15, 15}, true, true},
-        {tool::Line, {15, 16}, false, false},  {tool::FilledEllipse, {15, 16}, false, false},
-        {tool::Pick, {8, 22}, false, false},   {tool::Text, {4, 3}, false, false},
-        {tool::Hand, {16, 16}, false, false},
+        {tool::Drag, ToolCursor::Warp, true, false},   {tool::Reconstruct, ToolCursor::Warp, true, false},
+        {tool::Brush, ToolCursor::Warp, true, false},  {tool::Eraser, ToolCursor::Warp, true, true},
+        {tool::Line, ToolCursor::Shape, false, false}, {tool::FilledEllipse, ToolCursor::Shape, false, false},
+        {tool::Pick, ToolCursor::Pick, false, false},  {tool::Text, ToolCursor::Text, false, false},
+        {tool::Hand, ToolCursor::HandOpen, false, false},
     };
     for (const auto& row : rows) {
         job.frame.selectTool(row.id);
         move(c, a + QPoint(row.id % 3, 0)); // a new position each time, so a move arrives
-        QCOMPARE(c.cursor().hotSpot(), row.hotSpot);
+        QVERIFY2(sameCursor(c.cursor(), row.cursor), qPrintable(QString::number(row.id)));
         const CPicControl& control = c.picture();
         if (!row.outline) {
             QVERIFY(overlayClear(control));

@@ -3,7 +3,7 @@
 // current tool, which reaches the canvas only through ToolCanvas.
 #pragma once
 
-#include "canvas/CanvasCursors.h"
+#include "canvas/ToolCursors.h"
 #include "warp/WarpImage.h"
 
 #include <QImage>
@@ -12,13 +12,13 @@
 
 #include <functional>
 
-class QDialog;
 class QPainter;
 class QPen;
 
 namespace klvr {
 
 class OffsetMesh;
+class UiPrompt;
 struct PictureOps;
 
 // What a tool may ask of the canvas. Points are canvas client coordinates unless named
@@ -61,9 +61,9 @@ public:
     virtual void stopTimedStroke() = 0;
 
     virtual void panBoth(QPoint previous, QPoint current) = 0;
-    virtual void setCanvasCursor(CanvasCursor cursor) = 0;
-    // Runs a modal dialog through the prompt seam; QDialog::Accepted or Rejected.
-    virtual int runDialog(QDialog& dialog) = 0;
+    virtual void setToolCursor(ToolCursor cursor) = 0;
+    // The seam through which dialogs run, and the window they belong to.
+    virtual UiPrompt& prompt() const = 0;
     virtual QWidget* dialogParent() = 0;
 };
 
@@ -91,7 +91,7 @@ public:
     virtual bool repaintsOnRelease() const { return true; }
     // The only tool a read-only canvas accepts.
     virtual bool worksReadOnly() const { return false; }
-    virtual CanvasCursor cursor(bool buttonDown) const = 0;
+    virtual ToolCursor cursor(bool buttonDown) const = 0;
     virtual Outline outline() const { return Outline::None; }
 
 protected:

@@ -1,5 +1,6 @@
 #include "canvas/tools/ClickTools.h"
 
+#include "app/UiPrompt.h"
 #include "canvas/PictureOps.h"
 #include "canvas/TextToolDialog.h"
 
@@ -19,8 +20,8 @@ CanvasTool::Press PickTool::press(QPoint p)
 CanvasTool::Press TextTool::press(QPoint p)
 {
     canvas().takeUndoSnapshot();
-    CTextToolDialog dialog(canvas().dialogParent());
-    if (canvas().runDialog(dialog) == QDialog::Accepted) {
+    CTextToolDialog dialog(canvas().prompt(), canvas().dialogParent());
+    if (canvas().prompt().exec(dialog) == QDialog::Accepted) {
         if (QImage* shown = canvas().shownPicture())
             canvas().ops().drawText(*shown, canvas().ToPicture(p), dialog.text(), dialog.textFont());
     }
@@ -33,7 +34,7 @@ CanvasTool::Press TextTool::press(QPoint p)
 
 CanvasTool::Press HandTool::press(QPoint)
 {
-    canvas().setCanvasCursor(CanvasCursor::HandClosed);
+    canvas().setToolCursor(ToolCursor::HandClosed);
     return Press::Stroke;
 }
 

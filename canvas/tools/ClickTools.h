@@ -10,14 +10,14 @@ class PickTool : public CanvasTool {
 public:
     using CanvasTool::CanvasTool;
     Press press(QPoint p) override;
-    CanvasCursor cursor(bool) const override { return CanvasCursor::Pick; }
+    ToolCursor cursor(bool) const override { return ToolCursor::Pick; }
 };
 
 class TextTool : public CanvasTool {
 public:
     using CanvasTool::CanvasTool;
     Press press(QPoint p) override;
-    CanvasCursor cursor(bool) const override { return CanvasCursor::Text; }
+    ToolCursor cursor(bool) const override { return ToolCursor::Text; }
 };
 
 class HandTool : public CanvasTool {
@@ -26,9 +26,9 @@ public:
     Press press(QPoint p) override;
     void move(QPoint last, QPoint p) override;
     bool worksReadOnly() const override { return true; }
-    CanvasCursor cursor(bool buttonDown) const override
+    ToolCursor cursor(bool buttonDown) const override
     {
-        return buttonDown ? CanvasCursor::HandClosed : CanvasCursor::HandOpen;
+        return buttonDown ? ToolCursor::HandClosed : ToolCursor::HandOpen;
     }
 };
 

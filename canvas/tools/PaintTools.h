@@ -13,7 +13,7 @@ public:
     Press press(QPoint p) override;
     void move(QPoint last, QPoint p) override;
     void release(QPoint last, QPoint p) override;
-    CanvasCursor cursor(bool) const override { return CanvasCursor::Warp; }
+    ToolCursor cursor(bool) const override { return ToolCursor::Warp; }
     Outline outline() const override { return Outline::Ellipse; }
 
 private:
@@ -26,7 +26,7 @@ public:
     Press press(QPoint p) override;
     void move(QPoint last, QPoint p) override;
     void release(QPoint last, QPoint p) override;
-    CanvasCursor cursor(bool) const override { return CanvasCursor::Shape; }
+    ToolCursor cursor(bool) const override { return ToolCursor::Shape; }
 
 private:
     draw::Shape m_shape;
@@ -38,7 +38,7 @@ public:
     Press press(QPoint p) override;
     void move(QPoint last, QPoint p) override;
     void release(QPoint last, QPoint p) override;
-    CanvasCursor cursor(bool) const override { return CanvasCursor::Warp; }
+    ToolCursor cursor(bool) const override { return ToolCursor::Warp; }
     Outline outline() const override { return Outline::Square; }
 
 private:

@@ -13,7 +13,7 @@ public:
     Press press(QPoint p) override;
     void move(QPoint last, QPoint p) override;
     void release(QPoint last, QPoint p) override;
-    CanvasCursor cursor(bool) const override { return CanvasCursor::Warp; }
+    ToolCursor cursor(bool) const override { return ToolCursor::Warp; }
     Outline outline() const override { return Outline::Ellipse; }
 };
 
@@ -23,7 +23,7 @@ public:
     Press press(QPoint p) override;
     void release(QPoint last, QPoint p) override;
     bool repaintsOnRelease() const override { return false; }
-    CanvasCursor cursor(bool) const override { return CanvasCursor::Warp; }
+    ToolCursor cursor(bool) const override { return ToolCursor::Warp; }
     Outline outline() const override { return Outline::Ellipse; }
 
 private:
@@ -36,7 +36,7 @@ public:
     Press press(QPoint p) override;
     void move(QPoint last, QPoint p) override;
     void release(QPoint last, QPoint p) override;
-    CanvasCursor cursor(bool) const override { return CanvasCursor::Warp; }
+    ToolCursor cursor(bool) const override { return ToolCursor::Warp; }
     Outline outline() const override { return Outline::Ellipse; }
 
 private:

@@ -1,4 +1,6 @@
-#include "canvas/CanvasCursors.h"
+#include "canvas/ToolCursors.h"
+
+#include "resources/Icons.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -67,30 +69,6 @@ QCursor ringCross()
     return QCursor(pixmap, 15, 16);
 }
 
-QCursor eyedropper()
-{
-    QPixmap pixmap = blank();
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(8, 22);
-    painter.rotate(-45);
-    QPainterPath tube; // along +x from the tip
-    tube.moveTo(0, 0);
-    tube.lineTo(3, -1.5);
-    tube.lineTo(14, -1.5);
-    tube.lineTo(14, 1.5);
-    tube.lineTo(3, 1.5);
-    tube.closeSubpath();
-    strokeTwice(painter, tube, Qt::white);
-    QPainterPath collar;
-    collar.addRect(QRectF(14, -3.5, 3, 7));
-    strokeTwice(painter, collar, Qt::black);
-    QPainterPath bulb;
-    bulb.addRoundedRect(QRectF(17, -3, 6, 6), 3, 3);
-    strokeTwice(painter, bulb, Qt::black);
-    return QCursor(pixmap, 8, 22);
-}
-
 QCursor textArrow()
 {
     QPixmap pixmap = blank();
@@ -115,54 +93,25 @@ QCursor textArrow()
     return QCursor(pixmap, 4, 3);
 }
 
-QCursor hand(bool closed)
-{
-    QPixmap pixmap = blank();
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    const qreal fingerTop = closed ? 11.5 : 5.5;
-    // Four fingers side by side, then the palm and the thumb, united into one outline.
-    for (int i = 0; i < 4; ++i) {
-        const qreal x = 10.5 + i * 3.5;
-        const qreal top = fingerTop + (i == 0 || i == 3 ? 2 : 0);
-        shape.addRoundedRect(QRectF(x, top, 3.5, 14), 1.75, 1.75);
-    }
-    shape.addRoundedRect(QRectF(10.5, 15.5, 14, 11), 4, 4);
-    QPainterPath thumb;
-    if (closed)
-        thumb.addRoundedRect(QRectF(7.5, 15.5, 5, 6), 2.5, 2.5);
-    else {
-        thumb.moveTo(11, 23);
-        thumb.lineTo(5.5, 16);
-        thumb.lineTo(7.5, 14);
-        thumb.lineTo(12, 18);
-        thumb.closeSubpath();
-    }
-    shape = shape.united(thumb).simplified();
-    strokeTwice(painter, shape, Qt::white);
-    return QCursor(pixmap, 16, closed ? 17 : 16);
-}
-
-QCursor make(CanvasCursor which)
+QCursor make(ToolCursor which)
 {
     switch (which) {
-    case CanvasCursor::Warp: return dashedCross();
-    case CanvasCursor::Shape: return ringCross();
-    case CanvasCursor::Pick: return eyedropper();
-    case CanvasCursor::Text: return textArrow();
-    case CanvasCursor::HandOpen: return hand(false);
-    case CanvasCursor::HandClosed: return hand(true);
-    case CanvasCursor::Arrow: break;
+    case ToolCursor::Warp: return dashedCross();
+    case ToolCursor::Shape: return ringCross();
+    case ToolCursor::Pick: return canvasCursor(CanvasCursor::Pick);
+    case ToolCursor::Text: return textArrow();
+    case ToolCursor::HandOpen: return canvasCursor(CanvasCursor::HandOpen);
+    case ToolCursor::HandClosed: return canvasCursor(CanvasCursor::HandClosed);
+    case ToolCursor::Arrow: break;
     }
     return QCursor(Qt::ArrowCursor);
 }
 
 } // namespace
 
-QCursor canvasCursor(CanvasCursor which)
+QCursor toolCursor(ToolCursor which)
 {
-    // Drawn once per run; cursors are shared, read-only resources.
+    // Made once per run; cursors are shared, read-only resources.
     static std::array<std::optional<QCursor>, 7> cache;
     auto& slot = cache[static_cast<std::size_t>(which)];
     if (!slot)

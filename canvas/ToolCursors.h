@@ -1,11 +1,12 @@
-// The canvas's mouse cursors, drawn in code after the shapes the tools are known by.
+// The canvas's mouse cursor for each tool: the shared cursor pictures where the program has
+// them (eyedropper, hands), the rest drawn in code after the shapes the tools are known by.
 #pragma once
 
 #include <QCursor>
 
 namespace klvr {
 
-enum class CanvasCursor {
+enum class ToolCursor {
     Warp,       // dashed cross-hair: warp tools, Brush, Eraser
     Shape,      // cross-hair with a ring: Line, rectangles, ellipses
     Pick,       // eyedropper
@@ -15,6 +16,6 @@ enum class CanvasCursor {
     Arrow,      // outside the picture, or an unknown tool
 };
 
-QCursor canvasCursor(CanvasCursor which);
+QCursor toolCursor(ToolCursor which);
 
 } // namespace klvr

@@ -1,0 +1,182 @@
+// The main frame's bars: toolbars made from the router's actions, the Preview and Custom
+// size dock bars, and the status bar.
+#include "app/MainFrame.h"
+
+#include "app/CommandRouter.h"
+#include "app/LockIndicators.h"
+#include "resources/Icons.h"
+#include "resources/StringTable.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QFile>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QScreen>
+#include <QSlider>
+#include <QStatusBar>
+#include <QToolBar>
+
+using klvr::FrameStateBlock;
+
+namespace {
+
+constexpr int kIdleMessage = 57345;
+constexpr int kBrushSizeControl = 1017;
+constexpr QSize kButtonImage(16, 16);
+
+// The tooltip of a bar button names its shortcut, which the menus may set later.
+void keepTooltipWithShortcut(QAction* action, int id)
+{
+    auto sync = [action, id] {
+        QString tip = klvr::tooltipOf(id);
+        if (!action->shortcut().isEmpty())
+            tip += QStringLiteral(" (%1)").arg(action->shortcut().toString(QKeySequence::NativeText));
+        if (action->toolTip() != tip)
+            action->setToolTip(tip);
+    };
+    QObject::connect(action, &QAction::changed, action, sync);
+    sync();
+}
+
+QDockWidget* makeDockBar(QMainWindow* frame, int captionId, const QString& name, QWidget* content)
+{
+    auto* dock = new QDockWidget(klvr::loadString(captionId), frame);
+    dock->setObjectName(name);
+    dock->setAllowedAreas(Qt::AllDockWidgetAreas);
+    dock->setWidget(content);
+    return dock;
+}
+
+} // namespace
+
+void CMainFrame::createStatusBar()
+{
+    QStatusBar* status = statusBar();
+    status->setObjectName(QStringLiteral("StatusBar"));
+    // The message pane falls back to the idle message whenever a prompt goes away.
+    connect(status, &QStatusBar::messageChanged, status, [status](const QString& message) {
+        if (message.isEmpty())
+            status->showMessage(klvr::loadString(kIdleMessage));
+    });
+    status->showMessage(klvr::loadString(kIdleMessage));
+    new klvr::LockIndicators(*status);
+    m_bars[FrameStateBlock::StatusBar] = status;
+}
+
+void CMainFrame::createDialogBars()
+{
+    // Preview: the picture thumbnail (control 1000), floating and hidden at start.
+    m_previewLabel = new QLabel;
+    m_previewLabel->setObjectName(QStringLiteral("1000"));
+    m_previewLabel->setFixedSize(klvr::framerules::kPreviewSize, klvr::framerules::kPreviewSize);
+    auto* previewPane = new QWidget;
+    auto* previewLayout = new QHBoxLayout(previewPane);
+    previewLayout->setContentsMargins(4, 4, 4, 4);
+    previewLayout->addWidget(m_previewLabel);
+    QDockWidget* preview = makeDockBar(this, 60004, QStringLiteral("PreviewBar"), previewPane);
+    addDockWidget(Qt::RightDockWidgetArea, preview);
+    preview->setFloating(true);
+    preview->hide();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect desktop = screen->geometry();
+        preview->move(desktop.x() + desktop.width() - 170, desktop.y() + 70);
+    }
+    m_bars[FrameStateBlock::PreviewBar] = preview;
+
+    // Custom size: the brush-size slider (control 1017) and its label (control 1019).
+    m_brushSlider = new QSlider(Qt::Horizontal);
+    m_brushSlider->setObjectName(QStringLiteral("1017"));
+    m_brushSlider->setTickPosition(QSlider::NoTicks);
+    m_brushSlider->setToolTip(klvr::tooltipOf(kBrushSizeControl));
+    m_brushSlider->setStatusTip(klvr::promptOf(kBrushSizeControl));
+    m_brushSlider->setMinimumWidth(200);
+    m_brushLabel = new QLabel;
+    m_brushLabel->setObjectName(QStringLiteral("1019"));
+    m_brushLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_brushLabel->setMinimumWidth(
+        m_brushLabel->fontMetrics().horizontalAdvance(klvr::formatString(klvr::loadString(60014), 88888)));
+    auto* sizePane = new QWidget;
+    auto* sizeLayout = new QHBoxLayout(sizePane);
+    sizeLayout->setContentsMargins(4, 2, 4, 2);
+    sizeLayout->addWidget(m_brushSlider);
+    sizeLayout->addWidget(m_brushLabel);
+    sizeLayout->addStretch();
+    QDockWidget* customSize = makeDockBar(this, 60007, QStringLiteral("CustomSizeBar"), sizePane);
+    customSize->setFeatures(customSize->features() | QDockWidget::DockWidgetVerticalTitleBar);
+    addDockWidget(Qt::TopDockWidgetArea, customSize);
+    m_bars[FrameStateBlock::CustomSizeBar] = customSize;
+    // The label follows every change of the slider, whoever makes it.
+    connect(m_brushSlider, &QSlider::valueChanged, this, &CMainFrame::updateBrushLabel);
+    updateBrushLabel();
+
+    for (QDockWidget* dock : {preview, customSize})
+        connect(dock, &QDockWidget::visibilityChanged, this, &CMainFrame::refreshCommandStates);
+}
+
+QToolBar* CMainFrame::createToolBar(Bar which, int captionId, std::initializer_list<int> buttons)
+{
+    auto* bar = new QToolBar(klvr::loadString(captionId), this);
+    bar->setObjectName(QStringLiteral("ToolBar%1").arg(captionId));
+    bar->setIconSize(kButtonImage);
+    bar->setAllowedAreas(Qt::AllToolBarAreas);
+    for (const int id : buttons) {
+        if (id == 0) {
+            bar->addSeparator();
+            continue;
+        }
+        QAction* action = m_router->action(id);
+        if (action->icon().isNull())
+            action->setIcon(klvr::commandIcon(id));
+        action->setIconVisibleInMenu(false);
+        // Without its picture a button still says what it does.
+        if (action->text().isEmpty())
+            action->setText(klvr::tooltipOf(id));
+        keepTooltipWithShortcut(action, id);
+        bar->addAction(action);
+    }
+    connect(bar, &QToolBar::visibilityChanged, this, &CMainFrame::refreshCommandStates);
+    m_bars[which] = bar;
+    return bar;
+}
+
+void CMainFrame::createBars(klvr::CommandRouter& router, klvr::UiPrompt& prompt)
+{
+    m_router = &router;
+    m_prompt = &prompt;
+    QToolBar* file = createToolBar(FrameStateBlock::FileBar, 60001,
+                                   {klvr::cmd::New, klvr::cmd::OpenImageFolder, klvr::cmd::SaveImage,
+                                    klvr::cmd::Print, 0, klvr::cmd::UndoRedo, klvr::cmd::Reset});
+    QToolBar* zoom = createToolBar(FrameStateBlock::ZoomBar, 60002,
+                                   {klvr::cmd::ZoomIn, klvr::cmd::ZoomOut, 0, klvr::tool::Hand});
+    QToolBar* color = createToolBar(FrameStateBlock::ColorBar, 60003, {klvr::cmd::Color});
+    using namespace klvr::tool;
+    QToolBar* tools = createToolBar(FrameStateBlock::ToolsBar, 60005,
+                                    {Drag, Grow, Shrink, 0, Reconstruct, Protect, Unprotect, 0, Brush, Line,
+                                     Rectangle, FilledRectangle, Ellipse, FilledEllipse, Pick, 0, Text, 0, Eraser});
+    QToolBar* size = createToolBar(FrameStateBlock::SizeBar, 60006,
+                                   {klvr::brush::VerySmall, klvr::brush::Small, klvr::brush::Normal,
+                                    klvr::brush::Large, klvr::brush::VeryLarge});
+    QToolBar* capture = createToolBar(FrameStateBlock::CaptureBar, 60019, {klvr::cmd::WebcamCapture});
+
+    // Tools on the left; the others in one row at the top, right of the File bar.
+    addToolBar(Qt::LeftToolBarArea, tools);
+    for (QToolBar* bar : {file, color, size, zoom, capture})
+        addToolBar(Qt::TopToolBarArea, bar);
+    refreshCommandStates();
+}
+
+QMenu* CMainFrame::createPopupMenu()
+{
+    if (!m_router)
+        return QMainWindow::createPopupMenu();
+    auto* menu = new QMenu(this);
+    for (const int id : {klvr::cmd::ToggleFileBar, klvr::cmd::ToggleToolsBar, klvr::cmd::ToggleZoomBar,
+                         klvr::cmd::ToggleSizeBar, klvr::cmd::ToggleCustomSizeBar, klvr::cmd::ToggleColorBar,
+                         klvr::cmd::TogglePreviewBar, klvr::cmd::ToggleStatusBar, klvr::cmd::ToggleCaptureBar})
+        menu->addAction(m_router->action(id));
+    refreshCommandStates();
+    return menu;
+}

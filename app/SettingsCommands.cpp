@@ -1,0 +1,64 @@
+#include "app/SettingsCommands.h"
+
+#include "app/CommandIds.h"
+#include "app/FrameState.h"
+#include "app/ImageSizeDialog.h"
+#include "app/Settings.h"
+#include "app/UiPrompt.h"
+#include "app/WatermarkDialog.h"
+
+namespace klvr {
+
+SettingsCommands::SettingsCommands(FrameState& frame, UiPrompt& prompt, QWidget* parent,
+                                   std::function<void()> redrawAllDocuments)
+    : m_frame(frame), m_prompt(prompt), m_parent(parent),
+      m_redrawAllDocuments(std::move(redrawAllDocuments))
+{
+}
+
+bool SettingsCommands::onCommand(int id)
+{
+    switch (id) {
+    case cmd::Watermarks: OnWatermarks(); return true;
+    case cmd::MaxImageSize: OnMaxImageSize(); return true;
+    default: return false;
+    }
+}
+
+bool SettingsCommands::onUpdateCommand(int id, CommandState& state)
+{
+    if (id != cmd::Watermarks && id != cmd::MaxImageSize)
+        return false;
+    state.enabled = true;
+    return true;
+}
+
+void SettingsCommands::OnWatermarks()
+{
+    CWatermarkDialog dialog(m_parent);
+    dialog.m_strTopLeft = m_frame.wmTopLeft();
+    dialog.m_strTopRight = m_frame.wmTopRight();
+    dialog.m_strBottomCenter = m_frame.wmBottomCenter();
+    if (m_prompt.exec(dialog) != QDialog::Accepted)
+        return;
+    m_frame.setWatermarks(dialog.m_strTopLeft, dialog.m_strTopRight, dialog.m_strBottomCenter);
+    Settings settings;
+    settings.write(QStringLiteral("WMTopLeft"), dialog.m_strTopLeft);
+    settings.write(QStringLiteral("WMTopRight"), dialog.m_strTopRight);
+    settings.write(QStringLiteral("WMBottomCenter"), dialog.m_strBottomCenter);
+    // Combined pictures carry the texts: rebuild them now rather than on the next edit.
+    if (m_redrawAllDocuments)
+        m_redrawAllDocuments();
+}
+
+// Pictures already open keep their size; the next one loaded is fitted to the new value.
+void SettingsCommands::OnMaxImageSize()
+{
+    CImageSizeDlg dialog(m_frame.maxImageSize(), m_parent);
+    if (m_prompt.exec(dialog) != QDialog::Accepted)
+        return;
+    m_frame.setMaxImageSize(dialog.m_nMaxSize);
+    Settings().write(QStringLiteral("MaxImageSize"), dialog.m_nMaxSize);
+}
+
+} // namespace klvr

@@ -1,0 +1,35 @@
+// The main frame's settings commands: Watermarks (32816) and Max image size (32835). Each runs
+// its dialog and, only on OK, writes the settings store and makes the new values effective.
+#pragma once
+
+#include "app/CommandTarget.h"
+
+#include <functional>
+
+class QWidget;
+
+namespace klvr {
+
+class FrameState;
+class UiPrompt;
+
+class SettingsCommands : public CommandTarget {
+public:
+    // `redrawAllDocuments` asks every open document to redraw all its views.
+    SettingsCommands(FrameState& frame, UiPrompt& prompt, QWidget* parent,
+                     std::function<void()> redrawAllDocuments);
+
+    bool onCommand(int id) override;
+    bool onUpdateCommand(int id, CommandState& state) override;
+
+    void OnWatermarks();
+    void OnMaxImageSize();
+
+private:
+    FrameState& m_frame;
+    UiPrompt& m_prompt;
+    QWidget* m_parent;
+    std::function<void()> m_redrawAllDocuments;
+};
+
+} // namespace klvr

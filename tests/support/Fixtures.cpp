@@ -1,0 +1,49 @@
+#include "support/Fixtures.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageWriter>
+
+namespace klvr::test {
+
+QImage filled(int w, int h, QColor color)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(color);
+    return image;
+}
+
+bool writePicture(const QImage& image, const QString& path, const char* format, int quality)
+{
+    QImageWriter writer(path, format);
+    writer.setQuality(quality);
+    return writer.write(image);
+}
+
+QByteArray withExifOrientation(const QByteArray& jpeg, int orientation)
+{
+    // "Exif\0\0", then a little-endian TIFF header and one IFD holding tag 0x0112.
+    QByteArray exif("Exif\0\0", 6);
+    const unsigned char tiff[] = {'I', 'I', 42, 0, 8, 0, 0, 0,            // header, IFD at 8
+                                  1, 0,                                     // one entry
+                                  0x12, 0x01, 3, 0, 1, 0, 0, 0,             // Orientation, SHORT, 1
+                                  static_cast<unsigned char>(orientation), 0, 0, 0,
+                                  0, 0, 0, 0};                              // no next IFD
+    exif.append(reinterpret_cast<const char*>(tiff), sizeof tiff);
+    const int length = exif.size() + 2;
+    QByteArray segment;
+    segment.append(char(0xFF)).append(char(0xE1));
+    segment.append(char(length >> 8)).append(char(length & 0xFF));
+    segment.append(exif);
+    QByteArray result = jpeg;
+    result.insert(2, segment);
+    return result;
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace klvr::test

@@ -1,0 +1,22 @@
+// Small pictures and files made by the tests themselves.
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QString>
+
+namespace klvr::test {
+
+// A picture of w x h filled with `color`.
+QImage filled(int w, int h, QColor color);
+
+// Writes `image` to `path` in `format` ("png", "jpg", ...); fails the calling test on error.
+bool writePicture(const QImage& image, const QString& path, const char* format, int quality = 95);
+
+// Inserts an EXIF block with the given orientation (1..8) right after a JPEG's start marker.
+QByteArray withExifOrientation(const QByteArray& jpeg, int orientation);
+
+bool writeBytes(const QString& path, const QByteArray& bytes);
+
+} // namespace klvr::test

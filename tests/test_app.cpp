@@ -1,0 +1,260 @@
+#include "app/AboutDialog.h"
+#include "app/CommandIds.h"
+#include "app/CommandRouter.h"
+#include "app/DocumentManager.h"
+#include "app/KelvaraApp.h"
+#include "app/MainFrame.h"
+#include "capture/DevMan.h"
+#include "document/DibFrame.h"
+#include "document/KelvaraDoc.h"
+#include "resources/StringTable.h"
+#include "support/Fixtures.h"
+#include "support/ScriptedPrompt.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+
+using klvr::test::ScriptedPrompt;
+namespace cmd = klvr::cmd;
+
+namespace {
+
+class FakeDevices : public klvr::DevMan {
+public:
+    QStringList videoInputNames() const override { return names; }
+    QStringList names;
+};
+
+QStringList menuTitles(const QMenuBar& bar)
+{
+    QStringList titles;
+    for (const QAction* act : bar.actions())
+        titles << act->text();
+    return titles;
+}
+
+} // namespace
+
+class TestApp : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void startChoices_data();
+    void startChoices();
+    void fileOnTheCommandLineSkipsTheStartChoice();
+    void failingCommandLineFileEndsStartUp();
+    void webcamWithoutDevicesWarns();
+    void webcamGrabMakesANewModifiedDocument();
+    void aboutBoxVersionAndCodeWords();
+    void webPagesOpenTheirAddresses();
+    void menusFollowTheOpenDocuments();
+    void droppedFilesOpen();
+    void settingsCommandsAreRouted();
+
+private:
+    QString photo() const { return m_dir.filePath("photo.png"); }
+    QTemporaryDir m_dir;
+    QTemporaryDir m_config;
+};
+
+void TestApp::initTestCase()
+{
+    qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+    QVERIFY(klvr::test::writePicture(klvr::test::filled(300, 200, Qt::darkGreen), photo(), "png"));
+}
+
+void TestApp::startChoices_data()
+{
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<QString>("firstDialog");
+    QTest::addColumn<int>("documents");
+    QTest::newRow("nothing") << 0 << QString() << 0;
+    QTest::newRow("image file") << 1 << QString("Open|JPEG (*.jpg);;All Files (*)") << 1;
+    QTest::newRow("workspace") << 2 << QString("Open workspace|Workspace (*.klvr)") << 0;
+}
+
+void TestApp::startChoices()
+{
+    QFETCH(int, choice);
+    QFETCH(QString, firstDialog);
+    QFETCH(int, documents);
+    ScriptedPrompt prompt;
+    FakeDevices devices;
+    if (choice == 1)
+        prompt.fileNames.push_back(photo());
+    int shown = 0;
+    CKelvaraApp app(prompt, devices, {[&](klvr::UiPrompt&) { ++shown; return choice; }, {}});
+    QVERIFY(app.InitInstance({"klvr"}));
+    QCOMPARE(shown, 1);
+    QCOMPARE(prompt.fileDialogs.value(0), firstDialog);
+    QCOMPARE(int(app.documents()->documentCount()), documents);
+    QCOMPARE(app.m_nStartChoice, 1);
+
+    // Every later New opens an image file, whatever the start choice was.
+    prompt.fileDialogs.clear();
+    app.mainFrame()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(app.mainFrame()));
+    QTest::keyClick(app.mainFrame(), Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(prompt.fileDialogs, QStringList({"Open|JPEG (*.jpg);;All Files (*)"}));
+    QCOMPARE(int(app.documents()->documentCount()), documents); // cancelled: nothing more
+}
+
+void TestApp::fileOnTheCommandLineSkipsTheStartChoice()
+{
+    ScriptedPrompt prompt;
+    FakeDevices devices;
+    int shown = 0;
+    CKelvaraApp app(prompt, devices, {[&](klvr::UiPrompt&) { ++shown; return 1; }, {}});
+    QVERIFY(app.InitInstance({"klvr", photo()}));
+    QCOMPARE(shown, 0);
+    QVERIFY(prompt.fileDialogs.isEmpty());
+    QCOMPARE(app.documents()->activeDocument()->title(), QString("photo.png"));
+}
+
+void TestApp::failingCommandLineFileEndsStartUp()
+{
+    ScriptedPrompt prompt;
+    FakeDevices devices;
+    CKelvaraApp app(prompt, devices);
+    const QString missing = m_dir.filePath("gone.jpg");
+    QVERIFY(!app.InitInstance({"klvr", missing}));
+    QCOMPARE(prompt.messages.at(0).text, QString("File or directory '%1' doesn't exist!").arg(missing));
+}
+
+void TestApp::webcamWithoutDevicesWarns()
+{
+    ScriptedPrompt prompt;
+    FakeDevices devices;
+    int captures = 0;
+    CKelvaraApp app(prompt, devices,
+                    {[](klvr::UiPrompt&) { return 3; },
+                     [&](klvr::UiPrompt&, const QStringList&) { ++captures; return QByteArray(); }});
+    QVERIFY(app.InitInstance({"klvr"}));
+    QCOMPARE(int(prompt.messages.size()), 1);
+    QCOMPARE(prompt.messages[0].text, QString("Unable to find any video device!"));
+    QVERIFY(prompt.messages[0].icon == klvr::Prompt::Icon::Warning);
+    QCOMPARE(captures, 0);
+}
+
+void TestApp::webcamGrabMakesANewModifiedDocument()
+{
+    ScriptedPrompt prompt;
+    FakeDevices devices;
+    devices.names = {"Test camera"};
+    QStringList offered;
+    CKelvaraApp app(prompt, devices,
+                    {{}, [&](klvr::UiPrompt&, const QStringList& names) {
+                         offered = names;
+                         return klvr::dibFromImage(klvr::test::filled(64, 48, Qt::yellow));
+                     }});
+    QVERIFY(app.InitInstance({"klvr"}));
+    app.router()->execute(cmd::WebcamCapture);
+    QCOMPARE(offered, devices.names);
+    CKelvaraDoc* doc = app.documents()->activeDocument();
+    QVERIFY(doc);
+    QCOMPARE(doc->name(), QString("CapturedPicture1.jpg"));
+    QVERIFY(doc->IsModified());
+    app.router()->execute(cmd::WebcamCapture);
+    QCOMPARE(app.documents()->activeDocument()->name(), QString("CapturedPicture2.jpg"));
+}
+
+void TestApp::aboutBoxVersionAndCodeWords()
+{
+    ScriptedPrompt prompt;
+    FakeDevices devices;
+    CKelvaraApp app(prompt, devices);
+    QVERIFY(app.InitInstance({"klvr"}));
+    QString version;
+    prompt.onExec = [&](QDialog& dialog) {
+        auto* about = qobject_cast<CAboutDlg*>(&dialog);
+        if (!about)
+            return int(QDialog::Rejected);
+        version = about->versionText();
+        QTest::keyClicks(about, "kel", Qt::ControlModifier);
+        QTest::keyClick(about, Qt::Key_X); // a plain key empties what was collected
+        QTest::keyClicks(about, "vark", Qt::ControlModifier);
+        const std::size_t before = prompt.messages.size();
+        QTest::keyClicks(about, "kelvar", Qt::ControlModifier);
+        return int(prompt.messages.size() == before + 1 ? QDialog::Accepted : QDialog::Rejected);
+    };
+    app.router()->execute(cmd::About);
+    QCOMPARE(version, QString("Version 1.0"));
+    QCOMPARE(int(prompt.messages.size()), 1);
+    QVERIFY(prompt.messages[0].icon == klvr::Prompt::Icon::Information);
+}
+
+void TestApp::webPagesOpenTheirAddresses()
+{
+    ScriptedPrompt prompt;
+    FakeDevices devices;
+    CKelvaraApp app(prompt, devices);
+    QVERIFY(app.InitInstance({"klvr"}));
+    for (int id : {cmd::Community, cmd::Documentation, cmd::Suggestions})
+        QVERIFY(app.router()->execute(id));
+    QCOMPARE(prompt.urls.size(), 3);
+    for (const QString& url : prompt.urls)
+        QVERIFY2(QUrl(url).host().endsWith("example.org"), qPrintable(url));
+    QCOMPARE(prompt.urls[1], klvr::loadString(60030));
+    QVERIFY(prompt.urls[2].endsWith("/en/klvr/suggestions"));
+}
+
+void TestApp::menusFollowTheOpenDocuments()
+{
+    ScriptedPrompt prompt;
+    FakeDevices devices;
+    CKelvaraApp app(prompt, devices);
+    QVERIFY(app.InitInstance({"klvr"}));
+    const QStringList common = {"&View", "&Settings", "&Performance", "&Community"};
+    QCOMPARE(menuTitles(*app.mainFrame()->menuBar()), QStringList{"&File"} + common + QStringList{"&Help"});
+    QVERIFY(!app.router()->state(cmd::UndoRedo).enabled);
+
+    QVERIFY(app.OpenDocumentFile(photo()));
+    QCOMPARE(menuTitles(*app.mainFrame()->menuBar()),
+             QStringList({"&File", "&Edit"}) + common + QStringList({"&Window", "&Help"}));
+    QVERIFY(app.router()->state(cmd::UndoRedo).enabled);
+    QCOMPARE(app.router()->action(cmd::UndoRedo)->shortcut(), QKeySequence("Ctrl+Z"));
+
+    app.router()->execute(cmd::Close);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(int(app.documents()->documentCount()), 0);
+    QCOMPARE(menuTitles(*app.mainFrame()->menuBar()).size(), 6);
+}
+
+void TestApp::droppedFilesOpen()
+{
+    ScriptedPrompt prompt;
+    FakeDevices devices;
+    CKelvaraApp app(prompt, devices);
+    QVERIFY(app.InitInstance({"klvr"}));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(photo())});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(app.mainFrame(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(app.mainFrame(), &drop);
+    QCOMPARE(int(app.documents()->documentCount()), 1);
+}
+
+void TestApp::settingsCommandsAreRouted()
+{
+    ScriptedPrompt prompt;
+    FakeDevices devices;
+    CKelvaraApp app(prompt, devices);
+    QVERIFY(app.InitInstance({"klvr"}));
+    QStringList dialogs;
+    prompt.onExec = [&](QDialog& dialog) {
+        dialogs << dialog.metaObject()->className();
+        return int(QDialog::Rejected);
+    };
+    QVERIFY(app.router()->execute(cmd::Watermarks));
+    QVERIFY(app.router()->execute(cmd::MaxImageSize));
+    QCOMPARE(dialogs, QStringList({"CWatermarkDialog", "CImageSizeDlg"}));
+}
+
+QTEST_MAIN(TestApp)
+#include "test_app.moc"

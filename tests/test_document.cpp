@@ -1,0 +1,361 @@
+#include "app/FrameState.h"
+#include "document/DibFrame.h"
+#include "document/KelvaraDoc.h"
+#include "resources/StringTable.h"
+#include "support/Fixtures.h"
+#include "support/ScriptedPrompt.h"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QDir>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstring>
+
+using klvr::test::ScriptedPrompt;
+
+namespace {
+
+// Reads the undo store as bytes.
+QByteArray storeBytes(const CKelvaraDoc& doc)
+{
+    const auto mapping = doc.undoStore()->map();
+    return QByteArray(reinterpret_cast<const char*>(mapping.data()), int(mapping.size()));
+}
+
+QByteArray packedState(const CKelvaraDoc& doc)
+{
+    QByteArray bytes;
+    const QImage& p = *doc.edited();
+    for (int y = 0; y < p.height(); ++y)
+        for (int x = 0; x < p.width(); ++x) {
+            const QRgb c = p.pixel(x, y);
+            bytes.append(char(qBlue(c))).append(char(qGreen(c))).append(char(qRed(c)));
+        }
+    bytes.append(reinterpret_cast<const char*>(doc.mesh()->offsets()), int(doc.mesh()->offsetBytes()));
+    return bytes;
+}
+
+bool near(QRgb a, QColor b, int tolerance)
+{
+    return std::abs(qRed(a) - b.red()) <= tolerance && std::abs(qGreen(a) - b.green()) <= tolerance
+           && std::abs(qBlue(a) - b.blue()) <= tolerance;
+}
+
+} // namespace
+
+class TestDocument : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void openDispatch_data();
+    void openDispatch();
+    void loadFitsAndPreparesTheJob();
+    void loadUsesTheFramesMaximum();
+    void zeroSidePictureIsRefused();
+    void decoderAllocationLimitDoesNotApply();
+    void exifOrientationAndProfile();
+    void embeddedProfileIsConverted();
+    void flatColourSurvivesScaling();
+    void newDocumentFromGrabbedFrame();
+    void corruptFrameIsRefused();
+    void undoBeforeAnyEditChangesNothing();
+    void undoRedoSwapsPixelsAndMesh();
+    void snapshotRebasesWhenFlagSet();
+    void resetThenUndo();
+
+private:
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    QTemporaryDir m_dir;
+    klvr::BasicFrameState m_frame;
+};
+
+void TestDocument::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QImage picture(200, 100, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QVERIFY(klvr::test::writePicture(picture, path("photo.jpg"), "jpeg"));
+    QVERIFY(klvr::test::writePicture(picture, path("photo.klvr.jpg"), "jpeg"));
+    QVERIFY(klvr::test::writePicture(picture, path("Porträt ñ 写真.png"), "png"));
+    QVERIFY(klvr::test::writeBytes(path("notes.jpg"), "this is not a picture"));
+    QVERIFY(klvr::test::writeBytes(path("empty.png"), QByteArray()));
+    QFile jpeg(path("photo.jpg"));
+    QVERIFY(jpeg.open(QIODevice::ReadOnly));
+    QVERIFY(klvr::test::writeBytes(path("cut.jpg"), jpeg.readAll().left(120)));
+    QVERIFY(QDir(m_dir.path()).mkdir("folder.jpg"));
+    QVERIFY(klvr::test::writeBytes(path("Photo.KLVR"), "not yet readable"));
+}
+
+void TestDocument::openDispatch_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<QString>("message");
+    const QString unsupported = klvr::loadString(60022);
+    QTest::newRow("picture") << "photo.jpg" << true << QString();
+    QTest::newRow("double extension is a picture") << "photo.klvr.jpg" << true << QString();
+    QTest::newRow("non-ASCII path") << "Porträt ñ 写真.png" << true << QString();
+    QTest::newRow("missing") << "nowhere.jpg" << false
+                             << QString("File or directory '%1' doesn't exist!").arg(path("nowhere.jpg"));
+    QTest::newRow("text named .jpg") << "notes.jpg" << false << unsupported;
+    QTest::newRow("zero bytes") << "empty.png" << false << unsupported;
+    QTest::newRow("truncated header") << "cut.jpg" << false << unsupported;
+    QTest::newRow("folder named x.jpg is a folder")
+        << "folder.jpg" << false << QString("Error while loading files from '%1'").arg(path("folder.jpg"));
+    QTest::newRow("workspace in capitals")
+        << "Photo.KLVR" << false << QString("Error while loading files from '%1'").arg(path("Photo.KLVR"));
+}
+
+void TestDocument::openDispatch()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, opens);
+    QFETCH(QString, message);
+    ScriptedPrompt prompt;
+    CKelvaraDoc doc(m_frame, prompt);
+    QCOMPARE(doc.OnOpenDocument(path(name)), opens);
+    QCOMPARE(doc.isLoaded(), opens);
+    if (message.isEmpty()) {
+        QVERIFY(prompt.messages.empty());
+    } else {
+        QCOMPARE(int(prompt.messages.size()), 1);
+        QCOMPARE(prompt.messages[0].text, message);
+    }
+}
+
+void TestDocument::loadFitsAndPreparesTheJob()
+{
+    QVERIFY(klvr::test::writePicture(klvr::test::filled(4000, 3000, Qt::darkRed), path("big.jpg"), "jpeg"));
+    ScriptedPrompt prompt;
+    CKelvaraDoc doc(m_frame, prompt);
+    QVERIFY(doc.OnOpenDocument(path("big.jpg")));
+    for (const QImage* picture : {doc.original(), doc.edited(), doc.warpSource()})
+        QCOMPARE(picture->size(), QSize(820, 615));
+    QCOMPARE(doc.mesh()->columns(), 821);
+    QCOMPARE(doc.mesh()->rows(), 616);
+    QCOMPARE(doc.name(), path("big.jpg"));
+    QCOMPARE(doc.title(), QString("big.jpg"));
+    QVERIFY(!doc.IsModified());
+    QCOMPARE(m_frame.brushSizeMax(), 820);
+    QCOMPARE(m_frame.brushSize(), 369);
+    QCOMPARE(doc.undoStore()->size(), std::size_t(3) * 820 * 615 + std::size_t(8) * 821 * 616);
+    QCOMPARE(doc.undoStoreName().size(), 38);
+    QVERIFY(QRegularExpression("^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$")
+                .match(doc.undoStoreName()).hasMatch());
+}
+
+void TestDocument::loadUsesTheFramesMaximum()
+{
+    QVERIFY(klvr::test::writePicture(klvr::test::filled(1000, 3000, Qt::gray), path("tall.png"), "png"));
+    klvr::BasicFrameState frame;
+    frame.m_nMaxImageSize = 900;
+    ScriptedPrompt prompt;
+    CKelvaraDoc doc(frame, prompt);
+    QVERIFY(doc.LoadPictureFile(path("tall.png")));
+    QCOMPARE(doc.edited()->size(), QSize(300, 900));
+}
+
+void TestDocument::zeroSidePictureIsRefused()
+{
+    QVERIFY(klvr::test::writePicture(klvr::test::filled(1, 5000, Qt::gray), path("thin.png"), "png"));
+    ScriptedPrompt prompt;
+    CKelvaraDoc doc(m_frame, prompt);
+    QVERIFY(!doc.OnOpenDocument(path("thin.png")));
+    QVERIFY(!doc.isLoaded());
+    QCOMPARE(prompt.messages.at(0).text, klvr::loadString(60022));
+}
+
+void TestDocument::decoderAllocationLimitDoesNotApply()
+{
+    QVERIFY(klvr::test::writePicture(klvr::test::filled(1200, 1000, Qt::blue), path("wide.png"), "png"));
+    QImageReader::setAllocationLimit(1); // one megabyte: this picture needs almost five
+    ScriptedPrompt prompt;
+    CKelvaraDoc doc(m_frame, prompt);
+    QVERIFY(doc.LoadPictureFile(path("wide.png")));
+    QCOMPARE(doc.edited()->size(), QSize(820, 683));
+}
+
+void TestDocument::exifOrientationAndProfile()
+{
+    // Stored 40 x 20, red on the left: orientation 6 turns it a quarter clockwise, so the
+    // upright picture is 20 x 40 with red on top.
+    QImage stored(40, 20, QImage::Format_RGB32);
+    stored.fill(Qt::blue);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            stored.setPixel(x, y, qRgb(255, 0, 0));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(stored.save(&buffer, "jpeg", 100));
+    QVERIFY(klvr::test::writeBytes(path("turned.jpg"), klvr::test::withExifOrientation(buffer.data(), 6)));
+
+    ScriptedPrompt prompt;
+    CKelvaraDoc doc(m_frame, prompt);
+    QVERIFY(doc.LoadPictureFile(path("turned.jpg")));
+    QCOMPARE(doc.edited()->size(), QSize(20, 40));
+    QVERIFY(near(doc.edited()->pixel(10, 5), Qt::red, 40));
+    QVERIFY(near(doc.edited()->pixel(10, 34), Qt::blue, 40));
+}
+
+void TestDocument::embeddedProfileIsConverted()
+{
+    QImage wide = klvr::test::filled(16, 16, QColor(200, 60, 40));
+    wide.setColorSpace(QColorSpace(QColorSpace::ProPhotoRgb));
+    QVERIFY(klvr::test::writePicture(wide, path("prophoto.png"), "png"));
+    const QImage expected = wide.convertedToColorSpace(QColorSpace(QColorSpace::SRgb));
+
+    ScriptedPrompt prompt;
+    CKelvaraDoc doc(m_frame, prompt);
+    QVERIFY(doc.LoadPictureFile(path("prophoto.png")));
+    const QRgb got = doc.edited()->pixel(8, 8);
+    QVERIFY(!near(got, QColor(200, 60, 40), 10)); // the profile made a visible difference
+    QVERIFY(near(got, QColor(expected.pixel(8, 8)), 1));
+}
+
+void TestDocument::flatColourSurvivesScaling()
+{
+    // A flat colour and a smooth gradient keep their values and order through the reduction.
+    QImage gradient(1640, 1230, QImage::Format_RGB32);
+    for (int y = 0; y < gradient.height(); ++y)
+        for (int x = 0; x < gradient.width(); ++x)
+            gradient.setPixel(x, y, qRgb(90, 120, x * 255 / 1639));
+    QVERIFY(klvr::test::writePicture(gradient, path("gradient.png"), "png"));
+    ScriptedPrompt prompt;
+    CKelvaraDoc doc(m_frame, prompt);
+    QVERIFY(doc.LoadPictureFile(path("gradient.png")));
+    const QImage& out = *doc.edited();
+    QCOMPARE(out.size(), QSize(820, 615));
+    int previous = -1;
+    for (int x = 0; x < out.width(); ++x) {
+        const QRgb c = out.pixel(x, 300);
+        QCOMPARE(qRed(c), 90);
+        QCOMPARE(qGreen(c), 120);
+        QVERIFY(qBlue(c) >= previous);
+        previous = qBlue(c);
+    }
+    QVERIFY(qBlue(out.pixel(0, 0)) <= 1);
+    QVERIFY(qBlue(out.pixel(819, 0)) >= 254);
+}
+
+void TestDocument::newDocumentFromGrabbedFrame()
+{
+    // 821 columns make every row end in padding; corners tell the row order.
+    QImage frame = klvr::test::filled(821, 3, Qt::white);
+    frame.setPixel(0, 0, qRgb(255, 0, 0));
+    frame.setPixel(820, 2, qRgb(0, 0, 255));
+    const QByteArray dib = klvr::dibFromImage(frame);
+    QCOMPARE(dib.size(), 40 + 3 * 2464);
+
+    klvr::BasicFrameState state;
+    ScriptedPrompt prompt;
+    CKelvaraDoc doc(state, prompt);
+    QVERIFY(doc.OnNewDocument(dib, QStringLiteral("CapturedPicture1")));
+    QCOMPARE(doc.name(), QString("CapturedPicture1.jpg"));
+    QVERIFY(doc.IsModified());
+    QCOMPARE(doc.edited()->size(), QSize(820, 2)); // fitted like any picture
+    QCOMPARE(state.brushSizeMax(), 820);
+    QCOMPARE(state.brushSize(), 369);
+
+    klvr::BasicFrameState unscaled;
+    unscaled.m_nMaxImageSize = 4000;
+    CKelvaraDoc exact(unscaled, prompt);
+    QVERIFY(exact.OnNewDocument(dib, QStringLiteral("CapturedPicture2")));
+    QCOMPARE(exact.edited()->pixel(0, 0), qRgb(255, 0, 0));
+    QCOMPARE(exact.edited()->pixel(820, 2), qRgb(0, 0, 255));
+    QCOMPARE(exact.edited()->pixel(820, 0), qRgb(255, 255, 255));
+}
+
+void TestDocument::corruptFrameIsRefused()
+{
+    QByteArray dib = klvr::dibFromImage(klvr::test::filled(10, 10, Qt::red));
+    ScriptedPrompt prompt;
+    for (const QByteArray& bad : {dib.left(60), dib.left(20), QByteArray(dib).replace(14, 1, "\x20")}) {
+        CKelvaraDoc doc(m_frame, prompt);
+        QVERIFY(!doc.OnNewDocument(bad, QStringLiteral("CapturedPicture1")));
+        QVERIFY(!doc.isLoaded());
+    }
+    QCOMPARE(int(prompt.messages.size()), 3);
+}
+
+void TestDocument::undoBeforeAnyEditChangesNothing()
+{
+    ScriptedPrompt prompt;
+    CKelvaraDoc doc(m_frame, prompt);
+    QVERIFY(doc.LoadPictureFile(path("photo.jpg")));
+    const QImage before = doc.edited()->copy();
+    QCOMPARE(storeBytes(doc), packedState(doc));
+    doc.OnUndoRedo();
+    QCOMPARE(*doc.edited(), before);
+}
+
+void TestDocument::undoRedoSwapsPixelsAndMesh()
+{
+    // Width 821: rows of the picture are padded, the store's are not.
+    QVERIFY(klvr::test::writePicture(klvr::test::filled(821, 7, Qt::green), path("odd.png"), "png"));
+    klvr::BasicFrameState frame;
+    frame.m_nMaxImageSize = 4000;
+    ScriptedPrompt prompt;
+    CKelvaraDoc doc(frame, prompt);
+    QVERIFY(doc.LoadPictureFile(path("odd.png")));
+    int redraws = 0;
+    connect(&doc, &CKelvaraDoc::viewsUpdateRequested, this, [&redraws] { ++redraws; });
+
+    doc.TakeUndoSnapshot();
+    const QByteArray beforeEdit = packedState(doc);
+    doc.edited()->setPixel(820, 6, qRgb(1, 2, 3)); // last pixel of the last row
+    std::memset(doc.mesh()->offsets(), 0x11, 8);
+    const QByteArray afterEdit = packedState(doc);
+
+    doc.OnUndoRedo();
+    QCOMPARE(packedState(doc), beforeEdit);
+    QCOMPARE(storeBytes(doc), afterEdit);
+    doc.OnUndoRedo();
+    QCOMPARE(packedState(doc), afterEdit);
+    QCOMPARE(redraws, 2);
+    QVERIFY(!doc.IsModified());
+}
+
+void TestDocument::snapshotRebasesWhenFlagSet()
+{
+    klvr::BasicFrameState frame;
+    frame.selectTool(40006); // Brush
+    frame.selectTool(40000); // then Drag: the next snapshot re-bases
+    QVERIFY(frame.rebase());
+    ScriptedPrompt prompt;
+    CKelvaraDoc doc(frame, prompt);
+    QVERIFY(doc.LoadPictureFile(path("photo.jpg")));
+    doc.edited()->setPixel(5, 5, qRgb(9, 9, 9));
+    std::memset(doc.mesh()->offsets(), 0x22, 64);
+    const int previews = frame.previewUpdates;
+    doc.TakeUndoSnapshot();
+    QCOMPARE(*doc.warpSource(), *doc.edited());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(doc.mesh()->offsets());
+    QVERIFY(std::all_of(bytes, bytes + 64, [](unsigned char b) { return b == 0; }));
+    QCOMPARE(frame.previewUpdates, previews + 1);
+    QVERIFY(*doc.original() != *doc.edited());
+}
+
+void TestDocument::resetThenUndo()
+{
+    ScriptedPrompt prompt;
+    CKelvaraDoc doc(m_frame, prompt);
+    QVERIFY(doc.LoadPictureFile(path("photo.jpg")));
+    doc.edited()->setPixel(1, 1, qRgb(0, 0, 0));
+    doc.TakeUndoSnapshot();
+    const QByteArray beforeStroke = packedState(doc);
+    doc.edited()->setPixel(2, 2, qRgb(255, 255, 255));
+    std::memset(doc.mesh()->offsets(), 0x33, 16);
+
+    doc.OnReset();
+    QCOMPARE(*doc.edited(), *doc.original());
+    QCOMPARE(*doc.warpSource(), *doc.original());
+    QCOMPARE(storeBytes(doc), beforeStroke); // reset takes no snapshot
+    doc.OnUndoRedo();
+    QCOMPARE(packedState(doc), beforeStroke);
+}
+
+QTEST_MAIN(TestDocument)
+#include "test_document.moc"
