@@ -50,7 +50,8 @@ void CKelvaraView::OnInitialUpdate()
     m_bInitialUpdateDone = true;
     if (!m_doc.isLoaded())
         return;
-    if (auto* frameWindow = qobject_cast<QMdiSubWindow*>(parentWidget()))
+    // A window the frame has maximised keeps the whole area.
+    if (auto* frameWindow = qobject_cast<QMdiSubWindow*>(parentWidget()); frameWindow && !frameWindow->isMaximized())
         frameWindow->resize(876, 369);
 
     {
