@@ -14,7 +14,6 @@
 #include <QTabBar>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 constexpr int kCanvasTop = 23;
