@@ -1,44 +1,406 @@
 #include "view/KelvaraView.h"
 
+#include "app/CommandIds.h"
 #include "app/FrameState.h"
+#include "app/UiPrompt.h"
+#include "canvas/PictDialog.h"
 #include "document/KelvaraDoc.h"
+#include "resources/StringTable.h"
 
+#include <QMdiSubWindow>
 #include <QPainter>
+#include <QResizeEvent>
+#include <QStyleOptionTabWidgetFrame>
+#include <QTabBar>
+
+#include <algorithm>
+
+namespace {
+constexpr int kCanvasTop = 23;
+} // namespace
 
 CKelvaraView::CKelvaraView(CKelvaraDoc& doc, klvr::FrameState& frame, klvr::UiPrompt& prompt, QWidget* parent)
     : QWidget(parent), m_doc(doc), m_frame(frame), m_prompt(prompt)
 {
-    connect(&m_doc, &CKelvaraDoc::viewsUpdateRequested, this, [this](QObject* sender) {
-        if (sender != this)
-            update();
-    });
-    if (m_doc.edited())
-        resize(m_doc.edited()->size());
+    setCursor(Qt::ArrowCursor);
+    m_tab = new QTabBar(this);
+    m_tab->setExpanding(false);
+    m_tab->setDrawBase(false);
+    m_tab->hide();
+    connect(m_tab, &QTabBar::currentChanged, this, &CKelvaraView::OnTabChanged);
+    connect(&m_doc, &CKelvaraDoc::viewsUpdateRequested, this, &CKelvaraView::OnDocumentChanged);
 }
 
-bool CKelvaraView::onCommand(int)
+CKelvaraView::~CKelvaraView() = default;
+
+// ---- initial update ----------------------------------------------------------------------
+
+void CKelvaraView::showEvent(QShowEvent* event)
 {
+    QWidget::showEvent(event);
+    if (!m_bInitialUpdateDone)
+        OnInitialUpdate();
+}
+
+void CKelvaraView::OnInitialUpdate()
+{
+    if (m_bInitialUpdateDone)
+        return;
+    m_bInitialUpdateDone = true;
+    if (!m_doc.isLoaded())
+        return;
+    // A window the frame has maximised keeps the whole area.
+    if (auto* frameWindow = qobject_cast<QMdiSubWindow*>(parentWidget()); frameWindow && !frameWindow->isMaximized())
+        frameWindow->resize(876, 369);
+
+    {
+        const QSignalBlocker block(m_tab);
+        m_tab->addTab(klvr::loadString(60008));
+        m_tab->addTab(klvr::loadString(60009));
+        m_tab->addTab(klvr::loadString(60010));
+    }
+    m_tab->setGeometry(0, 0, width(), std::min(m_tab->sizeHint().height(), kCanvasTop));
+    m_tab->show();
+
+    const int w = width();
+    const int h = height();
+    m_pBefore = new CPictDialog(*this, this);
+    m_pBefore->setGeometry(1, kCanvasTop, w - 8, h - 30);
+    m_pBefore->hide();
+    m_pBefore->setReadOnly(true);
+    m_pAfter = new CPictDialog(*this, this);
+    m_pAfter->setGeometry(1, kCanvasTop, w - 8, h - 30);
+    m_pAfter->show();
+    m_pAfter->setReadOnly(false);
+    bindPictures();
+    m_pBefore->picture().setCaption(false);
+    m_pBefore->picture().setCaptionSelector(0);
+    m_pAfter->picture().setCaption(false);
+    m_pAfter->picture().setCaptionSelector(1);
+
+    m_nDisplayMode = ModeAfter;
+    const QSignalBlocker block(m_tab); // selecting directly sends no tab-change notification
+    m_tab->setCurrentIndex(ModeAfter);
+}
+
+void CKelvaraView::bindPictures()
+{
+    const auto bind = [this](CPictDialog& canvas, QImage* shown, QImage* second) {
+        canvas.Relayout();
+        canvas.picture().BindPictures(shown, second, m_doc.mesh());
+        canvas.picture().FitToZoom();
+        canvas.Relayout();
+    };
+    bind(*m_pBefore, m_doc.original(), m_doc.original());
+    bind(*m_pAfter, m_doc.edited(), m_doc.warpSource());
+}
+
+// ---- tabs --------------------------------------------------------------------------------
+
+void CKelvaraView::OnTabChanged(int index)
+{
+    if (!canvasesExist())
+        return;
+    const int w = width();
+    const int h = height();
+    const auto single = [&](CPictDialog& canvas, int mode) {
+        m_nDisplayMode = mode;
+        m_pBefore->hide();
+        m_pAfter->hide();
+        canvas.setGeometry(1, kCanvasTop, w - 8, h - 30);
+        canvas.Relayout();
+        canvas.picture().setCaption(false);
+        stepZoomTo(canvas, m_nZoom);
+        ZoomAndRestore(ZoomStep::None);
+        canvas.show();
+    };
+    switch (index) {
+    case ModeBefore:
+        single(*m_pBefore, ModeBefore);
+        break;
+    case ModeAfter:
+        single(*m_pAfter, ModeAfter);
+        break;
+    case ModeCombined: {
+        m_nDisplayMode = ModeCombined;
+        m_pBefore->hide();
+        m_pAfter->hide();
+        const int half = w / 2;
+        m_pBefore->setGeometry(1, kCanvasTop, half - 6, h - 30);
+        m_pBefore->Relayout();
+        m_pBefore->picture().setCaption(true);
+        m_pAfter->setGeometry(half - 3, kCanvasTop, half - 6, h - 30);
+        m_pAfter->Relayout();
+        m_pAfter->picture().setCaption(true);
+        stepZoomTo(*m_pAfter, m_nCombinedZoom);
+        stepZoomTo(*m_pBefore, m_nCombinedZoom);
+        ZoomAndRestore(ZoomStep::None);
+        m_pAfter->show();
+        m_pBefore->show();
+        break;
+    }
+    default:
+        break;
+    }
+    update();
+}
+
+void CKelvaraView::zoomStep(CPictDialog& canvas, ZoomStep step)
+{
+    if (step == ZoomStep::In)
+        canvas.picture().ZoomIn();
+    else if (step == ZoomStep::Out)
+        canvas.picture().ZoomOut();
+    canvas.Relayout();
+    update();
+}
+
+void CKelvaraView::stepZoomTo(CPictDialog& canvas, int zoom)
+{
+    // Stops as soon as a step changes nothing, so a target off the ladder cannot loop.
+    for (int before = -1; canvas.picture().zoom() < zoom && canvas.picture().zoom() != before;) {
+        before = canvas.picture().zoom();
+        zoomStep(canvas, ZoomStep::In);
+    }
+    for (int before = -1; canvas.picture().zoom() > zoom && canvas.picture().zoom() != before;) {
+        before = canvas.picture().zoom();
+        zoomStep(canvas, ZoomStep::Out);
+    }
+}
+
+// ---- zoom ----------------------------------------------------------------------------------
+
+bool CKelvaraView::onCommand(int id)
+{
+    switch (id) {
+    case klvr::cmd::ZoomIn:
+        OnZoom(ZoomStep::In);
+        return true;
+    case klvr::cmd::ZoomOut:
+        OnZoom(ZoomStep::Out);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CKelvaraView::onUpdateCommand(int id, klvr::CommandState& state)
+{
+    if (id == klvr::cmd::ZoomIn || id == klvr::cmd::ZoomOut) {
+        state.enabled = canvasesExist();
+        return true;
+    }
     return false;
 }
 
-bool CKelvaraView::onUpdateCommand(int, klvr::CommandState&)
+void CKelvaraView::zoomByWheel(bool in)
 {
-    return false;
+    onCommand(in ? klvr::cmd::ZoomIn : klvr::cmd::ZoomOut);
+}
+
+void CKelvaraView::OnZoom(ZoomStep step)
+{
+    if (!canvasesExist())
+        return;
+    m_pBefore->hide();
+    m_pAfter->hide();
+    ZoomAndRestore(step);
+    if (m_nDisplayMode == ModeAfter || m_nDisplayMode == ModeCombined)
+        m_pAfter->show();
+    if (m_nDisplayMode == ModeBefore || m_nDisplayMode == ModeCombined)
+        m_pBefore->show();
+}
+
+void CKelvaraView::ZoomAndRestore(ZoomStep step)
+{
+    if (!canvasesExist())
+        return;
+    CPictDialog& reference = *m_pAfter;
+    const CPictDialog::ScrollInfo oldX = reference.scrollInfo(Qt::Horizontal);
+    const CPictDialog::ScrollInfo oldY = reference.scrollInfo(Qt::Vertical);
+    const int z0 = reference.picture().zoom();
+    if (step != ZoomStep::None) {
+        zoomStep(*m_pAfter, step);
+        zoomStep(*m_pBefore, step);
+    }
+    const int z1 = reference.picture().zoom();
+    const double r = step == ZoomStep::None ? 1.0 : double(z1) / double(z0);
+
+    const auto restore = [&](Qt::Orientation orientation, bool needed, int oldPage) {
+        int& remembered = rememberedPos(orientation);
+        if (!needed) {
+            if (m_nDisplayMode != ModeCombined)
+                remembered = 0;
+            return;
+        }
+        // The visible centre X + P/2 becomes (X + P/2) * r; this puts it back in the middle.
+        const CPictDialog::ScrollInfo now = reference.scrollInfo(orientation);
+        const int x = static_cast<int>(oldPage * (r - 1.0) * 0.5 + remembered * r);
+        const int position = std::clamp(x, 0, std::max(0, now.max - now.page));
+        m_pAfter->ScrollTo(orientation, position);
+        m_pBefore->ScrollTo(orientation, position);
+        remembered = position;
+    };
+    restore(Qt::Horizontal, reference.NeedsScrollX(), oldX.page);
+    restore(Qt::Vertical, reference.NeedsScrollY(), oldY.page);
+    rememberedZoom() = z1;
+}
+
+// ---- resize --------------------------------------------------------------------------------
+
+void CKelvaraView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (!canvasesExist())
+        return;
+    const int cx = event->size().width();
+    const int cy = event->size().height();
+    m_tab->resize(cx, m_tab->height());
+    CPictDialog* reference = nullptr;
+    switch (m_nDisplayMode) {
+    case ModeCombined: {
+        const int half = cx / 2;
+        m_pBefore->setGeometry(1, kCanvasTop, half - 4, cy - 26);
+        m_pBefore->Relayout();
+        m_pAfter->setGeometry(half, kCanvasTop, half - 4, cy - 26);
+        m_pAfter->Relayout();
+        reference = m_pAfter;
+        break;
+    }
+    case ModeAfter:
+    case ModeBefore:
+        reference = m_nDisplayMode == ModeAfter ? m_pAfter : m_pBefore;
+        reference->setGeometry(1, kCanvasTop, cx - 4, cy - 26);
+        reference->Relayout();
+        break;
+    default:
+        return;
+    }
+    clampAndApply(*reference, Qt::Horizontal);
+    clampAndApply(*reference, Qt::Vertical);
+}
+
+void CKelvaraView::clampAndApply(const CPictDialog& reference, Qt::Orientation orientation)
+{
+    const CPictDialog::ScrollInfo info = reference.scrollInfo(orientation);
+    if (!info.visible)
+        return;
+    int& remembered = rememberedPos(orientation);
+    remembered = std::min(remembered, info.max - info.page);
+    m_pAfter->ScrollTo(orientation, remembered);
+    m_pBefore->ScrollTo(orientation, remembered);
+}
+
+// ---- scrolling and panning -----------------------------------------------------------------
+
+void CKelvaraView::SyncScrollX(int code, int position, bool redraw)
+{
+    syncScroll(Qt::Horizontal, code, position, redraw);
+}
+
+void CKelvaraView::SyncScrollY(int code, int position, bool redraw)
+{
+    syncScroll(Qt::Vertical, code, position, redraw);
+}
+
+void CKelvaraView::syncScroll(Qt::Orientation orientation, int code, int position, bool redraw)
+{
+    // Only the thumb moves the pictures; arrows and page clicks do not.
+    if ((code != klvr::kThumbPosition && code != klvr::kThumbTrack) || !canvasesExist())
+        return;
+    for (CPictDialog* canvas : {m_pAfter, m_pBefore}) {
+        canvas->ScrollTo(orientation, position);
+        if (redraw)
+            canvas->picture().Redraw();
+    }
+    rememberedPos(orientation) = position;
+}
+
+void CKelvaraView::PanBoth(QPoint previous, QPoint current)
+{
+    if (!canvasesExist())
+        return;
+    const QSize scaled = m_pBefore->picture().zoomedSize();
+    for (CPictDialog* canvas : {m_pAfter, m_pBefore}) {
+        bool moved = false;
+        // An axis moves only when the whole step fits; there is no clamping to the edge.
+        const auto pan = [&](Qt::Orientation orientation, int delta, int windowSize, int scaledSize) {
+            const CPictDialog::ScrollInfo info = canvas->scrollInfo(orientation);
+            const int position = info.pos + delta;
+            if (position < 0 || position > info.max - info.page || (windowSize - scaledSize) / 2 >= 0)
+                return;
+            canvas->ScrollTo(orientation, position);
+            rememberedPos(orientation) = position;
+            moved = true;
+        };
+        pan(Qt::Horizontal, previous.x() - current.x(), canvas->width(), scaled.width());
+        pan(Qt::Vertical, previous.y() - current.y(), canvas->height(), scaled.height());
+        const bool hiddenInMode = (canvas == m_pAfter && m_nDisplayMode == ModeBefore)
+                                  || (canvas == m_pBefore && m_nDisplayMode == ModeAfter);
+        if (moved && !hiddenInMode)
+            canvas->picture().Redraw();
+    }
+}
+
+int& CKelvaraView::rememberedPos(Qt::Orientation orientation)
+{
+    const bool combined = m_nDisplayMode == ModeCombined;
+    if (orientation == Qt::Horizontal)
+        return combined ? m_nCombinedScrollX : m_nScrollX;
+    return combined ? m_nCombinedScrollY : m_nScrollY;
+}
+
+int& CKelvaraView::rememberedZoom()
+{
+    return m_nDisplayMode == ModeCombined ? m_nCombinedZoom : m_nZoom;
+}
+
+QPoint CKelvaraView::rememberedScroll(bool combined) const
+{
+    return combined ? QPoint(m_nCombinedScrollX, m_nCombinedScrollY) : QPoint(m_nScrollX, m_nScrollY);
+}
+
+int CKelvaraView::rememberedZoom(bool combined) const
+{
+    return combined ? m_nCombinedZoom : m_nZoom;
+}
+
+// ---- document and activation ---------------------------------------------------------------
+
+void CKelvaraView::UpdateAllViews()
+{
+    m_doc.UpdateAllViews(this);
+}
+
+void CKelvaraView::OnDocumentChanged(QObject* sender)
+{
+    if (sender == this || !canvasesExist())
+        return;
+    // A document that replaced its pictures gets them bound afresh.
+    if (m_pAfter->picture().shown() != m_doc.edited() || m_pBefore->picture().shown() != m_doc.original()
+        || m_pAfter->picture().mesh() != m_doc.mesh())
+        bindPictures();
+    for (CPictDialog* canvas : {m_pAfter, m_pBefore}) {
+        canvas->picture().invalidateProtection();
+        canvas->picture().Redraw();
+    }
 }
 
 void CKelvaraView::activate(bool active)
 {
-    if (!m_doc.edited())
-        return;
-    if (active)
-        m_frame.SetBrushSizeMax(m_doc.edited()->width());
     m_frame.UpdatePreview(m_doc.edited(), !active);
+    if (active && m_doc.original())
+        m_frame.SetBrushSizeMax(m_doc.original()->width());
 }
 
 void CKelvaraView::paintEvent(QPaintEvent*)
 {
+    if (!canvasesExist())
+        return;
+    // The pane under the canvases, as a tab control draws it.
     QPainter painter(this);
-    painter.fillRect(rect(), palette().window());
-    if (const QImage* picture = m_doc.edited())
-        painter.drawImage(0, 0, *picture);
+    QStyleOptionTabWidgetFrame frame;
+    frame.initFrom(this);
+    frame.rect = rect().adjusted(0, m_tab->height() - 1, 0, 0);
+    style()->drawPrimitive(QStyle::PE_FrameTabWidget, &frame, &painter, this);
 }

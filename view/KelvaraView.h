@@ -1,22 +1,35 @@
-// The window of one document: shows the edited picture.
+// The window of one document: a tab bar with "Before", "After" and "Combined" over two
+// editing canvases (the read-only Before canvas and the editable After canvas). The view
+// decides which canvas shows where, keeps both at the same zoom and scroll position, and
+// steps the zoom while keeping the visible centre in place.
 #pragma once
 
 #include "app/CommandTarget.h"
+#include "canvas/CanvasHost.h"
 
 #include <QWidget>
 
 class CKelvaraDoc;
+class CPictDialog;
+class QTabBar;
+
 namespace klvr {
 class FrameState;
 class UiPrompt;
 } // namespace klvr
 
-class CKelvaraView : public QWidget, public klvr::CommandTarget {
+class CKelvaraView : public QWidget, public klvr::CommandTarget, public klvr::CanvasHost {
     Q_OBJECT
 public:
-    CKelvaraView(CKelvaraDoc& doc, klvr::FrameState& frame, klvr::UiPrompt& prompt, QWidget* parent = nullptr);
+    enum DisplayMode { ModeBefore = 0, ModeAfter = 1, ModeCombined = 2 };
+    enum class ZoomStep { In, Out, None };
 
-    CKelvaraDoc& document() const { return m_doc; }
+    CKelvaraView(CKelvaraDoc& doc, klvr::FrameState& frame, klvr::UiPrompt& prompt, QWidget* parent = nullptr);
+    ~CKelvaraView() override;
+
+    CKelvaraDoc& document() const override { return m_doc; }
+    klvr::FrameState& frameState() const override { return m_frame; }
+    klvr::UiPrompt& prompt() const override { return m_prompt; }
 
     bool onCommand(int id) override;
     bool onUpdateCommand(int id, klvr::CommandState& state) override;
@@ -24,11 +37,57 @@ public:
     // Called when the view becomes, or stops being, the active view.
     void activate(bool active);
 
+    // Creates the tabs and the canvases; runs once, at the first show.
+    void OnInitialUpdate();
+
+    QTabBar* tabBar() const { return m_tab; }
+    CPictDialog* beforeCanvas() const { return m_pBefore; }
+    CPictDialog* afterCanvas() const { return m_pAfter; }
+    int displayMode() const { return m_nDisplayMode; }
+    // The remembered scroll position and zoom of the Before/After tabs or of the Combined tab.
+    QPoint rememberedScroll(bool combined) const;
+    int rememberedZoom(bool combined) const;
+
+    // Steps both canvases' zoom (or not) and scrolls so the visible centre stays in place.
+    void ZoomAndRestore(ZoomStep step);
+
+    void SyncScrollX(int code, int position, bool redraw) override;
+    void SyncScrollY(int code, int position, bool redraw) override;
+    void PanBoth(QPoint previous, QPoint current) override;
+    void UpdateAllViews() override;
+    void zoomByWheel(bool in) override;
+
 protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void OnTabChanged(int index);
+    void OnZoom(ZoomStep step);
+    void OnDocumentChanged(QObject* sender);
+    void bindPictures();
+    void stepZoomTo(CPictDialog& canvas, int zoom);
+    void zoomStep(CPictDialog& canvas, ZoomStep step);
+    void syncScroll(Qt::Orientation orientation, int code, int position, bool redraw);
+    // Resize: keeps the remembered position inside the reference canvas's range and applies it.
+    void clampAndApply(const CPictDialog& reference, Qt::Orientation orientation);
+    int& rememberedPos(Qt::Orientation orientation);
+    int& rememberedZoom();
+    bool canvasesExist() const { return m_pBefore && m_pAfter; }
+
     CKelvaraDoc& m_doc;
     klvr::FrameState& m_frame;
     klvr::UiPrompt& m_prompt;
+    QTabBar* m_tab = nullptr;
+    CPictDialog* m_pBefore = nullptr; // child windows, made at the initial update
+    CPictDialog* m_pAfter = nullptr;
+    bool m_bInitialUpdateDone = false;
+    int m_nDisplayMode = ModeAfter;
+    int m_nScrollX = 0;
+    int m_nScrollY = 0;
+    int m_nZoom = 100;
+    int m_nCombinedScrollX = 0;
+    int m_nCombinedScrollY = 0;
+    int m_nCombinedZoom = 100;
 };

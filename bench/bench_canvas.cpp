@@ -1,0 +1,84 @@
+// Cost of one stroke tick (warp step, back-buffer render, present) and of one repaint of a
+// 1600 x 900 canvas, offscreen.
+#include "app/CommandIds.h"
+#include "app/FrameState.h"
+#include "app/UiPrompt.h"
+#include "canvas/PictDialog.h"
+#include "document/DibFrame.h"
+#include "document/KelvaraDoc.h"
+#include "view/KelvaraView.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+void sendButton(QWidget& widget, QEvent::Type type, QPoint at)
+{
+    QMouseEvent event(type, at, widget.mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget, &event);
+}
+
+// One job shown in a view whose After canvas is 1600 x 900.
+struct CanvasJob {
+    explicit CanvasJob(QSize pictureSize)
+    {
+        QImage picture(pictureSize, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            for (int x = 0; x < picture.width(); ++x)
+                line[x] = qRgb(x & 255, y & 255, (x ^ y) & 255);
+        }
+        frame.m_nMaxImageSize = std::max(pictureSize.width(), pictureSize.height());
+        doc = std::make_unique<CKelvaraDoc>(frame, prompt);
+        doc->OnNewDocument(klvr::dibFromImage(picture), QStringLiteral("bench"));
+        view = std::make_unique<CKelvaraView>(*doc, frame, prompt);
+        view->resize(1608, 930);
+        view->show();
+        QCoreApplication::processEvents();
+    }
+    ~CanvasJob() { view.reset(); }
+    CPictDialog& after() const { return *view->afterCanvas(); }
+
+    klvr::BasicFrameState frame;
+    klvr::UiPrompt prompt;
+    std::unique_ptr<CKelvaraDoc> doc;
+    std::unique_ptr<CKelvaraView> view;
+};
+
+void TickGrow(benchmark::State& state)
+{
+    CanvasJob job(QSize(4000, 3000));
+    CPictDialog& canvas = job.after();
+    job.frame.selectTool(klvr::tool::Grow);
+    job.frame.setBrushSize(1800);
+    // A real button-down at the centre sets the stroke's points; the ticks are then run
+    // here one after another instead of by the timer.
+    const QPoint centre = canvas.rect().center();
+    sendButton(canvas, QEvent::MouseButtonPress, centre);
+    canvas.strokeTimer().Stop();
+    QCoreApplication::processEvents();
+    unsigned tick = 0;
+    for (auto _ : state)
+        canvas.OnStrokeTick(tick++);
+    sendButton(canvas, QEvent::MouseButtonRelease, centre);
+}
+
+void Render(benchmark::State& state, QSize pictureSize)
+{
+    CanvasJob job(pictureSize);
+    CPicControl& control = job.after().picture();
+    for (auto _ : state)
+        control.Redraw();
+}
+
+} // namespace
+
+BENCHMARK(TickGrow)->Name("Tick/Grow/4000x3000/1800")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Render, 820x615, QSize(820, 615))->Name("Render/820x615")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Render, 4000x3000, QSize(4000, 3000))->Name("Render/4000x3000")->Unit(benchmark::kMillisecond);

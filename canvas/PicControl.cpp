@@ -1,0 +1,257 @@
+#include "canvas/PicControl.h"
+
+#include "canvas/OffsetMesh.h"
+
+#include <QCursor>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace {
+
+constexpr std::array kZoomLadder{25, 50, 75, 100, 125, 150, 200, 400};
+
+QFont captionFont()
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(14);
+    font.setBold(true);
+    return font;
+}
+
+// Colour table of the protection tint: 0 clear ... 255 the strongest tint.
+const QList<QRgb>& tintTable()
+{
+    static const QList<QRgb> table = [] {
+        QList<QRgb> colors(256);
+        for (int i = 0; i < 256; ++i)
+            colors[i] = qRgba(220, 40, 40, i * 110 / 255);
+        return colors;
+    }();
+    return table;
+}
+
+} // namespace
+
+CPicControl::CPicControl(klvr::PicControlHost& host, QWidget* parent) : QWidget(parent), m_host(host)
+{
+    // Mouse input belongs to the canvas: the control is only a picture.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_watcher.setInterval(50);
+    connect(&m_watcher, &QTimer::timeout, this, &CPicControl::watchOverlay);
+}
+
+CPicControl::~CPicControl() = default;
+
+void CPicControl::BindPictures(QImage* shown, QImage* second, klvr::OffsetMesh* mesh)
+{
+    m_pShown = shown;
+    m_pSecond = second;
+    m_pMesh = mesh;
+    m_bStale = true;
+    invalidateProtection();
+}
+
+void CPicControl::setProtectionQuery(klvr::ProtectionQuery query)
+{
+    m_protectionQuery = std::move(query);
+    invalidateProtection();
+}
+
+QSize CPicControl::zoomedSize() const
+{
+    if (!m_pShown)
+        return {};
+    const auto scale = [this](int size) {
+        return static_cast<int>(static_cast<unsigned>(size) * static_cast<unsigned>(m_nZoom) / 100u);
+    };
+    return {scale(m_pShown->width()), scale(m_pShown->height())};
+}
+
+void CPicControl::FitToZoom()
+{
+    if (m_pShown)
+        resize(zoomedSize());
+}
+
+void CPicControl::ZoomIn()
+{
+    const auto* it = std::find(kZoomLadder.begin(), kZoomLadder.end(), m_nZoom);
+    if (it != kZoomLadder.end() && it + 1 != kZoomLadder.end())
+        m_nZoom = *(it + 1);
+    Redraw();
+}
+
+void CPicControl::ZoomOut()
+{
+    const auto* it = std::find(kZoomLadder.begin(), kZoomLadder.end(), m_nZoom);
+    if (it != kZoomLadder.end() && it != kZoomLadder.begin())
+        m_nZoom = *(it - 1);
+    Redraw();
+}
+
+void CPicControl::setCaption(bool on)
+{
+    m_bStale = m_bStale || on != m_bCaption;
+    m_bCaption = on;
+}
+
+void CPicControl::setCaptionSelector(int selector)
+{
+    m_bStale = m_bStale || selector != m_nCaptionSelector;
+    m_nCaptionSelector = selector;
+}
+
+void CPicControl::RenderBackBuffer()
+{
+    if (!m_pShown)
+        return;
+    const QRect view = m_host.ViewRect();
+    const int z = m_nZoom;
+    const QRect source(view.x() * 100 / z, view.y() * 100 / z, view.width() * 100 / z,
+                       view.height() * 100 / z);
+    m_renderedView = view;
+    m_bStale = false;
+    m_bTinted = m_host.showsProtection();
+    ++m_nRenders;
+    if (view.width() <= 0 || view.height() <= 0) {
+        m_pBackBuffer = QImage();
+        return;
+    }
+    if (m_pBackBuffer.size() != view.size())
+        m_pBackBuffer = QImage(view.size(), QImage::Format_RGB32);
+    QPainter painter(&m_pBackBuffer);
+    if (!m_pShown->rect().contains(source))
+        m_pBackBuffer.fill(Qt::black);
+    // Only the visible part is scaled, with the default (nearest) sampling.
+    painter.drawImage(QRect(QPoint(0, 0), view.size()), *m_pShown, source);
+    painter.end();
+    if (m_bTinted)
+        tintProtection(source, view);
+    if (m_bCaption)
+        printCaption(view);
+}
+
+void CPicControl::tintProtection(const QRect& source, const QRect& view)
+{
+    if (!m_pMesh || !m_protectionQuery || source.isEmpty())
+        return;
+    if (!m_tint.valid || m_tint.source != source) {
+        const int stride = (source.width() + 3) & ~3;
+        std::vector<std::uint8_t> mask(std::size_t(stride) * std::size_t(source.height()));
+        m_protectionQuery(m_pMesh->offsets(), m_pShown->width(), m_pShown->height(), source.x(),
+                          source.y(), source.width(), source.height(), mask.data(), stride);
+        m_tint.valid = true;
+        m_tint.source = source;
+        m_tint.image = QImage();
+        if (std::any_of(mask.begin(), mask.end(), [](std::uint8_t v) { return v != 0; })) {
+            QImage indexed(mask.data(), source.width(), source.height(), stride, QImage::Format_Indexed8);
+            indexed.setColorTable(tintTable());
+            m_tint.image = indexed.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        }
+    }
+    if (m_tint.image.isNull())
+        return;
+    QPainter painter(&m_pBackBuffer);
+    painter.drawImage(QRect(QPoint(0, 0), view.size()), m_tint.image);
+}
+
+void CPicControl::printCaption(const QRect& view)
+{
+    const QString text = m_host.captionText(m_nCaptionSelector);
+    if (text.isEmpty())
+        return;
+    const QFont font = captionFont();
+    const QFontMetrics metrics(font);
+    const bool right = m_nCaptionSelector == 1;
+    const QRectF box = right ? QRectF(0, 1, view.width() - 1.0, metrics.height() + 2)
+                             : QRectF(1, 1, view.width() - 1.0, metrics.height() + 2);
+    // The ink is the negative of what lies beneath each letter.
+    QImage negative = m_pBackBuffer.copy();
+    negative.invertPixels();
+    QPainter painter(&m_pBackBuffer);
+    painter.setFont(font);
+    painter.setPen(QPen(QBrush(negative), 1));
+    painter.drawText(box, (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop | Qt::TextDontClip, text);
+}
+
+void CPicControl::Present()
+{
+    if (m_pBackBuffer.isNull())
+        return;
+    repaint(m_renderedView);
+}
+
+void CPicControl::Redraw()
+{
+    if (!isVisible()) {
+        m_bStale = true;
+        return;
+    }
+    RenderBackBuffer();
+    Present();
+}
+
+void CPicControl::paintEvent(QPaintEvent* event)
+{
+    if (m_bStale || m_pBackBuffer.isNull() || m_renderedView != m_host.ViewRect() || tintOutdated())
+        RenderBackBuffer();
+    QPainter painter(this);
+    // What the frame does not cover (a scrolled picture starts one pixel into the canvas).
+    for (const QRect& rest : event->region() - QRegion(m_renderedView))
+        painter.fillRect(rest, palette().window());
+    if (m_pBackBuffer.isNull())
+        return;
+    const QPoint origin = m_renderedView.topLeft();
+    painter.drawImage(origin, m_pBackBuffer);
+    if (!m_pOverlay.isNull() && !m_host.isReadOnly())
+        painter.drawImage(origin + m_overlayClip.topLeft(), m_pOverlay);
+}
+
+void CPicControl::SetOverlay(int x, int y, int width, int height)
+{
+    m_rcOverlay = QRect(x, y, width, height);
+    // An outline can be far larger than the window (big brush, high zoom); only the part
+    // that can show is allocated.
+    const QRect frame(QPoint(0, 0), m_host.ViewRect().size());
+    m_overlayClip = m_rcOverlay & frame;
+    if (m_overlayClip.isEmpty())
+        m_pOverlay = QImage();
+    else {
+        m_pOverlay = QImage(m_overlayClip.size(), QImage::Format_ARGB32_Premultiplied);
+        m_pOverlay.fill(Qt::transparent);
+    }
+    if (!m_host.isReadOnly() && !m_watcher.isActive())
+        m_watcher.start();
+}
+
+void CPicControl::paintOverlay(const std::function<void(QPainter&)>& paint)
+{
+    if (m_pOverlay.isNull())
+        return;
+    QPainter painter(&m_pOverlay);
+    painter.translate(m_rcOverlay.topLeft() - m_overlayClip.topLeft());
+    paint(painter);
+}
+
+void CPicControl::ClearOverlay()
+{
+    if (!m_pOverlay.isNull())
+        m_pOverlay.fill(Qt::transparent);
+}
+
+void CPicControl::watchOverlay()
+{
+    if (m_host.visibleScreenRect().contains(QCursor::pos()))
+        return;
+    ClearOverlay();
+    Present();
+    m_watcher.stop();
+}

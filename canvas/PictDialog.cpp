@@ -1,0 +1,557 @@
+#include "canvas/PictDialog.h"
+
+#include "app/CommandIds.h"
+#include "app/FrameState.h"
+#include "app/UiPrompt.h"
+#include "canvas/CanvasHost.h"
+#include "canvas/TickDelivery.h"
+#include "document/KelvaraDoc.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+// A 1-pixel black/white checker: stays visible on any picture.
+QPen checkerPen()
+{
+    QImage checker(2, 2, QImage::Format_RGB32);
+    checker.setPixel(0, 0, qRgb(255, 255, 255));
+    checker.setPixel(1, 1, qRgb(255, 255, 255));
+    checker.setPixel(1, 0, qRgb(0, 0, 0));
+    checker.setPixel(0, 1, qRgb(0, 0, 0));
+    return QPen(QBrush(checker), 1.0);
+}
+
+constexpr int kWheelStep = 120;
+
+// The canvas's timer callback, on the timer thread: one tick at a time, handled on the GUI
+// thread; the wait ends early when the run is stopped, so stopping never waits for the GUI.
+void strokeTimerCallback(unsigned tick, void* userData, std::stop_token stop)
+{
+    auto* canvas = static_cast<CPictDialog*>(userData);
+    if (stop.stop_requested())
+        return;
+    klvr::invokeAndWait(canvas, [canvas, tick] { canvas->OnStrokeTick(tick); }, stop);
+    klvr::sleepUnlessStopped(std::chrono::milliseconds(10), stop);
+}
+
+} // namespace
+
+CPictDialog::CPictDialog(klvr::CanvasHost& host, QWidget* parent)
+    : QWidget(parent),
+      m_host(host),
+      m_outlinePen(checkerPen()),
+      m_tools(*this),
+      m_timer(strokeTimerCallback, this, 1000)
+{
+    setFocusPolicy(Qt::ClickFocus);
+    setMouseTracking(true);
+    setAutoFillBackground(true);
+    m_picture = new CPicControl(*this, this);
+    m_hBar = new QScrollBar(Qt::Horizontal, this);
+    m_vBar = new QScrollBar(Qt::Vertical, this);
+    m_corner = new QWidget(this);
+    m_corner->setAutoFillBackground(true);
+    m_corner->hide();
+    for (QScrollBar* bar : {m_hBar, m_vBar}) {
+        const Qt::Orientation orientation = bar->orientation();
+        bar->hide();
+        bar->setFocusPolicy(Qt::NoFocus);
+        bar->setSingleStep(20);
+        connect(bar, &QScrollBar::actionTriggered, this,
+                [this, orientation](int action) { scrollBarAction(orientation, action); });
+        connect(bar, &QScrollBar::sliderReleased, this, [this, bar, orientation] {
+            sync(orientation, klvr::kThumbPosition, bar->sliderPosition());
+        });
+    }
+    m_picture->show();
+}
+
+CPictDialog::~CPictDialog()
+{
+    m_timer.Stop();
+}
+
+// ---- layout and coordinates ----------------------------------------------------------
+
+void CPictDialog::Relayout()
+{
+    if (!m_picture->shown())
+        return;
+    const QSize zoomed = m_picture->zoomedSize();
+    int x = (width() - zoomed.width()) / 2;
+    int y = (height() - zoomed.height()) / 2;
+    // The axes differ on purpose: an exactly fitting width still gets a bar (x = 1), an
+    // exactly fitting height does not.
+    if (x > 0) {
+        m_hInfo.visible = false;
+        m_hInfo.pos = 0;
+    } else {
+        m_hInfo = {zoomed.width(), width(), 0, true};
+        x = 1;
+    }
+    if (y >= 0) {
+        m_vInfo.visible = false;
+        m_vInfo.pos = 0;
+    } else {
+        m_vInfo = {zoomed.height(), height(), 0, true};
+        y = 0;
+    }
+    applyScrollInfo();
+    m_picture->setGeometry(x, y, zoomed.width(), zoomed.height());
+}
+
+void CPictDialog::applyScrollInfo()
+{
+    const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_vBar);
+    const auto apply = [](QScrollBar* bar, const ScrollInfo& info) {
+        const QSignalBlocker block(bar);
+        const int usable = std::max(0, info.max - info.page);
+        bar->setRange(0, usable);
+        bar->setPageStep(std::max(1, info.page));
+        bar->setValue(info.pos);
+        bar->setEnabled(usable > 0);
+        bar->setVisible(info.visible);
+    };
+    apply(m_hBar, m_hInfo);
+    apply(m_vBar, m_vInfo);
+    m_hBar->setGeometry(0, height() - extent, width() - (m_vInfo.visible ? extent : 0), extent);
+    m_vBar->setGeometry(width() - extent, 0, extent, height() - (m_hInfo.visible ? extent : 0));
+    m_corner->setGeometry(width() - extent, height() - extent, extent, extent);
+    m_corner->setVisible(m_hInfo.visible && m_vInfo.visible);
+    m_hBar->raise();
+    m_vBar->raise();
+    m_corner->raise();
+}
+
+QRect CPictDialog::clientRect() const
+{
+    const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_vBar);
+    return {0, 0, width() - (m_vInfo.visible ? extent : 0), height() - (m_hInfo.visible ? extent : 0)};
+}
+
+QPoint CPictDialog::ToPicture(QPoint p) const
+{
+    const QPoint origin = m_picture->pos();
+    const int z = m_picture->zoom();
+    return {(p.x() - origin.x()) * 100 / z, (p.y() - origin.y()) * 100 / z};
+}
+
+QPoint CPictDialog::ToFrame(QPoint p) const
+{
+    const QPoint origin = m_picture->pos();
+    return {p.x() - m_hInfo.pos - origin.x(), p.y() - m_vInfo.pos - origin.y()};
+}
+
+QRect CPictDialog::VisiblePictureRect() const
+{
+    const QSize zoomed = m_picture->zoomedSize();
+    QRect visible(QPoint(0, 0), zoomed);
+    visible.translate((width() - zoomed.width()) / 2, (height() - zoomed.height()) / 2);
+    visible &= clientRect();
+    visible &= QRect(QPoint(0, 0), window()->size());
+    return visible;
+}
+
+QRect CPictDialog::ViewRect() const
+{
+    return {QPoint(m_hInfo.pos, m_vInfo.pos), VisiblePictureRect().size()};
+}
+
+QRect CPictDialog::visibleScreenRect() const
+{
+    const QRect visible = VisiblePictureRect();
+    return {mapToGlobal(visible.topLeft()), visible.size()};
+}
+
+CPictDialog::ScrollInfo CPictDialog::scrollInfo(Qt::Orientation orientation) const
+{
+    return orientation == Qt::Horizontal ? m_hInfo : m_vInfo;
+}
+
+QScrollBar* CPictDialog::scrollBar(Qt::Orientation orientation) const
+{
+    return orientation == Qt::Horizontal ? m_hBar : m_vBar;
+}
+
+void CPictDialog::ScrollTo(Qt::Orientation orientation, int position)
+{
+    ScrollInfo& info = orientation == Qt::Horizontal ? m_hInfo : m_vInfo;
+    // Kept inside the usable range so the bar and the picture never disagree.
+    const int usable = info.visible ? std::max(0, info.max - info.page) : 0;
+    const int target = std::clamp(position, 0, usable);
+    const int shift = info.pos - target;
+    info.pos = target;
+    QScrollBar* bar = scrollBar(orientation);
+    {
+        const QSignalBlocker block(bar);
+        bar->setValue(target);
+    }
+    if (shift != 0)
+        m_picture->move(m_picture->pos()
+                        + (orientation == Qt::Horizontal ? QPoint(shift, 0) : QPoint(0, shift)));
+}
+
+bool CPictDialog::NeedsScrollX() const
+{
+    return width() < m_picture->zoomedSize().width();
+}
+
+bool CPictDialog::NeedsScrollY() const
+{
+    return height() < m_picture->zoomedSize().height();
+}
+
+void CPictDialog::scrollBarAction(Qt::Orientation orientation, int action)
+{
+    QScrollBar* bar = scrollBar(orientation);
+    if (action == QAbstractSlider::SliderMove) {
+        sync(orientation, klvr::kThumbTrack, bar->sliderPosition());
+        return;
+    }
+    // Arrows and page areas move nothing: only the thumb scrolls.
+    bar->setSliderPosition(bar->value());
+}
+
+void CPictDialog::sync(Qt::Orientation orientation, int code, int position)
+{
+    if (orientation == Qt::Horizontal)
+        m_host.SyncScrollX(code, position, true);
+    else
+        m_host.SyncScrollY(code, position, true);
+}
+
+void CPictDialog::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    applyScrollInfo();
+}
+
+// ---- the tool state machine ------------------------------------------------------------
+
+klvr::CanvasTool* CPictDialog::currentTool() const
+{
+    return m_tools.tool(m_host.frameState().tool());
+}
+
+bool CPictDialog::accepts(const klvr::CanvasTool* tool) const
+{
+    return !m_bReadOnly || (tool && tool->worksReadOnly());
+}
+
+void CPictDialog::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    OnLButtonDown(event->position().toPoint());
+}
+
+void CPictDialog::mouseMoveEvent(QMouseEvent* event)
+{
+    OnMouseMove(event->position().toPoint());
+}
+
+void CPictDialog::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    OnLButtonUp(event->position().toPoint(), false);
+}
+
+void CPictDialog::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        OnCancel();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return; // the canvas never closes itself
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void CPictDialog::hideEvent(QHideEvent* event)
+{
+    // A hidden canvas gets no button-up: its stroke (and timer) ends here.
+    if (m_bButtonDown)
+        OnCancel();
+    QWidget::hideEvent(event);
+}
+
+void CPictDialog::wheelEvent(QWheelEvent* event)
+{
+    if (event->modifiers() & Qt::ControlModifier) {
+        m_wheelZoom += event->angleDelta().y();
+        while (std::abs(m_wheelZoom) >= kWheelStep) {
+            const bool in = m_wheelZoom > 0;
+            m_wheelZoom += in ? -kWheelStep : kWheelStep;
+            m_host.zoomByWheel(in);
+        }
+        event->accept();
+        return;
+    }
+    // The scroll bars turn the wheel into thumb moves, which scroll both canvases.
+    const bool horizontal = event->angleDelta().x() != 0 || !m_vInfo.visible;
+    QScrollBar* bar = horizontal ? m_hBar : m_vBar;
+    if (bar->isVisible() && bar->isEnabled())
+        QCoreApplication::sendEvent(bar, event);
+    event->accept();
+}
+
+void CPictDialog::OnLButtonDown(QPoint p)
+{
+    klvr::CanvasTool* tool = currentTool();
+    if (!accepts(tool) || !tool)
+        return;
+    const QRect confine = visibleScreenRect();
+    if (tool->press(p) == klvr::CanvasTool::Press::Done)
+        return;
+    m_confine = confine;
+    setFocus(Qt::MouseFocusReason);
+    m_ptAnchor = m_ptLast = p;
+    m_bButtonDown = true;
+    m_picture->Redraw();
+    setModified();
+}
+
+QPoint CPictDialog::confined(QPoint p) const
+{
+    if (!m_bButtonDown || m_confine.isEmpty())
+        return p;
+    const QPoint global = mapToGlobal(p);
+    const QPoint held(std::clamp(global.x(), m_confine.left(), m_confine.right()),
+                      std::clamp(global.y(), m_confine.top(), m_confine.bottom()));
+    if (held == global)
+        return p;
+    QCursor::setPos(held);
+    return mapFromGlobal(held);
+}
+
+void CPictDialog::OnMouseMove(QPoint eventPoint)
+{
+    const QPoint p = confined(eventPoint);
+    m_picture->ClearOverlay();
+    if (m_picture->tintOutdated()) // another tool was chosen since the last render
+        m_picture->Redraw();
+    klvr::CanvasTool* tool = currentTool();
+    if (!accepts(tool))
+        return;
+    if (visibleScreenRect().contains(mapToGlobal(p))) {
+        setCursor(klvr::toolCursor(tool ? tool->cursor(m_bButtonDown) : klvr::ToolCursor::Arrow));
+        if (tool)
+            showOutline(tool->outline(), p);
+    } else {
+        setCursor(Qt::ArrowCursor);
+        m_picture->Redraw();
+    }
+    if (!m_bButtonDown)
+        return;
+    if (tool)
+        tool->move(m_ptLast, p);
+    m_ptLast = p;
+    m_picture->Present();
+    setModified();
+}
+
+void CPictDialog::showOutline(klvr::CanvasTool::Outline outline, QPoint p)
+{
+    if (outline == klvr::CanvasTool::Outline::None)
+        return;
+    const int d = brushSize() * m_picture->zoom() / 100;
+    const QPoint f = ToFrame(p);
+    drawOverlay(QRect(f.x() - d / 2, f.y() - d / 2, d + 2, d + 2), [&](QPainter& painter) {
+        painter.setPen(m_outlinePen);
+        painter.setBrush(Qt::NoBrush);
+        if (outline == klvr::CanvasTool::Outline::Ellipse)
+            painter.drawEllipse(QRectF(0, 0, d, d));
+        else
+            painter.drawRect(QRectF(0, 0, d, d));
+    });
+    // During a stroke the move's own presentation follows at once.
+    if (!m_bButtonDown)
+        m_picture->Present();
+}
+
+void CPictDialog::OnCancel()
+{
+    OnLButtonUp(QPoint(0, 0), true);
+}
+
+void CPictDialog::OnLButtonUp(QPoint p, bool abort)
+{
+    klvr::CanvasTool* tool = currentTool();
+    if (!accepts(tool) || !m_bButtonDown)
+        return;
+    m_bButtonDown = false;
+    m_confine = QRect();
+    m_picture->ClearOverlay();
+    if (abort) {
+        m_timer.Stop();
+        if (tool)
+            tool->cancel();
+        m_picture->Redraw();
+        updateAllViews();
+        return;
+    }
+    if (tool)
+        tool->release(m_ptLast, p);
+    // Whatever the tool is now, a stroke never leaves its timer running.
+    m_timer.Stop();
+    if (!tool || tool->repaintsOnRelease()) {
+        m_picture->Redraw();
+        updatePreview();
+        updateAllViews();
+    }
+    setModified();
+}
+
+void CPictDialog::OnStrokeTick(unsigned)
+{
+    WarpStep(m_ptAnchor, m_ptLast, m_nTimedMode);
+    m_ptAnchor = m_ptLast;
+    m_picture->Redraw();
+    updatePreview();
+    updateAllViews();
+}
+
+// ---- PicControlHost ----------------------------------------------------------------------
+
+QString CPictDialog::captionText(int selector) const
+{
+    const klvr::FrameState& frame = m_host.frameState();
+    return selector == 0 ? frame.wmTopLeft() : frame.wmTopRight();
+}
+
+bool CPictDialog::showsProtection() const
+{
+    return !m_bReadOnly && klvr::tool::isWarpTool(m_host.frameState().tool());
+}
+
+// ---- ToolCanvas ------------------------------------------------------------------------------
+
+QImage* CPictDialog::shownPicture() const
+{
+    return m_picture->shown();
+}
+
+QImage* CPictDialog::secondPicture() const
+{
+    return m_picture->second();
+}
+
+const QImage* CPictDialog::originalPicture() const
+{
+    return m_host.document().original();
+}
+
+int CPictDialog::brushSize() const
+{
+    return m_host.frameState().brushSize();
+}
+
+QRgb CPictDialog::color() const
+{
+    return m_host.frameState().color();
+}
+
+void CPictDialog::setColor(QRgb color)
+{
+    m_host.frameState().setColor(color);
+}
+
+void CPictDialog::takeUndoSnapshot()
+{
+    m_host.document().TakeUndoSnapshot();
+    m_picture->invalidateProtection(); // a re-base clears the mesh
+}
+
+void CPictDialog::setModified()
+{
+    m_host.document().SetModifiedFlag(true);
+}
+
+void CPictDialog::updateAllViews()
+{
+    m_host.UpdateAllViews();
+}
+
+void CPictDialog::updatePreview()
+{
+    m_host.frameState().UpdatePreview(m_picture->shown(), false);
+}
+
+void CPictDialog::updateColorSwatch()
+{
+    m_host.frameState().UpdateColorSwatch();
+}
+
+void CPictDialog::renderBackBuffer()
+{
+    m_picture->RenderBackBuffer();
+}
+
+void CPictDialog::redraw()
+{
+    m_picture->Redraw();
+}
+
+void CPictDialog::drawOverlay(const QRect& frameRect, const std::function<void(QPainter&)>& paint)
+{
+    m_picture->SetOverlay(frameRect.x(), frameRect.y(), frameRect.width(), frameRect.height());
+    m_picture->paintOverlay(paint);
+}
+
+void CPictDialog::WarpStep(QPoint a, QPoint b, DistortType kind)
+{
+    QImage* shown = m_picture->shown();
+    QImage* second = m_picture->second();
+    klvr::OffsetMesh* mesh = m_picture->mesh();
+    if (!shown || !second || !mesh)
+        return;
+    klvr::warpStep(m_ops.warp, *shown, *second, *mesh, ToPicture(a), ToPicture(b), brushSize(), kind);
+    if (kind == DistortProtect || kind == DistortUnprotect)
+        m_picture->invalidateProtection();
+}
+
+void CPictDialog::startTimedStroke(DistortType kind)
+{
+    m_nTimedMode = kind;
+    m_timer.setPeriod(50);
+    m_timer.Start();
+}
+
+void CPictDialog::stopTimedStroke()
+{
+    m_timer.Stop();
+}
+
+void CPictDialog::panBoth(QPoint previous, QPoint current)
+{
+    m_host.PanBoth(previous, current);
+}
+
+void CPictDialog::setToolCursor(klvr::ToolCursor cursor)
+{
+    setCursor(klvr::toolCursor(cursor));
+}
+
+klvr::UiPrompt& CPictDialog::prompt() const
+{
+    return m_host.prompt();
+}

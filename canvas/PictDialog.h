@@ -1,0 +1,141 @@
+// The editing canvas: shows one picture of a job through its picture control, owns the two
+// scroll bars, maps mouse positions to picture pixels, and runs the tool state machine (the
+// tools themselves live in canvas/tools). The Before canvas is read-only: it accepts only Hand.
+#pragma once
+
+#include "canvas/LRTimer.h"
+#include "canvas/PicControl.h"
+#include "canvas/PictureOps.h"
+#include "canvas/tools/CanvasTool.h"
+#include "canvas/tools/ToolBox.h"
+
+#include <QPen>
+#include <QWidget>
+
+class QScrollBar;
+
+namespace klvr {
+class CanvasHost;
+}
+
+class CPictDialog : public QWidget, private klvr::PicControlHost, private klvr::ToolCanvas {
+    Q_OBJECT
+public:
+    // One scroll bar as the canvas keeps it: range 0 .. max with a page; the largest usable
+    // position is max - page. A hidden bar keeps the range and page it last had.
+    struct ScrollInfo {
+        int max = 0;
+        int page = 0;
+        int pos = 0;
+        bool visible = false;
+    };
+
+    explicit CPictDialog(klvr::CanvasHost& host, QWidget* parent = nullptr);
+    ~CPictDialog() override;
+
+    CPicControl& picture() const { return *m_picture; }
+    void setReadOnly(bool readOnly) { m_bReadOnly = readOnly; }
+    bool isReadOnly() const override { return m_bReadOnly; }
+
+    // Places the picture control (centred when it fits, else at the scroll origin) and sets
+    // both scroll bars; the view calls it after every move, resize or zoom step.
+    void Relayout();
+
+    QPoint ToPicture(QPoint p) const override;
+    QPoint ToFrame(QPoint p) const override;
+    QRect VisiblePictureRect() const;
+    QRect ViewRect() const override;
+    QRect visibleScreenRect() const override;
+    // The client area: the window without the scroll bars that are shown.
+    QRect clientRect() const;
+
+    ScrollInfo scrollInfo(Qt::Orientation orientation) const;
+    // Sets the bar's position (clamped to its usable range) and moves the picture with it.
+    void ScrollTo(Qt::Orientation orientation, int position);
+    bool NeedsScrollX() const;
+    bool NeedsScrollY() const;
+    QScrollBar* scrollBar(Qt::Orientation orientation) const;
+
+    // One tick of a timed tool: a warp step from the previous tick's point to the pointer.
+    void OnStrokeTick(unsigned tick);
+    // Escape: ends the stroke without the tool's final step.
+    void OnCancel();
+
+    bool isStroking() const { return m_bButtonDown; }
+    QPoint anchor() const override { return m_ptAnchor; }
+    QPoint lastPoint() const { return m_ptLast; }
+    DistortType timedMode() const { return m_nTimedMode; }
+    klvr::LRTimer& strokeTimer() { return m_timer; }
+    // The pixel operations the tools use; replaceable for tests.
+    klvr::PictureOps& pictureOps() { return m_ops; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void OnLButtonDown(QPoint p);
+    void OnMouseMove(QPoint p);
+    void OnLButtonUp(QPoint p, bool abort);
+    klvr::CanvasTool* currentTool() const;
+    bool accepts(const klvr::CanvasTool* tool) const;
+    QPoint confined(QPoint p) const;
+    void showOutline(klvr::CanvasTool::Outline outline, QPoint p);
+    void applyScrollInfo();
+    void scrollBarAction(Qt::Orientation orientation, int action);
+    void sync(Qt::Orientation orientation, int code, int position);
+
+    // PicControlHost
+    QString captionText(int selector) const override;
+    bool showsProtection() const override;
+
+    // ToolCanvas
+    QImage* shownPicture() const override;
+    QImage* secondPicture() const override;
+    const QImage* originalPicture() const override;
+    int brushSize() const override;
+    QRgb color() const override;
+    void setColor(QRgb color) override;
+    const klvr::PictureOps& ops() const override { return m_ops; }
+    const QPen& outlinePen() const override { return m_outlinePen; }
+    void takeUndoSnapshot() override;
+    void setModified() override;
+    void updateAllViews() override;
+    void updatePreview() override;
+    void updateColorSwatch() override;
+    void renderBackBuffer() override;
+    void redraw() override;
+    void drawOverlay(const QRect& frameRect, const std::function<void(QPainter&)>& paint) override;
+    void WarpStep(QPoint a, QPoint b, DistortType kind) override;
+    void startTimedStroke(DistortType kind) override;
+    void stopTimedStroke() override;
+    void panBoth(QPoint previous, QPoint current) override;
+    void setToolCursor(klvr::ToolCursor cursor) override;
+    klvr::UiPrompt& prompt() const override;
+    QWidget* dialogParent() override { return this; }
+
+    klvr::CanvasHost& m_host;
+    CPicControl* m_picture = nullptr; // child window
+    QScrollBar* m_hBar = nullptr;
+    QScrollBar* m_vBar = nullptr;
+    QWidget* m_corner = nullptr; // fills the square between two shown bars
+    ScrollInfo m_hInfo;
+    ScrollInfo m_vInfo;
+    bool m_bReadOnly = true;
+    bool m_bButtonDown = false;
+    QPoint m_ptAnchor;
+    QPoint m_ptLast;
+    QRect m_confine; // screen rectangle the pointer is held in during a stroke
+    DistortType m_nTimedMode = DistortReconstruct;
+    QPen m_outlinePen;
+    int m_wheelZoom = 0; // Ctrl + wheel delta not yet turned into zoom steps
+    klvr::PictureOps m_ops;
+    klvr::ToolBox m_tools;
+    // Last, so that its thread is joined before anything else of the canvas goes.
+    klvr::LRTimer m_timer;
+};

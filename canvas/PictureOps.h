@@ -1,0 +1,21 @@
+// What the canvas does to picture pixels, as replaceable function objects: the warp library
+// and the drawing operations. The canvas holds one set; tests may swap in their own.
+#pragma once
+
+#include "canvas/DrawingOps.h"
+#include "canvas/WarpAdapter.h"
+
+#include <functional>
+
+namespace klvr {
+
+struct PictureOps {
+    WarpFunction warp = ::WarpImage;
+    std::function<void(QImage&, QPoint, QPoint, int, QRgb)> paintStroke = draw::paintStroke;
+    std::function<void(QImage&, draw::Shape, QPoint, QPoint, int, QRgb)> shapeCommit = draw::shapeCommit;
+    std::function<void(QPainter&, draw::Shape, QPoint, QPoint, const QPen&)> shapePreview = draw::shapePreview;
+    std::function<void(QImage&, const QImage&, QPoint, QPoint, int)> eraseStroke = draw::eraseStroke;
+    std::function<void(QImage&, QPoint, const QString&, const QFont&)> drawText = draw::drawText;
+};
+
+} // namespace klvr

@@ -1,0 +1,43 @@
+#include "canvas/WarpAdapter.h"
+
+#include "canvas/OffsetMesh.h"
+
+#include <QImage>
+
+namespace klvr {
+
+namespace {
+bool is32Bit(const QImage& picture)
+{
+    return picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32;
+}
+} // namespace
+
+WarpBitmap writableBitmap(QImage& picture)
+{
+    return {picture.bits(), picture.width(), picture.height(), picture.bytesPerLine()};
+}
+
+WarpBitmap readOnlyBitmap(const QImage& picture)
+{
+    // The library takes one bitmap type for both roles and never writes the source.
+    return {const_cast<std::uint8_t*>(picture.constBits()), picture.width(), picture.height(),
+            picture.bytesPerLine()};
+}
+
+WarpRect brushSquare(QPoint centre, int size)
+{
+    return {centre.x(), centre.y(), size, size};
+}
+
+void warpStep(const WarpFunction& warp, QImage& shown, const QImage& source, OffsetMesh& mesh,
+              QPoint from, QPoint to, int size, DistortType kind)
+{
+    if (!warp || !is32Bit(shown) || !is32Bit(source) || shown.size() != source.size()
+        || mesh.columns() != shown.width() + 1 || mesh.rows() != shown.height() + 1)
+        return;
+    warp(writableBitmap(shown), readOnlyBitmap(source), mesh.offsets(), mesh.scratch(),
+         mesh.falloff(), brushSquare(from, size), brushSquare(to, size), kind, mesh.strength());
+}
+
+} // namespace klvr

@@ -1,0 +1,41 @@
+// The one place where pictures meet the warp library: a QImage seen as a WarpBitmap, and one
+// warp step between two brush centres.
+#pragma once
+
+#include "warp/WarpImage.h"
+
+#include <QPoint>
+
+#include <functional>
+
+class QImage;
+
+namespace klvr {
+
+class OffsetMesh;
+
+// The library's entry point, replaceable so that a caller can watch or stand in for it.
+using WarpFunction = std::function<void(const WarpBitmap& shown, const WarpBitmap& source,
+                                        _VERTEX* offsets, _VERTEX* scratch, const float* falloff,
+                                        WarpRect from, WarpRect to, DistortType kind,
+                                        float strength)>;
+
+// Read-only protection of a block of pixels (see WarpProtectionMask).
+using ProtectionQuery = std::function<void(const _VERTEX* offsets, int width, int height, int left,
+                                           int top, int columns, int rows, std::uint8_t* mask,
+                                           std::ptrdiff_t maskStride)>;
+
+// The picture's pixel buffer; the picture must hold 32-bit pixels (Format_RGB32).
+WarpBitmap writableBitmap(QImage& picture);
+// The same without detaching a shared picture; the library only reads it.
+WarpBitmap readOnlyBitmap(const QImage& picture);
+
+// The brush square of `size` picture pixels centred on `centre`.
+WarpRect brushSquare(QPoint centre, int size);
+
+// One step from `from` to `to` (picture pixels, not clipped) with the mesh's arrays and
+// strength. Pictures that are not 32-bit or differ in size are left alone.
+void warpStep(const WarpFunction& warp, QImage& shown, const QImage& source, OffsetMesh& mesh,
+              QPoint from, QPoint to, int size, DistortType kind);
+
+} // namespace klvr

@@ -1,0 +1,104 @@
+// A tool of the editing canvas. The canvas runs the common steps of a stroke (read-only
+// check, capture, anchor, repaint, modified flag) and forwards the raw mouse events to the
+// current tool, which reaches the canvas only through ToolCanvas.
+#pragma once
+
+#include "canvas/ToolCursors.h"
+#include "warp/WarpImage.h"
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+
+#include <functional>
+
+class QPainter;
+class QPen;
+
+namespace klvr {
+
+class OffsetMesh;
+class UiPrompt;
+struct PictureOps;
+
+// What a tool may ask of the canvas. Points are canvas client coordinates unless named
+// otherwise; pictures may be missing (then the tool does nothing).
+class ToolCanvas {
+public:
+    virtual ~ToolCanvas() = default;
+
+    virtual QPoint ToPicture(QPoint p) const = 0;
+    virtual QPoint ToFrame(QPoint p) const = 0;
+    // The button-down point of the stroke (the timed tools advance it after every tick).
+    virtual QPoint anchor() const = 0;
+
+    virtual QImage* shownPicture() const = 0;
+    virtual QImage* secondPicture() const = 0;
+    virtual const QImage* originalPicture() const = 0;
+    virtual int brushSize() const = 0;
+    virtual QRgb color() const = 0;
+    virtual void setColor(QRgb color) = 0;
+    virtual const PictureOps& ops() const = 0;
+    virtual const QPen& outlinePen() const = 0;
+
+    // The document's undo snapshot, taken before an edit.
+    virtual void takeUndoSnapshot() = 0;
+    virtual void setModified() = 0;
+    virtual void updateAllViews() = 0;
+    virtual void updatePreview() = 0;
+    virtual void updateColorSwatch() = 0;
+
+    virtual void renderBackBuffer() = 0;
+    virtual void redraw() = 0;
+    // A new overlay over `frameRect` (frame coordinates) painted by `paint` in overlay
+    // coordinates.
+    virtual void drawOverlay(const QRect& frameRect, const std::function<void(QPainter&)>& paint) = 0;
+
+    // One warp-library step from a to b with the current brush size.
+    virtual void WarpStep(QPoint a, QPoint b, DistortType kind) = 0;
+    // The stroke timer of the timed warp tools.
+    virtual void startTimedStroke(DistortType kind) = 0;
+    virtual void stopTimedStroke() = 0;
+
+    virtual void panBoth(QPoint previous, QPoint current) = 0;
+    virtual void setToolCursor(ToolCursor cursor) = 0;
+    // The seam through which dialogs run, and the window they belong to.
+    virtual UiPrompt& prompt() const = 0;
+    virtual QWidget* dialogParent() = 0;
+};
+
+class CanvasTool {
+public:
+    enum class Press {
+        Stroke, // the stroke begins: capture, anchor, repaint, modified flag follow
+        Done,   // the tool acted at once; no stroke
+    };
+    enum class Outline { None, Ellipse, Square };
+
+    explicit CanvasTool(ToolCanvas& canvas) : m_canvas(canvas) {}
+    virtual ~CanvasTool() = default;
+    CanvasTool(const CanvasTool&) = delete;
+    CanvasTool& operator=(const CanvasTool&) = delete;
+
+    virtual Press press(QPoint p) = 0;
+    // A move with the button held, from the previous event's point.
+    virtual void move(QPoint last, QPoint p) { (void)last, (void)p; }
+    virtual void release(QPoint last, QPoint p) { (void)last, (void)p; }
+    // The stroke was abandoned (Escape); the canvas has already stopped the timer.
+    virtual void cancel() {}
+
+    // Timed tools leave the final repaint to their last tick.
+    virtual bool repaintsOnRelease() const { return true; }
+    // The only tool a read-only canvas accepts.
+    virtual bool worksReadOnly() const { return false; }
+    virtual ToolCursor cursor(bool buttonDown) const = 0;
+    virtual Outline outline() const { return Outline::None; }
+
+protected:
+    ToolCanvas& canvas() const { return m_canvas; }
+
+private:
+    ToolCanvas& m_canvas;
+};
+
+} // namespace klvr

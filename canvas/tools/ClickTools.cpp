@@ -1,0 +1,47 @@
+#include "canvas/tools/ClickTools.h"
+
+#include "app/UiPrompt.h"
+#include "canvas/PictureOps.h"
+#include "canvas/TextToolDialog.h"
+
+#include <QDialog>
+
+namespace klvr {
+
+CanvasTool::Press PickTool::press(QPoint p)
+{
+    const QPoint at = canvas().ToPicture(p);
+    if (const QImage* shown = canvas().shownPicture(); shown && shown->rect().contains(at))
+        canvas().setColor(shown->pixel(at));
+    canvas().updateColorSwatch();
+    return Press::Done;
+}
+
+CanvasTool::Press TextTool::press(QPoint p)
+{
+    canvas().takeUndoSnapshot();
+    CTextToolDialog dialog(canvas().prompt(), canvas().dialogParent());
+    if (canvas().prompt().exec(dialog) == QDialog::Accepted) {
+        if (QImage* shown = canvas().shownPicture())
+            canvas().ops().drawText(*shown, canvas().ToPicture(p), dialog.text(), dialog.textFont());
+    }
+    // A cancelled dialog still leaves the snapshot and the modified mark.
+    canvas().redraw();
+    canvas().updatePreview();
+    canvas().setModified();
+    return Press::Done;
+}
+
+CanvasTool::Press HandTool::press(QPoint)
+{
+    canvas().setToolCursor(ToolCursor::HandClosed);
+    return Press::Stroke;
+}
+
+void HandTool::move(QPoint last, QPoint p)
+{
+    canvas().panBoth(last, p);
+    canvas().updateAllViews();
+}
+
+} // namespace klvr

@@ -1,0 +1,52 @@
+#include "canvas/tools/WarpTools.h"
+
+namespace klvr {
+
+CanvasTool::Press DragTool::press(QPoint)
+{
+    canvas().takeUndoSnapshot();
+    return Press::Stroke;
+}
+
+void DragTool::move(QPoint last, QPoint p)
+{
+    canvas().WarpStep(last, p, DistortDrag);
+    canvas().renderBackBuffer();
+}
+
+void DragTool::release(QPoint, QPoint)
+{
+    canvas().stopTimedStroke();
+}
+
+CanvasTool::Press TimedWarpTool::press(QPoint)
+{
+    canvas().takeUndoSnapshot();
+    canvas().startTimedStroke(m_kind);
+    return Press::Stroke;
+}
+
+void TimedWarpTool::release(QPoint, QPoint)
+{
+    canvas().stopTimedStroke();
+}
+
+CanvasTool::Press ProtectTool::press(QPoint p)
+{
+    canvas().takeUndoSnapshot();
+    canvas().WarpStep(p, p, m_kind);
+    return Press::Stroke;
+}
+
+void ProtectTool::move(QPoint last, QPoint p)
+{
+    canvas().WarpStep(last, p, m_kind);
+    canvas().renderBackBuffer();
+}
+
+void ProtectTool::release(QPoint last, QPoint p)
+{
+    canvas().WarpStep(last, p, m_kind);
+}
+
+} // namespace klvr

@@ -1,0 +1,794 @@
+// The tool state machine of the editing canvas, driven by real mouse and key events: which
+// operation each tool calls, when, with which picture coordinates; snapshots, the modified
+// flag, Escape, the read-only Before canvas, undo and reset around strokes.
+#include "CanvasTestSupport.h"
+
+#include "app/CommandIds.h"
+#include "canvas/TextToolDialog.h"
+
+#include <QPlainTextEdit>
+#include <QTabBar>
+
+#include <chrono>
+#include <thread>
+
+using canvastest::Job;
+using canvastest::gradient;
+namespace tool = klvr::tool;
+using Shape = klvr::draw::Shape;
+
+namespace {
+
+struct Call {
+    QString op;
+    const void* target = nullptr;
+    QPoint a;
+    QPoint b;
+    int size = 0;
+    int kind = -1; // warp kind or shape
+    QRgb color = 0;
+    QString text;
+};
+
+// Stands in for the warp library and the drawing operations and writes down every call.
+struct Recorder {
+    std::vector<Call> calls;
+
+    void install(CPictDialog& canvas)
+    {
+        klvr::PictureOps& ops = canvas.pictureOps();
+        ops.warp = [this](const WarpBitmap& shown, const WarpBitmap&, _VERTEX*, _VERTEX*, const float*,
+                          WarpRect from, WarpRect to, DistortType kind, float) {
+            QCOMPARE(from.width, from.height);
+            calls.push_back({"warp", shown.bits, {from.x, from.y}, {to.x, to.y}, from.width, kind, 0, {}});
+        };
+        ops.paintStroke = [this](QImage& picture, QPoint a, QPoint b, int size, QRgb color) {
+            calls.push_back({"paint", picture.constBits(), a, b, size, -1, color, {}});
+        };
+        ops.shapeCommit = [this](QImage& picture, Shape shape, QPoint p, QPoint q, int size, QRgb color) {
+            calls.push_back({"shape", picture.constBits(), p, q, size, int(shape), color, {}});
+        };
+        ops.shapePreview = [this](QPainter&, Shape shape, QPoint p, QPoint q, const QPen&) {
+            calls.push_back({"preview", nullptr, p, q, 0, int(shape), 0, {}});
+        };
+        ops.eraseStroke = [this](QImage& target, const QImage&, QPoint a, QPoint b, int size) {
+            calls.push_back({"erase", target.constBits(), a, b, size, -1, 0, {}});
+        };
+        ops.drawText = [this](QImage& picture, QPoint at, const QString& text, const QFont&) {
+            calls.push_back({"text", picture.constBits(), at, at, 0, -1, 0, text});
+        };
+    }
+    int count(const QString& op) const
+    {
+        return int(std::count_if(calls.begin(), calls.end(), [&](const Call& c) { return c.op == op; }));
+    }
+};
+
+// A stand-in warp that really moves content: the brush square of the source around `from`
+// is copied to the square around `to` in the shown picture.
+void carryWarp(const WarpBitmap& shown, const WarpBitmap& source, _VERTEX*, _VERTEX*, const float*,
+               WarpRect from, WarpRect to, DistortType, float)
+{
+    const int half = to.width / 2;
+    for (int dy = -half; dy < half; ++dy)
+        for (int dx = -half; dx < half; ++dx) {
+            const int sx = from.x + dx, sy = from.y + dy, tx = to.x + dx, ty = to.y + dy;
+            if (sx < 0 || sy < 0 || tx < 0 || ty < 0 || sx >= source.width || tx >= shown.width
+                || sy >= source.height || ty >= shown.height)
+                continue;
+            std::memcpy(shown.bits + ty * shown.stride + tx * 4, source.bits + sy * source.stride + sx * 4, 4);
+        }
+}
+
+// A 200 x 150 job with `toolId` chosen, whose After canvas records instead of painting.
+struct Recorded {
+    explicit Recorded(int toolId)
+    {
+        rec.install(c);
+        job.frame.selectTool(toolId);
+    }
+    Job job{gradient(200, 150)};
+    Recorder rec;
+    CPictDialog& c = job.after();
+};
+
+// The start and end point of a recorded call.
+std::pair<QPoint, QPoint> segment(const Call& call)
+{
+    return {call.a, call.b};
+}
+
+void press(CPictDialog& canvas, QPoint p)
+{
+    QTest::mousePress(&canvas, Qt::LeftButton, {}, p);
+}
+void move(CPictDialog& canvas, QPoint p)
+{
+    QTest::mouseMove(&canvas, p);
+}
+void release(CPictDialog& canvas, QPoint p)
+{
+    QTest::mouseRelease(&canvas, Qt::LeftButton, {}, p);
+}
+void stroke(CPictDialog& canvas, QPoint from, QPoint to)
+{
+    press(canvas, from);
+    move(canvas, to);
+    release(canvas, to);
+}
+
+// The canvas shows the cursor of `expected` (same picture, same hot spot).
+bool sameCursor(const QCursor& shown, klvr::ToolCursor expected)
+{
+    const QCursor wanted = klvr::toolCursor(expected);
+    return shown.hotSpot() == wanted.hotSpot() && shown.pixmap().toImage() == wanted.pixmap().toImage();
+}
+
+// Every pixel alpha of the overlay is zero.
+bool overlayClear(const CPicControl& control)
+{
+    const QImage& overlay = control.overlay();
+    for (int y = 0; y < overlay.height(); ++y)
+        for (int x = 0; x < overlay.width(); ++x)
+            if (qAlpha(overlay.pixel(x, y)) != 0)
+                return false;
+    return true;
+}
+
+} // namespace
+
+class TestCanvasTools : public QObject {
+    Q_OBJECT
+private slots:
+    void dragWarpsFromTheLastPointToThePointer();
+    void dragAtZoom200HalvesTheDistance();
+    void dragCarriesContentTowardThePointer();
+    void strokeIsHeldInsideTheVisiblePicture();
+    void growHeldStillTicksAtThePointer();
+    void growWarpsFromThePreviousTicksPoint();
+    void escapeAbortsGrow();
+    void escapeAbortsALineDrag();
+    void protectStepsOnEveryEvent();
+    void brushPaintsAlongTheStroke();
+    void shapesPreviewOnTheOverlayAndCommitOnRelease_data();
+    void shapesPreviewOnTheOverlayAndCommitOnRelease();
+    void eraserRestoresWarpSourceFirstThenShownPicture();
+    void drawingToolsPaintThePicture();
+    void pickReadsThePixelUnderThePointer();
+    void textToolRunsTheDialog();
+    void snapshotAndModifiedMomentsPerTool_data();
+    void snapshotAndModifiedMomentsPerTool();
+    void beforeCanvasAcceptsOnlyHand();
+    void hoverShowsBrushOutlineAndCursor();
+    void outlineGoesWhenThePointerLeaves();
+    void protectionIsTintedWhileAWarpToolIsCurrent();
+    void undoTwiceReturnsTheStroke();
+    void resetThenUndoBringsBackTheStateBeforeTheStroke();
+    void closingDuringATimedStrokeIsSafe();
+};
+
+void TestCanvasTools::dragWarpsFromTheLastPointToThePointer()
+{
+    Recorded r(tool::Drag);
+    auto& [job, rec, c] = r;
+    job.frame.setBrushSize(20);
+    const QPoint a = Job::at(c, {50, 40});
+    press(c, a);
+    QVERIFY(c.isStroking());
+    move(c, a + QPoint(10, 5));
+    move(c, a + QPoint(13, 5));
+    release(c, a + QPoint(13, 5));
+    QVERIFY(!c.isStroking());
+    QCOMPARE(rec.calls.size(), std::size_t(2));
+    QCOMPARE(rec.calls[0].a, QPoint(50, 40));
+    QCOMPARE(rec.calls[0].b, QPoint(60, 45));
+    QCOMPARE(rec.calls[1].a, QPoint(60, 45));
+    QCOMPARE(rec.calls[1].b, QPoint(63, 45));
+    for (const Call& call : rec.calls) {
+        QCOMPARE(call.kind, int(DistortDrag));
+        QCOMPARE(call.size, 20);
+        QCOMPARE(call.target, static_cast<const void*>(job.doc->edited()->constBits()));
+    }
+    // A click without a move applies no step.
+    rec.calls.clear();
+    press(c, a);
+    release(c, a);
+    QVERIFY(rec.calls.empty());
+}
+
+void TestCanvasTools::dragAtZoom200HalvesTheDistance()
+{
+    Job job(gradient(200, 150));
+    QVERIFY(job.view->onCommand(klvr::cmd::ZoomIn));
+    QVERIFY(job.view->onCommand(klvr::cmd::ZoomIn));
+    QVERIFY(job.view->onCommand(klvr::cmd::ZoomIn));
+    CPictDialog& c = job.after();
+    QCOMPARE(c.picture().zoom(), 200);
+    Recorder rec;
+    rec.install(c);
+    job.frame.setBrushSize(7); // read at every step
+    const QPoint a = Job::at(c, {30, 30});
+    press(c, a);
+    move(c, a + QPoint(10, 0));
+    job.frame.setBrushSize(9);
+    move(c, a + QPoint(20, 0));
+    release(c, a + QPoint(20, 0));
+    QCOMPARE(rec.calls.size(), std::size_t(2));
+    QCOMPARE(rec.calls[0].a, QPoint(30, 30));
+    QCOMPARE(rec.calls[0].b, QPoint(35, 30));
+    QCOMPARE(rec.calls[0].size, 7);
+    QCOMPARE(rec.calls[1].b, QPoint(40, 30));
+    QCOMPARE(rec.calls[1].size, 9);
+}
+
+void TestCanvasTools::dragCarriesContentTowardThePointer()
+{
+    const QImage original = gradient(200, 150);
+    Job job(original);
+    CPictDialog& c = job.after();
+    c.pictureOps().warp = carryWarp;
+    job.frame.setBrushSize(10);
+    stroke(c, Job::at(c, {50, 40}), Job::at(c, {80, 40}));
+    // What was under the pointer at the start now lies where the pointer ended.
+    QCOMPARE(job.doc->edited()->pixel(80, 40), original.pixel(50, 40));
+    QCOMPARE(job.doc->edited()->pixel(20, 100), original.pixel(20, 100));
+    // And the canvas shows it (frame = picture pixels at zoom 100, not scrolled).
+    QCOMPARE(c.picture().backBuffer().pixel(80, 40), original.pixel(50, 40));
+    QVERIFY(job.doc->IsModified());
+}
+
+void TestCanvasTools::strokeIsHeldInsideTheVisiblePicture()
+{
+    Recorded r(tool::Drag);
+    auto& [job, rec, c] = r;
+    const QPoint a = Job::at(c, {50, 40});
+    press(c, a);
+    move(c, QPoint(c.width() - 5, a.y() + 500)); // far right of and below the picture
+    release(c, QPoint(c.width() - 5, a.y() + 500));
+    QCOMPARE(rec.calls.size(), std::size_t(1));
+    QCOMPARE(rec.calls[0].b, QPoint(199, 149));
+}
+
+void TestCanvasTools::growHeldStillTicksAtThePointer()
+{
+    Recorded r(tool::Grow);
+    auto& [job, rec, c] = r;
+    const QPoint a = Job::at(c, {60, 70});
+    press(c, a);
+    QVERIFY(c.strokeTimer().isRunning());
+    QTest::qWait(500);
+    release(c, a);
+    QVERIFY(!c.strokeTimer().isRunning());
+    QTest::qWait(60); // a tick already on its way is still handled once
+    const int steps = rec.count("warp");
+    QVERIFY2(steps >= 5 && steps <= 15, qPrintable(QString::number(steps)));
+    for (const Call& call : rec.calls) {
+        QCOMPARE(call.kind, int(DistortGrow));
+        QCOMPARE(call.a, QPoint(60, 70));
+        QCOMPARE(call.b, QPoint(60, 70));
+    }
+    QTest::qWait(150);
+    QCOMPARE(rec.count("warp"), steps);
+}
+
+void TestCanvasTools::growWarpsFromThePreviousTicksPoint()
+{
+    Recorded r(tool::Drag);
+    auto& [job, rec, c] = r;
+    for (const auto& [id, kind] : {std::pair{tool::Shrink, DistortShrink}, std::pair{tool::Reconstruct, DistortReconstruct}}) {
+        rec.calls.clear();
+        job.frame.selectTool(id);
+        const QPoint a = Job::at(c, {60, 70});
+        press(c, a);
+        QTRY_VERIFY(rec.count("warp") >= 1);
+        const std::size_t n = rec.calls.size();
+        move(c, a + QPoint(8, 3));
+        QTRY_VERIFY(rec.calls.size() >= n + 2);
+        release(c, a + QPoint(8, 3));
+        QCOMPARE(c.timedMode(), kind);
+        QCOMPARE(rec.calls[n].kind, int(kind));
+        QCOMPARE(rec.calls[n].a, QPoint(60, 70));
+        QCOMPARE(rec.calls[n].b, QPoint(68, 73));
+        QCOMPARE(rec.calls[n + 1].a, QPoint(68, 73));
+        QCOMPARE(rec.calls[n + 1].b, QPoint(68, 73));
+        QTest::qWait(60);
+    }
+}
+
+void TestCanvasTools::escapeAbortsGrow()
+{
+    Recorded r(tool::Grow);
+    auto& [job, rec, c] = r;
+    const QPoint a = Job::at(c, {60, 70});
+    press(c, a);
+    QTRY_VERIFY(rec.count("warp") >= 2);
+    QTest::keyClick(&c, Qt::Key_Escape);
+    QVERIFY(!c.isStroking());
+    QVERIFY(!c.strokeTimer().isRunning());
+    const int steps = rec.count("warp");
+    QTest::qWait(250);
+    QVERIFY(rec.count("warp") <= steps + 1);
+    // The button-up that follows is ignored: it does not even touch the modified flag.
+    job.doc->SetModifiedFlag(false);
+    release(c, a);
+    QVERIFY(!job.doc->IsModified());
+}
+
+void TestCanvasTools::escapeAbortsALineDrag()
+{
+    Recorded r(tool::Line);
+    auto& [job, rec, c] = r;
+    job.touchEdited();
+    const QPoint a = Job::at(c, {20, 20});
+    press(c, a);
+    move(c, a + QPoint(30, 40));
+    QCOMPARE(rec.count("preview"), 1);
+    QTest::keyClick(&c, Qt::Key_Escape);
+    QVERIFY(overlayClear(c.picture()));
+    release(c, a + QPoint(30, 40));
+    QCOMPARE(rec.count("shape"), 0);
+    QVERIFY(!job.storeHoldsCurrentState()); // no snapshot either
+}
+
+void TestCanvasTools::protectStepsOnEveryEvent()
+{
+    Recorded r(tool::Drag);
+    auto& [job, rec, c] = r;
+    for (const auto& [id, kind] : {std::pair{tool::Protect, DistortProtect}, std::pair{tool::Unprotect, DistortUnprotect}}) {
+        rec.calls.clear();
+        job.frame.selectTool(id);
+        const QPoint a = Job::at(c, {10, 10});
+        press(c, a);
+        move(c, a + QPoint(4, 0));
+        release(c, a + QPoint(6, 0));
+        QCOMPARE(rec.calls.size(), std::size_t(3));
+        QCOMPARE(rec.calls[0].a, QPoint(10, 10));
+        QCOMPARE(rec.calls[0].b, QPoint(10, 10));
+        QCOMPARE(rec.calls[1].b, QPoint(14, 10));
+        QCOMPARE(rec.calls[2].a, QPoint(14, 10));
+        QCOMPARE(rec.calls[2].b, QPoint(16, 10));
+        for (const Call& call : rec.calls)
+            QCOMPARE(call.kind, int(kind));
+    }
+    // A click gives two steps at the same point.
+    rec.calls.clear();
+    press(c, Job::at(c, {5, 5}));
+    release(c, Job::at(c, {5, 5}));
+    QCOMPARE(rec.calls.size(), std::size_t(2));
+    QCOMPARE(rec.calls[1].a, rec.calls[1].b);
+}
+
+void TestCanvasTools::brushPaintsAlongTheStroke()
+{
+    Recorded r(tool::Brush);
+    auto& [job, rec, c] = r;
+    job.frame.setBrushSize(12);
+    job.frame.setColor(0xFF112233);
+    const QPoint a = Job::at(c, {30, 40});
+    press(c, a);
+    move(c, a + QPoint(10, 0));
+    release(c, a + QPoint(15, 2));
+    QCOMPARE(rec.calls.size(), std::size_t(3));
+    QCOMPARE(segment(rec.calls[0]), std::pair(QPoint(30, 40), QPoint(30, 40)));
+    QCOMPARE(segment(rec.calls[1]), std::pair(QPoint(30, 40), QPoint(40, 40)));
+    QCOMPARE(segment(rec.calls[2]), std::pair(QPoint(40, 40), QPoint(45, 42)));
+    for (const Call& call : rec.calls) {
+        QCOMPARE(call.op, QStringLiteral("paint"));
+        QCOMPARE(call.size, 12);
+        QCOMPARE(call.color, QRgb(0xFF112233));
+        QCOMPARE(call.target, static_cast<const void*>(job.doc->edited()->constBits()));
+    }
+}
+
+void TestCanvasTools::shapesPreviewOnTheOverlayAndCommitOnRelease_data()
+{
+    QTest::addColumn<int>("toolId");
+    QTest::addColumn<int>("shape");
+    QTest::addColumn<int>("previewShape");
+    QTest::newRow("line") << tool::Line << int(Shape::Line) << int(Shape::Line);
+    QTest::newRow("rectangle") << tool::Rectangle << int(Shape::Rectangle) << int(Shape::Rectangle);
+    QTest::newRow("filled rectangle") << tool::FilledRectangle << int(Shape::FilledRectangle) << int(Shape::Rectangle);
+    QTest::newRow("ellipse") << tool::Ellipse << int(Shape::Ellipse) << int(Shape::Ellipse);
+    QTest::newRow("filled ellipse") << tool::FilledEllipse << int(Shape::FilledEllipse) << int(Shape::Ellipse);
+}
+
+void TestCanvasTools::shapesPreviewOnTheOverlayAndCommitOnRelease()
+{
+    QFETCH(int, toolId);
+    QFETCH(int, shape);
+    QFETCH(int, previewShape);
+    Recorded r(toolId);
+    auto& [job, rec, c] = r;
+    job.frame.setBrushSize(3);
+    // Dragged from lower right to upper left.
+    const QPoint a = Job::at(c, {90, 80});
+    press(c, a);
+    QVERIFY(rec.calls.empty());
+    move(c, Job::at(c, {40, 50}));
+    QCOMPARE(rec.calls.size(), std::size_t(1));
+    QCOMPARE(rec.calls[0].op, QStringLiteral("preview"));
+    QCOMPARE(rec.calls[0].kind, previewShape);
+    QCOMPARE(rec.calls[0].a, QPoint(90, 80)); // frame coordinates (zoom 100, not scrolled)
+    QCOMPARE(rec.calls[0].b, QPoint(40, 50));
+    QCOMPARE(c.picture().overlayRect(), QRect(40, 50, 52, 32));
+
+    job.touchEdited();
+    release(c, Job::at(c, {35, 45}));
+    QVERIFY(job.storeHoldsCurrentState()); // snapshot just before the shape
+    QCOMPARE(rec.calls.size(), std::size_t(2));
+    const Call& commit = rec.calls[1];
+    QCOMPARE(commit.op, QStringLiteral("shape"));
+    QCOMPARE(commit.kind, shape);
+    QCOMPARE(commit.a, QPoint(90, 80));
+    QCOMPARE(commit.b, QPoint(35, 45));
+    QCOMPARE(commit.size, 3);
+    QCOMPARE(commit.color, job.frame.color());
+    QVERIFY(overlayClear(c.picture()));
+
+    // Released without any move: a shape from the anchor to itself.
+    rec.calls.clear();
+    press(c, Job::at(c, {10, 10}));
+    release(c, Job::at(c, {10, 10}));
+    QCOMPARE(rec.calls.size(), std::size_t(1));
+    QCOMPARE(rec.calls[0].a, QPoint(10, 10));
+    QCOMPARE(rec.calls[0].b, QPoint(10, 10));
+}
+
+void TestCanvasTools::eraserRestoresWarpSourceFirstThenShownPicture()
+{
+    Recorded r(tool::Eraser);
+    auto& [job, rec, c] = r;
+    job.frame.setBrushSize(16);
+    const QPoint a = Job::at(c, {50, 50});
+    press(c, a);
+    move(c, a + QPoint(5, 5));
+    release(c, a + QPoint(9, 5));
+    QCOMPARE(rec.calls.size(), std::size_t(3));
+    const void* source = job.doc->warpSource()->constBits();
+    const void* edited = job.doc->edited()->constBits();
+    QCOMPARE(rec.calls[0].target, source);
+    QCOMPARE(segment(rec.calls[0]), std::pair(QPoint(50, 50), QPoint(50, 50)));
+    QCOMPARE(rec.calls[1].target, edited);
+    QCOMPARE(segment(rec.calls[1]), std::pair(QPoint(50, 50), QPoint(55, 55)));
+    QCOMPARE(rec.calls[2].target, edited);
+    QCOMPARE(segment(rec.calls[2]), std::pair(QPoint(55, 55), QPoint(59, 55)));
+    QCOMPARE(rec.calls[2].size, 16);
+}
+
+void TestCanvasTools::drawingToolsPaintThePicture()
+{
+    const QImage original = gradient(200, 150);
+    Job job(original);
+    CPictDialog& c = job.after();
+    const QImage& edited = *job.doc->edited();
+    const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255);
+    job.frame.setColor(red);
+    job.frame.setBrushSize(9);
+    job.frame.selectTool(tool::Brush);
+    stroke(c, Job::at(c, {50, 50}), Job::at(c, {50, 50}));
+    QCOMPARE(edited.pixel(50, 50), red);
+    QCOMPARE(c.picture().backBuffer().pixel(50, 50), red);
+    QCOMPARE(edited.pixel(60, 50), original.pixel(60, 50));
+
+    job.frame.setColor(blue);
+    job.frame.setBrushSize(1);
+    job.frame.selectTool(tool::Rectangle);
+    stroke(c, Job::at(c, {140, 100}), Job::at(c, {110, 80})); // dragged up and left
+    QCOMPARE(edited.pixel(110, 90), blue);
+    QCOMPARE(edited.pixel(125, 100), blue);
+    QCOMPARE(edited.pixel(125, 90), original.pixel(125, 90));
+
+    job.frame.setBrushSize(12);
+    job.frame.selectTool(tool::Eraser);
+    stroke(c, Job::at(c, {50, 50}), Job::at(c, {50, 50}));
+    QCOMPARE(edited.pixel(50, 50), original.pixel(50, 50));
+
+    job.frame.selectTool(tool::Text);
+    job.prompt.onExec = [](QDialog& dialog) {
+        static_cast<CTextToolDialog&>(dialog).textBox()->setPlainText(QStringLiteral("WW"));
+        return int(QDialog::Accepted);
+    };
+    press(c, Job::at(c, {20, 100}));
+    int dark = 0; // the picture there is no darker than (20, 100, 120)
+    for (int y = 100; y < 130; ++y)
+        for (int x = 20; x < 60; ++x)
+            dark += qRed(edited.pixel(x, y)) < 15 && qGreen(edited.pixel(x, y)) < 40;
+    QVERIFY2(dark > 10, qPrintable(QString::number(dark)));
+    QCOMPARE(edited.pixel(19, 99), original.pixel(19, 99)); // nothing above or left of P
+}
+
+void TestCanvasTools::pickReadsThePixelUnderThePointer()
+{
+    Job job(gradient(200, 150));
+    CPictDialog& c = job.after();
+    job.frame.selectTool(tool::Pick);
+    job.doc->SetModifiedFlag(false);
+    press(c, Job::at(c, {30, 40}));
+    release(c, Job::at(c, {30, 40}));
+    QCOMPARE(job.frame.color(), QRgb(0xFF1E2846)); // red 30, green 40, blue 70
+    QCOMPARE(job.frame.swatchUpdates, 1);
+    QVERIFY(!c.isStroking());
+    QVERIFY(!job.doc->IsModified());
+    // Outside the picture the colour stays; the swatch is still refreshed.
+    press(c, Job::at(c, {-3, 10}));
+    QCOMPARE(job.frame.color(), QRgb(0xFF1E2846));
+    QCOMPARE(job.frame.swatchUpdates, 2);
+    press(c, Job::at(c, {200, 10}));
+    QCOMPARE(job.frame.color(), QRgb(0xFF1E2846));
+}
+
+void TestCanvasTools::textToolRunsTheDialog()
+{
+    Recorded r(tool::Text);
+    auto& [job, rec, c] = r;
+    job.prompt.onExec = [](QDialog& dialog) {
+        auto* text = qobject_cast<CTextToolDialog*>(&dialog);
+        if (!text)
+            return int(QDialog::Rejected);
+        text->textBox()->setPlainText(QStringLiteral("one\ntwo\nthree"));
+        return int(QDialog::Accepted);
+    };
+    job.touchEdited();
+    job.doc->SetModifiedFlag(false);
+    press(c, Job::at(c, {25, 35}));
+    QCOMPARE(job.prompt.dialogsRun, 1);
+    QCOMPARE(rec.count("text"), 1);
+    QCOMPARE(rec.calls[0].a, QPoint(25, 35));
+    QCOMPARE(rec.calls[0].text, QStringLiteral("one\ntwo\nthree"));
+    QCOMPARE(rec.calls[0].target, static_cast<const void*>(job.doc->edited()->constBits()));
+    QVERIFY(job.doc->IsModified());
+    QVERIFY(!c.isStroking());
+    release(c, Job::at(c, {25, 35}));
+
+    // Cancelled: nothing drawn, but the snapshot is taken and the job is modified.
+    rec.calls.clear();
+    job.prompt.onExec = nullptr; // Cancel
+    job.touchEdited();
+    job.doc->SetModifiedFlag(false);
+    press(c, Job::at(c, {25, 35}));
+    QCOMPARE(job.prompt.dialogsRun, 2);
+    QCOMPARE(rec.count("text"), 0);
+    QVERIFY(job.storeHoldsCurrentState());
+    QVERIFY(job.doc->IsModified());
+}
+
+void TestCanvasTools::snapshotAndModifiedMomentsPerTool_data()
+{
+    QTest::addColumn<int>("toolId");
+    QTest::addColumn<QString>("snapshots"); // at press, move, release: 1 = taken
+    QTest::addColumn<QString>("modifies");  // same phases: 1 = modified flag set
+    const QString atPress = QStringLiteral("100"), atRelease = QStringLiteral("001"),
+                  never = QStringLiteral("000"), stroke = QStringLiteral("111");
+    for (int id : {tool::Drag, tool::Grow, tool::Shrink, tool::Protect, tool::Unprotect,
+                   tool::Reconstruct, tool::Brush, tool::Eraser})
+        QTest::newRow(qPrintable(QString::number(id))) << id << atPress << stroke;
+    for (int id : {tool::Line, tool::Rectangle, tool::FilledRectangle, tool::Ellipse, tool::FilledEllipse})
+        QTest::newRow(qPrintable(QString::number(id))) << id << atRelease << stroke;
+    QTest::newRow("text") << tool::Text << atPress << QStringLiteral("100");
+    QTest::newRow("pick") << tool::Pick << never << never;
+    QTest::newRow("hand") << tool::Hand << never << stroke;
+}
+
+void TestCanvasTools::snapshotAndModifiedMomentsPerTool()
+{
+    QFETCH(int, toolId);
+    QFETCH(QString, snapshots);
+    QFETCH(QString, modifies);
+    Recorded r(toolId);
+    auto& [job, rec, c] = r;
+    const QPoint a = Job::at(c, {40, 40});
+    const std::function<void()> phases[] = {[&] { press(c, a); }, [&] { move(c, a + QPoint(6, 2)); },
+                                            [&] { release(c, a + QPoint(6, 2)); }};
+    QString taken, modified;
+    for (const auto& phase : phases) {
+        job.touchEdited();
+        job.doc->SetModifiedFlag(false);
+        phase();
+        taken += job.storeHoldsCurrentState() ? u'1' : u'0';
+        modified += job.doc->IsModified() ? u'1' : u'0';
+    }
+    QCOMPARE(taken, snapshots);
+    QCOMPARE(modified, modifies);
+    QTest::qWait(60); // let a timed tool's last tick pass before the job goes
+}
+
+void TestCanvasTools::beforeCanvasAcceptsOnlyHand()
+{
+    Job job(gradient(820, 615));
+    QVERIFY(job.view->onCommand(klvr::cmd::ZoomIn)); // 1025 x 768: both axes scroll
+    job.view->tabBar()->setCurrentIndex(CKelvaraView::ModeBefore);
+    CPictDialog& c = job.before();
+    QVERIFY(c.isVisible());
+    Recorder rec;
+    rec.install(c);
+    job.prompt.onExec = [](QDialog&) { return int(QDialog::Accepted); };
+    const QRgb color = job.frame.color();
+    const QPoint a = Job::at(c, {300, 200}) - QPoint(c.scrollInfo(Qt::Horizontal).pos, c.scrollInfo(Qt::Vertical).pos);
+    for (int id = tool::Drag; id < tool::Hand; ++id) {
+        job.frame.selectTool(id);
+        job.touchEdited();
+        job.doc->SetModifiedFlag(false);
+        press(c, a);
+        move(c, a + QPoint(20, 10));
+        release(c, a + QPoint(20, 10));
+        QVERIFY2(rec.calls.empty(), qPrintable(QString::number(id)));
+        QVERIFY(!job.storeHoldsCurrentState());
+        QVERIFY(!job.doc->IsModified());
+        QVERIFY(!c.isStroking());
+    }
+    QCOMPARE(job.frame.color(), color);
+    QCOMPARE(job.prompt.dialogsRun, 0);
+
+    job.frame.selectTool(tool::Hand);
+    const QPoint start(c.scrollInfo(Qt::Horizontal).pos, c.scrollInfo(Qt::Vertical).pos);
+    press(c, a);
+    QVERIFY(sameCursor(c.cursor(), klvr::ToolCursor::HandClosed));
+    move(c, a + QPoint(-20, -10));
+    release(c, a + QPoint(-20, -10));
+    QCOMPARE(QPoint(c.scrollInfo(Qt::Horizontal).pos, c.scrollInfo(Qt::Vertical).pos), start + QPoint(20, 10));
+    QCOMPARE(job.after().scrollInfo(Qt::Horizontal).pos, start.x() + 20); // both canvases pan
+    QVERIFY(job.doc->IsModified());
+}
+
+void TestCanvasTools::hoverShowsBrushOutlineAndCursor()
+{
+    Job job(gradient(200, 150));
+    CPictDialog& c = job.after();
+    job.frame.setBrushSize(20);
+    const QPoint a = Job::at(c, {60, 50});
+    using klvr::ToolCursor;
+    const struct {
+        int id;
+        ToolCursor cursor;
+        bool outline;
+        bool square;
+    } rows[] = {
+        {tool::Drag, ToolCursor::Warp, true, false},   {tool::Reconstruct, ToolCursor::Warp, true, false},
+        {tool::Brush, ToolCursor::Warp, true, false},  {tool::Eraser, ToolCursor::Warp, true, true},
+        {tool::Line, ToolCursor::Shape, false, false}, {tool::FilledEllipse, ToolCursor::Shape, false, false},
+        {tool::Pick, ToolCursor::Pick, false, false},  {tool::Text, ToolCursor::Text, false, false},
+        {tool::Hand, ToolCursor::HandOpen, false, false},
+    };
+    for (const auto& row : rows) {
+        job.frame.selectTool(row.id);
+        move(c, a + QPoint(row.id % 3, 0)); // a new position each time, so a move arrives
+        QVERIFY2(sameCursor(c.cursor(), row.cursor), qPrintable(QString::number(row.id)));
+        const CPicControl& control = c.picture();
+        if (!row.outline) {
+            QVERIFY(overlayClear(control));
+            continue;
+        }
+        const QPoint f = c.ToFrame(a + QPoint(row.id % 3, 0));
+        QCOMPARE(control.overlayRect(), QRect(f.x() - 10, f.y() - 10, 22, 22));
+        const QImage& overlay = control.overlay();
+        QVERIFY(qAlpha(overlay.pixel(10, 0)) > 0); // top of the outline
+        QCOMPARE(qAlpha(overlay.pixel(10, 10)) > 0, false); // hollow
+        QCOMPARE(qAlpha(overlay.pixel(0, 0)) > 0, row.square); // only a square has corners
+        QVERIFY(control.isWatching());
+    }
+    // Outside the visible picture: the arrow, and no outline.
+    job.frame.selectTool(tool::Drag);
+    move(c, QPoint(5, 5));
+    QCOMPARE(c.cursor().shape(), Qt::ArrowCursor);
+    QVERIFY(overlayClear(c.picture()));
+}
+
+void TestCanvasTools::outlineGoesWhenThePointerLeaves()
+{
+    Job job(gradient(200, 150));
+    CPictDialog& c = job.after();
+    job.frame.selectTool(tool::Brush);
+    job.frame.setBrushSize(20);
+    move(c, Job::at(c, {60, 50}));
+    QVERIFY(!overlayClear(c.picture()));
+    // No mouse message comes after this; the watcher must notice.
+    QCursor::setPos(c.mapToGlobal(QPoint(0, 0)) + QPoint(-3000, -3000));
+    QTRY_VERIFY_WITH_TIMEOUT(overlayClear(c.picture()), 1000);
+    QVERIFY(!c.picture().isWatching());
+}
+
+void TestCanvasTools::protectionIsTintedWhileAWarpToolIsCurrent()
+{
+    const QImage original = gradient(200, 150);
+    Job job(original);
+    CPictDialog& c = job.after();
+    int queries = 0;
+    const auto protectAll = [&](const _VERTEX*, int, int, int, int, int columns, int rows,
+                                std::uint8_t* mask, std::ptrdiff_t stride) {
+        ++queries;
+        for (int y = 0; y < rows; ++y)
+            std::memset(mask + y * stride, 255, std::size_t(columns));
+    };
+    c.picture().setProtectionQuery(protectAll);
+    job.before().picture().setProtectionQuery(protectAll);
+    job.frame.selectTool(tool::Brush);
+    c.picture().RenderBackBuffer();
+    QCOMPARE(c.picture().backBuffer().pixel(40, 40), original.pixel(40, 40));
+    job.frame.selectTool(tool::Protect);
+    move(c, Job::at(c, {70, 70})); // the next mouse move notices the new tool
+    const QRgb tinted = c.picture().backBuffer().pixel(40, 40);
+    QVERIFY(tinted != original.pixel(40, 40));
+    QVERIFY(qRed(tinted) > qRed(original.pixel(40, 40)));
+    QCOMPARE(queries, 1);
+    job.before().picture().RenderBackBuffer(); // the read-only canvas never tints
+    QCOMPARE(queries, 1);
+
+    // The tint is asked for again only when protection may have changed.
+    c.picture().RenderBackBuffer();
+    QCOMPARE(queries, 1);
+    c.pictureOps().warp = [](auto&&...) {};
+    const QPoint p = Job::at(c, {40, 40});
+    QTest::mousePress(&c, Qt::LeftButton, {}, p); // snapshot and a protect step
+    QCOMPARE(queries, 2);
+    QTest::mouseMove(&c, p + QPoint(3, 0)); // a protect step, then a render
+    QCOMPARE(queries, 3);
+    QTest::mouseRelease(&c, Qt::LeftButton, {}, p + QPoint(3, 0));
+    job.frame.selectTool(tool::Drag);
+    const int beforeDrag = queries;
+    stroke(c, p, p + QPoint(5, 5));
+    QCOMPARE(queries, beforeDrag + 1); // the snapshot's; drag steps keep the tint
+    job.doc->OnUndoRedo();
+    QCOMPARE(queries, beforeDrag + 2);
+    QVERIFY(c.picture().backBuffer().pixel(40, 40) != original.pixel(40, 40));
+}
+
+void TestCanvasTools::undoTwiceReturnsTheStroke()
+{
+    const QImage original = gradient(200, 150);
+    Job job(original);
+    CPictDialog& c = job.after();
+    c.pictureOps().warp = carryWarp;
+    job.frame.setBrushSize(10);
+    stroke(c, Job::at(c, {50, 40}), Job::at(c, {80, 40}));
+    const QImage afterStroke = job.doc->edited()->copy();
+    QVERIFY(afterStroke != original);
+    job.doc->OnUndoRedo();
+    QCOMPARE(*job.doc->edited(), original);
+    QCOMPARE(c.picture().backBuffer().pixel(80, 40), original.pixel(80, 40));
+    job.doc->OnUndoRedo();
+    QCOMPARE(*job.doc->edited(), afterStroke);
+    QCOMPARE(c.picture().backBuffer().pixel(80, 40), original.pixel(50, 40));
+}
+
+void TestCanvasTools::resetThenUndoBringsBackTheStateBeforeTheStroke()
+{
+    const QImage original = gradient(200, 150);
+    Job job(original);
+    CPictDialog& c = job.after();
+    c.pictureOps().warp = carryWarp;
+    job.frame.setBrushSize(10);
+    stroke(c, Job::at(c, {50, 40}), Job::at(c, {80, 40}));
+    const QImage firstStroke = job.doc->edited()->copy();
+    stroke(c, Job::at(c, {120, 100}), Job::at(c, {150, 110}));
+    QVERIFY(*job.doc->edited() != firstStroke);
+    job.doc->OnReset();
+    QCOMPARE(*job.doc->edited(), original);
+    QCOMPARE(c.picture().backBuffer().pixel(80, 40), original.pixel(80, 40));
+    job.doc->OnUndoRedo();
+    QCOMPARE(*job.doc->edited(), firstStroke);
+    QCOMPARE(c.picture().backBuffer().pixel(80, 40), original.pixel(50, 40));
+}
+
+void TestCanvasTools::closingDuringATimedStrokeIsSafe()
+{
+    for (bool guiBusy : {false, true}) {
+        Job job(gradient(200, 150));
+        std::atomic<int> steps{0};
+        job.after().pictureOps().warp = [&](auto&&...) { ++steps; };
+        job.frame.selectTool(tool::Grow);
+        press(job.after(), Job::at(job.after(), {60, 70}));
+        QTRY_VERIFY(steps.load() >= 1);
+        if (guiBusy) // a tick is waiting for the GUI thread when the view goes
+            std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        job.view.reset();
+        QCoreApplication::processEvents();
+        QTest::qWait(80);
+        const int done = steps.load();
+        QTest::qWait(80);
+        QCOMPARE(steps.load(), done);
+        QVERIFY(job.doc->edited());
+    }
+}
+
+QTEST_MAIN(TestCanvasTools)
+#include "test_canvas_tools.moc"

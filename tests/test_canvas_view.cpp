@@ -1,0 +1,377 @@
+// The document view and the canvas layout: initial update, tabs, re-layout, coordinates,
+// zoom with a kept centre, thumb-only scroll synchronisation, panning, activation, and a
+// second view of the same document.
+#include "CanvasTestSupport.h"
+
+#include "app/CommandIds.h"
+#include "resources/StringTable.h"
+
+#include <QScrollBar>
+#include <QTabBar>
+#include <QWheelEvent>
+
+using canvastest::Job;
+using canvastest::gradient;
+
+namespace {
+int hpos(const CPictDialog& canvas)
+{
+    return canvas.scrollInfo(Qt::Horizontal).pos;
+}
+int vpos(const CPictDialog& canvas)
+{
+    return canvas.scrollInfo(Qt::Vertical).pos;
+}
+void command(Job& job, int id, int times = 1)
+{
+    for (int i = 0; i < times; ++i)
+        QVERIFY(job.view->onCommand(id));
+}
+} // namespace
+
+class TestCanvasView : public QObject {
+    Q_OBJECT
+private slots:
+    void initialUpdateMakesTabsAndCanvases();
+    void relayoutPlacesThePicture_data();
+    void relayoutPlacesThePicture();
+    void coordinatesAtZoom25();
+    void frameCoordinatesFollowScrolling();
+    void zoomInKeepsTheVisibleCentre();
+    void zoomAtTheLadderEndsKeepsPositions();
+    void zoomOutNearTheEdgeScrollsToZero();
+    void fittingPictureForgetsPositionOnlyInSingleMode();
+    void onlyTheThumbScrolls();
+    void wheelScrollsAndCtrlWheelZooms();
+    void panningNeverClampsAnAxis();
+    void tabsAndResizePlaceTheCanvases();
+    void tabSwitchStepsOnlyShownCanvasesToRememberedZoom();
+    void activationSetsSliderRangeAndPreview();
+    void editsShowInEveryViewOfTheDocument();
+};
+
+void TestCanvasView::initialUpdateMakesTabsAndCanvases()
+{
+    Job job(gradient(200, 150));
+    const QTabBar* tabs = job.view->tabBar();
+    QCOMPARE(tabs->count(), 3);
+    QCOMPARE(tabs->tabText(0), klvr::loadString(60008));
+    QCOMPARE(tabs->tabText(1), QStringLiteral("After"));
+    QCOMPARE(tabs->tabText(2), QStringLiteral("Combined"));
+    QCOMPARE(tabs->currentIndex(), 1);
+    QCOMPARE(job.view->displayMode(), int(CKelvaraView::ModeAfter));
+
+    // 908 x 430 view: canvases at (1, 23), (w - 8) x (h - 30).
+    QCOMPARE(job.after().geometry(), QRect(1, 23, 900, 400));
+    QCOMPARE(job.before().geometry(), QRect(1, 23, 900, 400));
+    QVERIFY(job.after().isVisible());
+    QVERIFY(!job.before().isVisible());
+    QVERIFY(job.before().isReadOnly());
+    QVERIFY(!job.after().isReadOnly());
+
+    QCOMPARE(job.before().picture().shown(), job.doc->original());
+    QCOMPARE(job.before().picture().second(), job.doc->original());
+    QCOMPARE(job.after().picture().shown(), job.doc->edited());
+    QCOMPARE(job.after().picture().second(), job.doc->warpSource());
+    QCOMPARE(job.after().picture().mesh(), job.doc->mesh());
+    QCOMPARE(job.before().picture().captionSelector(), 0);
+    QCOMPARE(job.after().picture().captionSelector(), 1);
+    QVERIFY(!job.after().picture().caption());
+    QCOMPARE(job.after().picture().zoom(), 100);
+    QCOMPARE(job.after().picture().geometry(), QRect(350, 125, 200, 150));
+    QCOMPARE(job.view->rememberedZoom(false), 100);
+}
+
+void TestCanvasView::relayoutPlacesThePicture_data()
+{
+    QTest::addColumn<QSize>("canvas");
+    QTest::addColumn<QPoint>("origin");
+    QTest::addColumn<bool>("horizontalBar");
+    QTest::addColumn<bool>("verticalBar");
+    // Picture 200 x 150 at zoom 100.
+    QTest::newRow("ten pixels to spare") << QSize(210, 160) << QPoint(5, 5) << false << false;
+    QTest::newRow("exactly as wide") << QSize(200, 160) << QPoint(1, 5) << true << false;
+    QTest::newRow("one pixel narrower") << QSize(199, 160) << QPoint(1, 5) << true << false;
+    QTest::newRow("exactly as tall") << QSize(210, 150) << QPoint(5, 0) << false << false;
+    QTest::newRow("two pixels lower") << QSize(210, 148) << QPoint(5, 0) << false << true;
+}
+
+void TestCanvasView::relayoutPlacesThePicture()
+{
+    QFETCH(QSize, canvas);
+    QFETCH(QPoint, origin);
+    QFETCH(bool, horizontalBar);
+    QFETCH(bool, verticalBar);
+    Job job(gradient(200, 150));
+    CPictDialog& after = job.after();
+    after.resize(canvas);
+    after.Relayout();
+    QCOMPARE(after.picture().geometry(), QRect(origin, QSize(200, 150)));
+    QCOMPARE(after.scrollInfo(Qt::Horizontal).visible, horizontalBar);
+    QCOMPARE(after.scrollBar(Qt::Horizontal)->isVisible(), horizontalBar);
+    QCOMPARE(after.scrollInfo(Qt::Vertical).visible, verticalBar);
+    if (horizontalBar) {
+        const CPictDialog::ScrollInfo info = after.scrollInfo(Qt::Horizontal);
+        QCOMPARE(info.max, 200);
+        QCOMPARE(info.page, canvas.width());
+        QCOMPARE(info.pos, 0);
+        // Enabled only when there is something to scroll.
+        QCOMPARE(after.scrollBar(Qt::Horizontal)->isEnabled(), canvas.width() < 200);
+    }
+}
+
+void TestCanvasView::coordinatesAtZoom25()
+{
+    Job job(gradient(200, 150));
+    command(job, klvr::cmd::ZoomOut, 3);
+    CPictDialog& after = job.after();
+    QCOMPARE(after.picture().zoom(), 25);
+    const QPoint origin = after.picture().pos();
+    QCOMPARE(after.ToPicture(origin + QPoint(3, 0)), QPoint(12, 0));
+    QCOMPARE(after.ToPicture(origin + QPoint(-1, 0)), QPoint(-4, 0));
+    QCOMPARE(after.ToPicture(origin + QPoint(0, -1)), QPoint(0, -4));
+    QCOMPARE(after.ToFrame(origin + QPoint(3, 5)), QPoint(3, 5));
+}
+
+void TestCanvasView::frameCoordinatesFollowScrolling()
+{
+    Job job(gradient(820, 615)); // 820 fits the 900-wide canvas, 615 does not fit 400
+    CPictDialog& after = job.after();
+    QCOMPARE(after.picture().pos(), QPoint(40, 0));
+    job.view->SyncScrollY(5, 100, true);
+    QCOMPARE(after.picture().pos(), QPoint(40, -100));
+    QCOMPARE(after.ToFrame(QPoint(50, 10)), QPoint(10, 10));
+    QCOMPARE(after.ToPicture(QPoint(50, 10)), QPoint(10, 110));
+    QCOMPARE(after.ViewRect().topLeft(), QPoint(0, 100));
+}
+
+void TestCanvasView::zoomInKeepsTheVisibleCentre()
+{
+    Job job(gradient(820, 615));
+    job.view->resize(604, 426); // After canvas 600 x 400
+    CPictDialog& after = job.after();
+    QCOMPARE(after.size(), QSize(600, 400));
+    job.view->SyncScrollX(5, 100, true);
+    QCOMPARE(hpos(after), 100);
+    command(job, klvr::cmd::ZoomIn);
+    QCOMPARE(after.picture().zoom(), 125);
+    QCOMPARE(job.before().picture().zoom(), 125);
+    // 600 * 0.25 * 0.5 + 100 * 1.25 = 200; vertically 400 * 0.25 * 0.5 + 0 = 50.
+    QCOMPARE(hpos(after), 200);
+    QCOMPARE(vpos(after), 50);
+    QCOMPARE(after.picture().pos(), QPoint(1 - 200, -50));
+    QCOMPARE(job.view->rememberedScroll(false), QPoint(200, 50));
+    QCOMPARE(job.view->rememberedZoom(false), 125);
+    QVERIFY(after.isVisible());
+    QVERIFY(!job.before().isVisible());
+}
+
+void TestCanvasView::zoomAtTheLadderEndsKeepsPositions()
+{
+    Job job(gradient(820, 615));
+    CPictDialog& after = job.after();
+    command(job, klvr::cmd::ZoomIn, 4);
+    QCOMPARE(after.picture().zoom(), 400);
+    job.view->SyncScrollX(5, 300, true);
+    job.view->SyncScrollY(5, 200, true);
+    command(job, klvr::cmd::ZoomIn);
+    QCOMPARE(after.picture().zoom(), 400);
+    QCOMPARE(QPoint(hpos(after), vpos(after)), QPoint(300, 200));
+
+    command(job, klvr::cmd::ZoomOut, 8);
+    QCOMPARE(after.picture().zoom(), 25);
+    QCOMPARE(job.before().picture().zoom(), 25);
+    const int renders = after.picture().renderCount();
+    after.picture().ZoomOut();
+    QCOMPARE(after.picture().zoom(), 25);
+    QVERIFY(after.picture().renderCount() > renders); // a step always repaints
+}
+
+void TestCanvasView::zoomOutNearTheEdgeScrollsToZero()
+{
+    Job job(gradient(820, 615));
+    job.view->resize(604, 426);
+    command(job, klvr::cmd::ZoomIn); // 125: 1025 x 768 in 600 x 400
+    job.view->SyncScrollX(5, 10, true);
+    job.view->SyncScrollY(5, 10, true);
+    command(job, klvr::cmd::ZoomOut); // 600 * -0.2 * 0.5 + 10 * 0.8 < 0
+    QCOMPARE(job.after().picture().zoom(), 100);
+    QCOMPARE(hpos(job.after()), 0);
+    QCOMPARE(vpos(job.after()), 0);
+}
+
+void TestCanvasView::fittingPictureForgetsPositionOnlyInSingleMode()
+{
+    Job job(gradient(820, 615));
+    job.view->resize(604, 426);
+    job.view->SyncScrollX(5, 100, true);
+    command(job, klvr::cmd::ZoomOut, 2); // 50 %: 410 wide fits 600
+    QCOMPARE(job.view->rememberedScroll(false).x(), 0);
+
+    job.view->tabBar()->setCurrentIndex(CKelvaraView::ModeCombined);
+    QCOMPARE(job.view->displayMode(), int(CKelvaraView::ModeCombined));
+    QCOMPARE(job.after().picture().zoom(), 100); // stepped to the combined zoom
+    command(job, klvr::cmd::ZoomOut, 2); // 50 %: 410 wide in a 296-wide canvas
+    job.view->SyncScrollX(5, 60, true);
+    QCOMPARE(job.view->rememberedScroll(true).x(), 60);
+    command(job, klvr::cmd::ZoomOut); // 25 %: fits
+    QCOMPARE(job.after().picture().zoom(), 25);
+    QCOMPARE(job.view->rememberedScroll(true).x(), 60);
+}
+
+void TestCanvasView::onlyTheThumbScrolls()
+{
+    Job job(gradient(820, 615));
+    for (int code : {0, 1, 2, 3, 6, 7, 8}) {
+        job.view->SyncScrollY(code, 50, true);
+        QCOMPARE(vpos(job.after()), 0);
+        QCOMPARE(vpos(job.before()), 0);
+    }
+    for (int code : {4, 5}) {
+        job.view->SyncScrollY(code, 50 + code, true);
+        QCOMPARE(vpos(job.after()), 50 + code);
+        QCOMPARE(vpos(job.before()), 50 + code);
+    }
+    // The real bar: dragging the thumb moves both pictures, arrows and pages nothing.
+    QScrollBar* bar = job.after().scrollBar(Qt::Vertical);
+    bar->setSliderPosition(80);
+    QCOMPARE(vpos(job.after()), 80);
+    QCOMPARE(vpos(job.before()), 80);
+    QCOMPARE(job.view->rememberedScroll(false).y(), 80);
+    for (auto action : {QAbstractSlider::SliderSingleStepAdd, QAbstractSlider::SliderPageStepAdd,
+                        QAbstractSlider::SliderSingleStepSub, QAbstractSlider::SliderToMaximum}) {
+        bar->triggerAction(action);
+        QCOMPARE(bar->value(), 80);
+        QCOMPARE(vpos(job.after()), 80);
+    }
+}
+
+void TestCanvasView::wheelScrollsAndCtrlWheelZooms()
+{
+    Job job(gradient(820, 615));
+    CPictDialog& after = job.after();
+    const QPointF at(100, 100);
+    QWheelEvent down(at, after.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&after, &down);
+    QVERIFY(vpos(after) > 0);
+    QCOMPARE(vpos(job.before()), vpos(after));
+    QCOMPARE(job.view->rememberedScroll(false).y(), vpos(after));
+
+    QWheelEvent zoom(at, after.mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                     Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&after, &zoom);
+    QCOMPARE(after.picture().zoom(), 125);
+    QCOMPARE(job.before().picture().zoom(), 125);
+}
+
+void TestCanvasView::panningNeverClampsAnAxis()
+{
+    Job job(gradient(820, 615));
+    command(job, klvr::cmd::ZoomIn); // 1025 x 768 in 900 x 400: usable 125 and 368
+    job.view->SyncScrollX(5, 0, true);
+    job.view->SyncScrollY(5, 0, true);
+    job.view->PanBoth({50, 50}, {40, 40});
+    QCOMPARE(QPoint(hpos(job.after()), vpos(job.after())), QPoint(10, 10));
+    QCOMPARE(QPoint(hpos(job.before()), vpos(job.before())), QPoint(10, 10));
+    // x would become -10: that axis stays, the other still moves.
+    job.view->PanBoth({50, 50}, {70, 45});
+    QCOMPARE(QPoint(hpos(job.after()), vpos(job.after())), QPoint(10, 15));
+    // x would pass the right end (130 > 125): no move to the edge either.
+    job.view->PanBoth({0, 0}, {-120, -5});
+    QCOMPARE(QPoint(hpos(job.after()), vpos(job.after())), QPoint(10, 20));
+    QCOMPARE(job.view->rememberedScroll(false), QPoint(10, 20));
+
+    // A picture that fits never pans along that axis.
+    command(job, klvr::cmd::ZoomOut, 2); // 75 %: 615 x 461, fits horizontally
+    const int y = vpos(job.after());
+    job.view->PanBoth({50, 50}, {40, 45});
+    QCOMPARE(hpos(job.after()), 0);
+    QCOMPARE(vpos(job.after()), y + 5);
+}
+
+void TestCanvasView::tabsAndResizePlaceTheCanvases()
+{
+    Job job(gradient(200, 150));
+    QTabBar* tabs = job.view->tabBar();
+    tabs->setCurrentIndex(CKelvaraView::ModeBefore);
+    QCOMPARE(job.view->displayMode(), int(CKelvaraView::ModeBefore));
+    QVERIFY(job.before().isVisible());
+    QVERIFY(!job.after().isVisible());
+    QCOMPARE(job.before().geometry(), QRect(1, 23, 900, 400));
+
+    tabs->setCurrentIndex(CKelvaraView::ModeCombined); // half = 454
+    QCOMPARE(job.before().geometry(), QRect(1, 23, 448, 400));
+    QCOMPARE(job.after().geometry(), QRect(451, 23, 448, 400));
+    QVERIFY(job.before().isVisible() && job.after().isVisible());
+    QVERIFY(job.before().picture().caption() && job.after().picture().caption());
+
+    job.view->resize(1000, 500); // resize margins: half - 4, After at half
+    QCOMPARE(job.before().geometry(), QRect(1, 23, 496, 474));
+    QCOMPARE(job.after().geometry(), QRect(500, 23, 496, 474));
+
+    tabs->setCurrentIndex(CKelvaraView::ModeAfter);
+    QCOMPARE(job.after().geometry(), QRect(1, 23, 992, 470));
+    QVERIFY(!job.after().picture().caption());
+    job.view->resize(800, 400);
+    QCOMPARE(job.after().geometry(), QRect(1, 23, 796, 374));
+    QCOMPARE(job.before().geometry(), QRect(1, 23, 496, 474)); // hidden: not moved
+}
+
+void TestCanvasView::tabSwitchStepsOnlyShownCanvasesToRememberedZoom()
+{
+    Job job(gradient(200, 150));
+    job.view->tabBar()->setCurrentIndex(CKelvaraView::ModeCombined);
+    command(job, klvr::cmd::ZoomIn, 2);
+    QCOMPARE(job.view->rememberedZoom(true), 150);
+    QCOMPARE(job.view->rememberedZoom(false), 100);
+    job.view->tabBar()->setCurrentIndex(CKelvaraView::ModeAfter);
+    QCOMPARE(job.after().picture().zoom(), 100);
+    QCOMPARE(job.before().picture().zoom(), 150); // hidden: keeps its zoom
+    job.view->tabBar()->setCurrentIndex(CKelvaraView::ModeCombined);
+    QCOMPARE(job.after().picture().zoom(), 150);
+    QCOMPARE(job.before().picture().zoom(), 150);
+}
+
+void TestCanvasView::activationSetsSliderRangeAndPreview()
+{
+    Job job(gradient(820, 100));
+    job.frame.SetBrushSizeMax(10);
+    job.view->activate(true);
+    QCOMPARE(job.frame.brushSizeMax(), 820);
+    QVERIFY(!job.frame.lastPreviewBlank);
+    job.view->activate(false);
+    QVERIFY(job.frame.lastPreviewBlank);
+    QCOMPARE(job.frame.brushSizeMax(), 820);
+}
+
+void TestCanvasView::editsShowInEveryViewOfTheDocument()
+{
+    Job job(gradient(200, 150));
+    CKelvaraView second(*job.doc, job.frame, job.prompt);
+    second.resize(908, 430);
+    second.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&second));
+    const QRgb red = qRgb(255, 0, 0);
+    job.after().pictureOps().paintStroke = [](QImage& picture, QPoint a, QPoint, int size, QRgb color) {
+        for (int y = a.y(); y < a.y() + size; ++y)
+            for (int x = a.x(); x < a.x() + size; ++x)
+                picture.setPixel(x, y, color);
+    };
+    job.frame.selectTool(klvr::tool::Brush);
+    job.frame.setBrushSize(4);
+    job.frame.setColor(red);
+    const QPoint p = Job::at(job.after(), {20, 30});
+    QTest::mousePress(&job.after(), Qt::LeftButton, {}, p);
+    QTest::mouseRelease(&job.after(), Qt::LeftButton, {}, p);
+    const CPicControl& other = second.afterCanvas()->picture();
+    QCOMPARE(other.backBuffer().pixel(21, 31), red);
+    QCOMPARE(job.after().picture().backBuffer().pixel(21, 31), red);
+
+    job.doc->OnUndoRedo(); // every view, the sender's too, shows the swapped state
+    QCOMPARE(other.backBuffer().pixel(21, 31), gradient(200, 150).pixel(21, 31));
+    QCOMPARE(job.after().picture().backBuffer().pixel(21, 31), gradient(200, 150).pixel(21, 31));
+}
+
+QTEST_MAIN(TestCanvasView)
+#include "test_canvas_view.moc"
