@@ -5,6 +5,7 @@
 #include "warp/VertexCodec.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -32,19 +33,6 @@ const float* Floats(const _VERTEX* scratch)
     return reinterpret_cast<const float*>(scratch);
 }
 
-inline std::int32_t RoundUnits(float v)
-{
-    const float limit = static_cast<float>(kDisplacementMax);
-    v = std::min(std::max(v, -limit), limit);
-    return static_cast<std::int32_t>(v + (v >= 0.0f ? 0.5f : -0.5f));
-}
-
-inline std::int32_t Pack(float v, int bits6)
-{
-    const auto u = static_cast<std::uint32_t>(RoundUnits(v)) << 6;
-    return static_cast<std::int32_t>(u | static_cast<std::uint32_t>(bits6 & 63));
-}
-
 // Geometry shared by the kernels: the brush centre split into whole and fractional
 // parts, so that offsets from it stay exact in float.
 struct Centre {
@@ -62,29 +50,76 @@ struct Centre {
     float fracX, fracY;
 };
 
+inline float Min(float a, float b) { return a < b ? a : b; }
+inline float Max(float a, float b) { return a > b ? a : b; }
+
 // Brush weight x (1 - protection) of n vertices from (i0, j); protection copied out.
-void Weights(const Brush& brush, const Centre& c, const _VERTEX* row, int i0, int j, int n, float* w,
-             int* protection)
+// Everything the loops use is copied into locals so that the compiler sees no aliasing.
+void Weights(const Brush& brush, const Centre& c, const _VERTEX* row, int i0, int j, int n,
+             float* __restrict w, int* __restrict protection)
 {
     int index[kRun];
     const float ry = c.dy(j);
+    const float ry2 = ry * ry;
+    const float x0 = c.dx(i0);
     const float r2max = static_cast<float>(brush.radius() * brush.radius());
     const float scale = brush.indexScale();
     const float last = static_cast<float>(brush.tableSize() - 1);
+    const float strength = brush.strength();
     for (int k = 0; k < n; ++k) {
-        const float rx = c.dx(i0 + k);
-        const float r2 = rx * rx + ry * ry;
-        index[k] = static_cast<int>(std::min(r2 * scale, last));
-        w[k] = r2 < r2max ? brush.strength() : 0.0f;
+        const float rx = x0 + static_cast<float>(k);
+        const float r2 = rx * rx + ry2;
+        index[k] = static_cast<int>(Min(r2 * scale, last));
+        w[k] = r2 < r2max ? strength : 0.0f;
     }
-    const float* table = brush.table();
+    const float* __restrict table = brush.table();
     for (int k = 0; k < n; ++k)
-        w[k] *= table[index[k]];
+        w[k] = Min(Max(w[k] * table[index[k]], 0.0f), 1.0f);
+    const std::int32_t* __restrict words = &row[0].x;
     for (int k = 0; k < n; ++k) {
-        const int p = (row[k].x & 63) | ((row[k].y & 63) << 6);
+        const int p = (words[2 * k] & 63) | ((words[2 * k + 1] & 63) << 6);
         protection[k] = p;
-        const float editable = static_cast<float>(kProtectionMax - p) * (1.0f / kProtectionMax);
-        w[k] = std::min(std::max(w[k], 0.0f), 1.0f) * editable;
+        w[k] *= static_cast<float>(kProtectionMax - p) * (1.0f / kProtectionMax);
+    }
+}
+
+inline std::int32_t RoundUnits(float v)
+{
+    const float limit = static_cast<float>(kDisplacementMax);
+    v = Min(Max(v, -limit), limit);
+    return static_cast<std::int32_t>(v + (v >= 0.0f ? 0.5f : -0.5f));
+}
+
+inline std::int32_t Pack(float v, int bits6)
+{
+    const auto u = static_cast<std::uint32_t>(RoundUnits(v)) << 6;
+    return static_cast<std::int32_t>(u | static_cast<std::uint32_t>(bits6 & 63));
+}
+
+constexpr auto kAll = [] {
+    std::array<float, kRun> ones{};
+    ones.fill(1.0f);
+    return ones;
+}();
+
+// Writes the new displacements (x, y in 1/1024 pixel) of n vertices, t[k] of the way from
+// the old ones (all the way without t); vertices of no weight keep their record. The
+// selects are masks so that the loop vectorises.
+void Store(_VERTEX* row, const float* __restrict old, const float* __restrict x, const float* __restrict y,
+           const float* __restrict w, const int* __restrict protection, const float* t, int n)
+{
+    std::int32_t* __restrict words = &row[0].x;
+    const float* __restrict share = t ? t : kAll.data();
+    for (int k = 0; k < n; ++k) {
+        const float s = share[k];
+        const float ox = old[2 * k], oy = old[2 * k + 1];
+        const float bx = s >= 1.0f ? x[k] : ox + s * (x[k] - ox);
+        const float by = s >= 1.0f ? y[k] : oy + s * (y[k] - oy);
+        const std::int32_t px = Pack(bx, protection[k]);
+        const std::int32_t py = Pack(by, protection[k] >> 6);
+        const std::int32_t keep = -static_cast<std::int32_t>(!(w[k] > 0.0f));
+        words[2 * k] = (words[2 * k] & keep) | (px & ~keep);
+        words[2 * k + 1] = (words[2 * k + 1] & keep) | (py & ~keep);
     }
 }
 
@@ -117,54 +152,52 @@ public:
 private:
     void run(int j, int i0, int n, const float* t) const
     {
-        float w[kRun], vx[kRun], vy[kRun], fx[kRun], fy[kRun], ox[kRun], oy[kRun];
+        float w[kRun], x[kRun], y[kRun], fx[kRun], fy[kRun];
         int protection[kRun], cell[kRun], stepX[kRun], stepY[kRun];
         _VERTEX* row = m_mesh.row(j) + i0;
         Weights(m_brush, m_centre, row, i0, j, n, w, protection);
 
-        const Block& b = m_block;
-        const float* old = m_old + 2 * ((j - b.y0) * b.width + (i0 - b.x0));
-        const float maxX = static_cast<float>(b.width - 1);
-        const float maxY = static_cast<float>(b.height - 1);
-        const float ly = static_cast<float>(j - b.y0);
+        const int width = m_block.width;
+        const float* __restrict field = m_old;
+        const float maxX = static_cast<float>(width - 1);
+        const float maxY = static_cast<float>(m_block.height - 1);
+        const float lx = static_cast<float>(i0 - m_block.x0);
+        const float ly = static_cast<float>(j - m_block.y0);
+        const int lastX = width - 1, lastY = m_block.height - 1;
         const float rate = M == Motion::Grow ? -m_move.rate : m_move.rate;
-        const float ry = m_centre.dy(j);
+        const float shiftX = m_move.shiftX, shiftY = m_move.shiftY;
+        const float rx0 = m_centre.dx(i0), ry = m_centre.dy(j);
         for (int k = 0; k < n; ++k) {
+            float vx, vy;
             if constexpr (M == Motion::Drag) {
-                vx[k] = w[k] * m_move.shiftX;
-                vy[k] = w[k] * m_move.shiftY;
+                vx = w[k] * shiftX;
+                vy = w[k] * shiftY;
             } else {
-                vx[k] = rate * w[k] * m_centre.dx(i0 + k);
-                vy[k] = rate * w[k] * ry;
+                vx = rate * w[k] * (rx0 + static_cast<float>(k));
+                vy = rate * w[k] * ry;
             }
-            const float qx = std::min(std::max(static_cast<float>(i0 + k - b.x0) + vx[k], 0.0f), maxX);
-            const float qy = std::min(std::max(ly + vy[k], 0.0f), maxY);
+            const float qx = Min(Max(lx + static_cast<float>(k) + vx, 0.0f), maxX);
+            const float qy = Min(Max(ly + vy, 0.0f), maxY);
             const int ix = static_cast<int>(qx);
             const int iy = static_cast<int>(qy);
             fx[k] = qx - static_cast<float>(ix);
             fy[k] = qy - static_cast<float>(iy);
-            cell[k] = 2 * (iy * b.width + ix);
-            stepX[k] = ix < b.width - 1 ? 2 : 0;
-            stepY[k] = iy < b.height - 1 ? 2 * b.width : 0;
+            cell[k] = 2 * (iy * width + ix);
+            stepX[k] = ix < lastX ? 2 : 0;
+            stepY[k] = iy < lastY ? 2 * width : 0;
+            x[k] = vx * kUnitsPerPixel;
+            y[k] = vy * kUnitsPerPixel;
         }
-        // The old field at p + v, bilinear.
+        // Plus the old field at p + v, bilinear.
         for (int k = 0; k < n; ++k) {
-            const float* a = m_old + cell[k];
+            const float* a = field + cell[k];
             const float* c = a + stepY[k];
             const int s = stepX[k];
-            ox[k] = Lerp(Lerp(a[0], a[s], fx[k]), Lerp(c[0], c[s], fx[k]), fy[k]);
-            oy[k] = Lerp(Lerp(a[1], a[s + 1], fx[k]), Lerp(c[1], c[s + 1], fx[k]), fy[k]);
+            x[k] += Lerp(Lerp(a[0], a[s], fx[k]), Lerp(c[0], c[s], fx[k]), fy[k]);
+            y[k] += Lerp(Lerp(a[1], a[s + 1], fx[k]), Lerp(c[1], c[s + 1], fx[k]), fy[k]);
         }
-        for (int k = 0; k < n; ++k) {
-            if (!(w[k] > 0.0f))
-                continue;
-            const float fullX = vx[k] * kUnitsPerPixel + ox[k];
-            const float fullY = vy[k] * kUnitsPerPixel + oy[k];
-            const float share = t ? t[k] : 1.0f;
-            const float x = share >= 1.0f ? fullX : old[2 * k] + share * (fullX - old[2 * k]);
-            const float y = share >= 1.0f ? fullY : old[2 * k + 1] + share * (fullY - old[2 * k + 1]);
-            row[k] = {Pack(x, protection[k]), Pack(y, protection[k] >> 6)};
-        }
+        const float* old = m_old + 2 * ((j - m_block.y0) * width + (i0 - m_block.x0));
+        Store(row, old, x, y, w, protection, t, n);
     }
 
     static float Lerp(float a, float b, float f) { return a + (b - a) * f; }
@@ -198,26 +231,24 @@ public:
 private:
     void run(int j, int i0, int n, const float* t) const
     {
-        float w[kRun];
+        float w[kRun], x[kRun], y[kRun];
         int protection[kRun];
         _VERTEX* row = m_mesh.row(j) + i0;
         Weights(m_brush, m_centre, row, i0, j, n, w, protection);
-        const float* old = m_old + 2 * ((j - m_block.y0) * m_block.width + (i0 - m_block.x0));
-        // Truncation toward zero shrinks every non-zero value by at least one unit.
+        const float* __restrict old = m_old + 2 * ((j - m_block.y0) * m_block.width + (i0 - m_block.x0));
+        const float rate = m_rate;
+        // Truncation toward zero shrinks every non-zero value by at least one unit, and
+        // the last few units are dropped at once.
         auto pull = [](float d, float keep) {
-            const float v = std::trunc(d * keep);
-            return std::abs(v) < kSnap ? 0.0f : v;
+            const float v = static_cast<float>(static_cast<std::int32_t>(d * keep));
+            return (v < kSnap && v > -kSnap) ? 0.0f : v;
         };
         for (int k = 0; k < n; ++k) {
-            if (!(w[k] > 0.0f))
-                continue;
-            const float keep = 1.0f - m_rate * w[k];
-            const float ax = old[2 * k], ay = old[2 * k + 1];
-            const float share = t ? t[k] : 1.0f;
-            const float x = ax + share * (pull(ax, keep) - ax);
-            const float y = ay + share * (pull(ay, keep) - ay);
-            row[k] = {Pack(x, protection[k]), Pack(y, protection[k] >> 6)};
+            const float keep = 1.0f - rate * w[k];
+            x[k] = pull(old[2 * k], keep);
+            y[k] = pull(old[2 * k + 1], keep);
         }
+        Store(row, old, x, y, w, protection, t, n);
     }
 
     const Mesh& m_mesh;
@@ -231,8 +262,10 @@ private:
 // The full step on every vertex of the disc, checking the cells behind each finished row;
 // folded cells are then repaired.
 template <typename Kernel>
-void UpdateDisc(const Mesh& mesh, const Brush& brush, const Kernel& kernel)
+void UpdateDisc(const Mesh& mesh, const Brush& brush, const Kernel& kernel, const _VERTEX* scratch,
+                const Block& block)
 {
+    const float* old = Floats(scratch);
     const Span rows = brush.rows(mesh.rows - 1);
     if (rows.empty())
         return;
@@ -257,6 +290,27 @@ void UpdateDisc(const Mesh& mesh, const Brush& brush, const Kernel& kernel)
     for (const int start : starts)
         check(start - 1);
     check(rows.hi);
+    if (!folded)
+        return;
+    // Scale the whole step back first, which keeps it smooth; only if that still folds,
+    // freeze it around the folds.
+    const float share = SafeShare(mesh, brush, old, block);
+    if (share < 1.0f) {
+        const std::vector<float> t(static_cast<std::size_t>(mesh.columns), share);
+        folded = false;
+        ForBands(rows.lo, rows.hi, DiscArea(brush), [&](int j0, int j1) {
+            bool bad = false;
+            for (int j = j0; j <= j1; ++j) {
+                const Span cols = brush.columns(j, mesh.columns - 1);
+                if (!cols.empty())
+                    kernel(j, cols.lo, cols.hi - cols.lo + 1, t.data());
+            }
+            for (int j = std::max(j0 - 1, 0); j <= std::min(j1, mesh.rows - 2) && !bad; ++j)
+                bad = RowFolds(mesh, j, CellSpan(brush, mesh, j));
+            if (bad)
+                folded = true;
+        });
+    }
     if (folded)
         RepairFolds(mesh, brush, 2.0f * kernel.reach() + 2.0f,
                     [&](int j, int i0, int n, const float* t) { kernel(j, i0, n, t); });
@@ -284,13 +338,13 @@ void Deform(const Mesh& mesh, const Brush& brush, const Move& move, const _VERTE
 {
     switch (move.motion) {
     case Motion::Grow:
-        UpdateDisc(mesh, brush, DeformKernel<Motion::Grow>(mesh, brush, move, scratch, block));
+        UpdateDisc(mesh, brush, DeformKernel<Motion::Grow>(mesh, brush, move, scratch, block), scratch, block);
         break;
     case Motion::Shrink:
-        UpdateDisc(mesh, brush, DeformKernel<Motion::Shrink>(mesh, brush, move, scratch, block));
+        UpdateDisc(mesh, brush, DeformKernel<Motion::Shrink>(mesh, brush, move, scratch, block), scratch, block);
         break;
     case Motion::Drag:
-        UpdateDisc(mesh, brush, DeformKernel<Motion::Drag>(mesh, brush, move, scratch, block));
+        UpdateDisc(mesh, brush, DeformKernel<Motion::Drag>(mesh, brush, move, scratch, block), scratch, block);
         break;
     }
 }
@@ -298,7 +352,7 @@ void Deform(const Mesh& mesh, const Brush& brush, const Move& move, const _VERTE
 void Reconstruct(const Mesh& mesh, const Brush& brush, float rate, const _VERTEX* scratch,
                  const Block& block)
 {
-    UpdateDisc(mesh, brush, PullKernel(mesh, brush, rate, scratch, block));
+    UpdateDisc(mesh, brush, PullKernel(mesh, brush, rate, scratch, block), scratch, block);
 }
 
 void Protect(const Mesh& mesh, const Brush& brush, float gain, bool raise)

@@ -15,8 +15,10 @@ namespace {
 // Twice the smallest triangle area a cell may keep, in (1/1024 pixel)^2: a cell side of
 // about 1/32 pixel, where the 1/1024-pixel rounding of the field still keeps its shape.
 constexpr float kMinArea = 32.0f * 32.0f;
+// Cells shrinking below this area are held at it when a step is scaled back.
+constexpr float kSafeArea = 2 * kMinArea;
 // Rounds of freezing before the whole step is taken back.
-constexpr int kMaxRounds = 8;
+constexpr int kMaxRounds = 4;
 // Chamfer distances in thirds of a pixel: 3 across an edge, 4 across a diagonal.
 constexpr int kChamferStep = 3;
 constexpr int kChamferDiagonal = 4;
@@ -145,12 +147,78 @@ Span CellRows(const Brush& brush, const Mesh& mesh)
 
 bool RowFolds(const Mesh& mesh, int j, Span cells)
 {
+    // Runs of cells: both corner rows unpacked first, then four triangle areas per cell,
+    // in loops the compiler vectorises.
+    constexpr int kRun = 256;
+    float ux[kRun + 1], uy[kRun + 1], lx[kRun + 1], ly[kRun + 1];
     const _VERTEX* upper = mesh.row(j);
     const _VERTEX* lower = mesh.row(j + 1);
-    float smallest = kMinArea + 1.0f;
-    for (int i = cells.lo; i <= cells.hi; ++i)
-        smallest = std::min(smallest, CellArea(upper, lower, i));
-    return !(smallest > kMinArea);
+    int bad = 0;
+    for (int start = cells.lo; start <= cells.hi; start += kRun) {
+        const int n = std::min(kRun, cells.hi - start + 1);
+        const std::int32_t* __restrict a = &upper[start].x;
+        const std::int32_t* __restrict b = &lower[start].x;
+        for (int k = 0; k <= n; ++k) {
+            ux[k] = static_cast<float>(a[2 * k] >> 6);
+            uy[k] = static_cast<float>(a[2 * k + 1] >> 6);
+            lx[k] = static_cast<float>(b[2 * k] >> 6);
+            ly[k] = static_cast<float>(b[2 * k + 1] >> 6);
+        }
+        const float one = kUnitsPerPixel;
+        for (int k = 0; k < n; ++k) {
+            // Corners relative to the top-left one: B right, C below, D diagonal.
+            const float bx = one + ux[k + 1] - ux[k], by = uy[k + 1] - uy[k];
+            const float cx = lx[k] - ux[k], cy = one + ly[k] - uy[k];
+            const float dx = one + lx[k + 1] - ux[k], dy = one + ly[k + 1] - uy[k];
+            const float abc = bx * cy - by * cx;
+            const float bdc = (dx - bx) * (cy - by) - (dy - by) * (cx - bx);
+            const float abd = bx * dy - by * dx;
+            const float adc = dx * cy - dy * cx;
+            const float m = std::min(std::min(abc, bdc), std::min(abd, adc));
+            bad |= !(m > kMinArea);
+        }
+    }
+    return bad != 0;
+}
+
+float SafeShare(const Mesh& mesh, const Brush& brush, const float* old, const Block& block)
+{
+    // Smallest doubled triangle area of a cell from its four corners (x, y pairs in
+    // 1/1024 pixel, relative to the cell's own corners).
+    auto area = [](float ax, float ay, float bx, float by, float cx, float cy, float dx, float dy) {
+        const float one = kUnitsPerPixel;
+        bx += one - ax, by -= ay, cx -= ax, cy += one - ay, dx += one - ax, dy += one - ay;
+        return std::min(std::min(bx * cy - by * cx, (dx - bx) * (cy - by) - (dy - by) * (cx - bx)),
+                        std::min(bx * dy - by * dx, dx * cy - dy * cx));
+    };
+    float share = 1.0f;
+    const Span rows = CellRows(brush, mesh);
+    for (int j = std::max(rows.lo, block.y0); j <= std::min(rows.hi, block.y0 + block.height - 2); ++j) {
+        const Span cells = CellSpan(brush, mesh, j);
+        const _VERTEX* u = mesh.row(j);
+        const _VERTEX* l = mesh.row(j + 1);
+        const float* ou = old + 2 * static_cast<std::ptrdiff_t>(j - block.y0) * block.width;
+        const float* ol = ou + 2 * block.width;
+        for (int i = std::max(cells.lo, block.x0); i <= std::min(cells.hi, block.x0 + block.width - 2); ++i) {
+            auto f = [](std::int32_t v) { return static_cast<float>(v >> 6); };
+            const float now = area(f(u[i].x), f(u[i].y), f(u[i + 1].x), f(u[i + 1].y), f(l[i].x), f(l[i].y),
+                                   f(l[i + 1].x), f(l[i + 1].y));
+            if (now >= kSafeArea)
+                continue;
+            const int k = 2 * (i - block.x0);
+            const float before = area(ou[k], ou[k + 1], ou[k + 2], ou[k + 3], ol[k], ol[k + 1], ol[k + 2], ol[k + 3]);
+            if (!(before > now))
+                continue; // no worse than before the step
+            if (before <= kSafeArea)
+                return 0.0f;
+            // Areas shrink about geometrically with the share of a move; a fold gets a
+            // straight-line estimate, halved.
+            const float limit = now > 0.0f ? std::log(before / kSafeArea) / std::log(before / now)
+                                           : 0.5f * (before - kSafeArea) / (before - now);
+            share = std::min(share, limit);
+        }
+    }
+    return std::max(share, 0.0f);
 }
 
 void RepairFolds(const Mesh& mesh, const Brush& brush, float reach, const RedoRun& redo)

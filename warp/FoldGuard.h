@@ -17,6 +17,11 @@ Span CellRows(const Brush& brush, const Mesh& mesh);
 // True if one of cells (i, j), i in `cells`, is folded or collapsed.
 bool RowFolds(const Mesh& mesh, int j, Span cells);
 
+// The largest share (0 .. 1) of the step just taken that keeps every cell near the brush
+// clear of collapse, judged from each cell's area before the step (in `old`, the scratch
+// copy of `block` as float pairs) and after it. Less than 1 only if a cell folded.
+float SafeShare(const Mesh& mesh, const Brush& brush, const float* old, const Block& block);
+
 // Rewrites vertices i0 .. i0 + n - 1 of row j with t[k] times their full step
 // (t = 0 restores the value from before the step).
 using RedoRun = std::function<void(int j, int i0, int n, const float* t)>;
