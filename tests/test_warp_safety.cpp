@@ -123,6 +123,7 @@ private slots:
     void randomStrokesStayInTheirBox();
     void pictureFollowsTheField_data();
     void pictureFollowsTheField();
+    void mapNeverFolds_data();
     void mapNeverFolds();
     void scratchStaysUncommitted();
     void documentsWarpConcurrently();
@@ -210,14 +211,35 @@ void TestWarpSafety::pictureFollowsTheField()
     QVERIFY2(departure <= 2, qPrintable(QString::number(departure)));
 }
 
-// The map p -> p + d(p) keeps the orientation of every triangle of every mesh cell.
+void TestWarpSafety::mapNeverFolds_data()
+{
+    QTest::addColumn<int>("scenario");
+    QTest::newRow("dense random strokes") << 0;
+    QTest::newRow("grow held still") << 1;
+    QTest::newRow("shrink held still") << 2;
+    QTest::newRow("drag to and fro") << 3;
+}
+
+// The map p -> p + d(p) keeps the orientation of every triangle of every mesh cell,
+// however the strokes pile up.
 void TestWarpSafety::mapNeverFolds()
 {
+    QFETCH(int, scenario);
     const int w = 120, h = 100;
     Scene scene(w, h);
-    RandomStrokes strokes(77, w, h, 90);
-    for (int s = 0; s < 300; ++s)
-        strokes.next([&](DistortType kind, WarpRect from, WarpRect to) { scene.step(kind, from, to); });
+    auto step = [&](DistortType kind, WarpRect from, WarpRect to) { scene.step(kind, from, to); };
+    if (scenario == 0) {
+        RandomStrokes strokes(77, w, h, 90);
+        for (int s = 0; s < 300; ++s)
+            strokes.next(step);
+    } else if (scenario == 3) {
+        for (int s = 0; s < 60; ++s)
+            step(DistortDrag, Square(s % 2 ? 70 : 50, 50, 40), Square(s % 2 ? 50 : 70, 48, 40));
+    } else {
+        // Held long enough to drive the centre to the limit of magnification or squeeze.
+        for (int t = 0; t < 150; ++t)
+            scene.tick(scenario == 1 ? DistortGrow : DistortShrink, 60, 50, 80);
+    }
     auto mapped = [&](int i, int j) {
         const WarpVector d = WarpDisplacement(scene.mesh.at(i, j));
         return std::pair<double, double>{i + d.dx, j + d.dy};
@@ -233,7 +255,7 @@ void TestWarpSafety::mapNeverFolds()
             displaced += a.first != i || a.second != j;
             smallest = std::min({smallest, turn(a, b, c), turn(b, d, c), turn(a, b, d), turn(a, d, c)});
         }
-    QVERIFY2(displaced > w * h / 3, qPrintable(QString::number(displaced))); // the strokes did work
+    QVERIFY2(displaced > 2000, qPrintable(QString::number(displaced))); // the strokes did work
     QVERIFY2(smallest > 0, qPrintable(QString::number(smallest)));
 }
 

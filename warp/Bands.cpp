@@ -10,7 +10,7 @@ namespace warp {
 namespace {
 
 // Below this many elements per band, starting a thread costs more than it saves.
-constexpr std::int64_t kWorkPerBand = 120000;
+constexpr std::int64_t kWorkPerBand = 30000;
 constexpr int kMaxBands = 8;
 
 int AvailableCores()

@@ -2,6 +2,7 @@
 
 #include "warp/Bands.h"
 #include "warp/FoldGuard.h"
+#include "warp/FoldRepair.h"
 #include "warp/VertexCodec.h"
 
 #include <algorithm>
@@ -26,12 +27,24 @@ std::int64_t DiscArea(const Brush& brush)
     return static_cast<std::int64_t>(3.15 * r * r) + 1;
 }
 
-// The scratch copy holds float pairs; the mesh's allocation is raw zero pages that only
-// this library ever reads or writes, and only as floats.
-const float* Floats(const _VERTEX* scratch)
-{
-    return reinterpret_cast<const float*>(scratch);
-}
+// The copy of the old field in scratch: a plane of dx and then a plane of dy, floats in
+// 1/1024 pixel, rows packed with the block's width. The mesh's scratch allocation is raw
+// zero pages that only this library reads or writes, and only as floats.
+struct OldField {
+    OldField(const _VERTEX* scratch, const Block& block)
+        : x(reinterpret_cast<const float*>(scratch))
+        , y(x + block.area())
+        , x0(block.x0)
+        , y0(block.y0)
+        , width(block.width)
+    {
+    }
+    std::ptrdiff_t at(int i, int j) const { return static_cast<std::ptrdiff_t>(j - y0) * width + (i - x0); }
+
+    const float* x;
+    const float* y;
+    int x0, y0, width;
+};
 
 // Geometry shared by the kernels: the brush centre split into whole and fractional
 // parts, so that offsets from it stay exact in float.
@@ -105,14 +118,15 @@ constexpr auto kAll = [] {
 // Writes the new displacements (x, y in 1/1024 pixel) of n vertices, t[k] of the way from
 // the old ones (all the way without t); vertices of no weight keep their record. The
 // selects are masks so that the loop vectorises.
-void Store(_VERTEX* row, const float* __restrict old, const float* __restrict x, const float* __restrict y,
-           const float* __restrict w, const int* __restrict protection, const float* t, int n)
+void Store(_VERTEX* row, const float* __restrict oldX, const float* __restrict oldY, const float* __restrict x,
+           const float* __restrict y, const float* __restrict w, const int* __restrict protection, const float* t,
+           int n)
 {
     std::int32_t* __restrict words = &row[0].x;
     const float* __restrict share = t ? t : kAll.data();
     for (int k = 0; k < n; ++k) {
         const float s = share[k];
-        const float ox = old[2 * k], oy = old[2 * k + 1];
+        const float ox = oldX[k], oy = oldY[k];
         const float bx = s >= 1.0f ? x[k] : ox + s * (x[k] - ox);
         const float by = s >= 1.0f ? y[k] : oy + s * (y[k] - oy);
         const std::int32_t px = Pack(bx, protection[k]);
@@ -129,7 +143,7 @@ class DeformKernel {
 public:
     DeformKernel(const Mesh& mesh, const Brush& brush, const Move& move, const _VERTEX* scratch,
                  const Block& block)
-        : m_mesh(mesh), m_brush(brush), m_centre(brush), m_move(move), m_old(Floats(scratch)), m_block(block)
+        : m_mesh(mesh), m_brush(brush), m_centre(brush), m_move(move), m_field(scratch, block), m_block(block)
     {
     }
 
@@ -158,7 +172,8 @@ private:
         Weights(m_brush, m_centre, row, i0, j, n, w, protection);
 
         const int width = m_block.width;
-        const float* __restrict field = m_old;
+        const float* __restrict fieldX = m_field.x;
+        const float* __restrict fieldY = m_field.y;
         const float maxX = static_cast<float>(width - 1);
         const float maxY = static_cast<float>(m_block.height - 1);
         const float lx = static_cast<float>(i0 - m_block.x0);
@@ -182,22 +197,20 @@ private:
             const int iy = static_cast<int>(qy);
             fx[k] = qx - static_cast<float>(ix);
             fy[k] = qy - static_cast<float>(iy);
-            cell[k] = 2 * (iy * width + ix);
-            stepX[k] = ix < lastX ? 2 : 0;
-            stepY[k] = iy < lastY ? 2 * width : 0;
+            cell[k] = iy * width + ix;
+            stepX[k] = ix < lastX ? 1 : 0;
+            stepY[k] = iy < lastY ? width : 0;
             x[k] = vx * kUnitsPerPixel;
             y[k] = vy * kUnitsPerPixel;
         }
         // Plus the old field at p + v, bilinear.
         for (int k = 0; k < n; ++k) {
-            const float* a = field + cell[k];
-            const float* c = a + stepY[k];
-            const int s = stepX[k];
-            x[k] += Lerp(Lerp(a[0], a[s], fx[k]), Lerp(c[0], c[s], fx[k]), fy[k]);
-            y[k] += Lerp(Lerp(a[1], a[s + 1], fx[k]), Lerp(c[1], c[s + 1], fx[k]), fy[k]);
+            const int a = cell[k], b = a + stepX[k], c = a + stepY[k], d = c + stepX[k];
+            x[k] += Lerp(Lerp(fieldX[a], fieldX[b], fx[k]), Lerp(fieldX[c], fieldX[d], fx[k]), fy[k]);
+            y[k] += Lerp(Lerp(fieldY[a], fieldY[b], fx[k]), Lerp(fieldY[c], fieldY[d], fx[k]), fy[k]);
         }
-        const float* old = m_old + 2 * ((j - m_block.y0) * width + (i0 - m_block.x0));
-        Store(row, old, x, y, w, protection, t, n);
+        const std::ptrdiff_t at = m_field.at(i0, j);
+        Store(row, m_field.x + at, m_field.y + at, x, y, w, protection, t, n);
     }
 
     static float Lerp(float a, float b, float f) { return a + (b - a) * f; }
@@ -206,7 +219,7 @@ private:
     const Brush& m_brush;
     Centre m_centre;
     const Move& m_move;
-    const float* m_old;
+    OldField m_field;
     const Block& m_block;
 };
 
@@ -214,7 +227,7 @@ private:
 class PullKernel {
 public:
     PullKernel(const Mesh& mesh, const Brush& brush, float rate, const _VERTEX* scratch, const Block& block)
-        : m_mesh(mesh), m_brush(brush), m_centre(brush), m_rate(rate), m_old(Floats(scratch)), m_block(block)
+        : m_mesh(mesh), m_brush(brush), m_centre(brush), m_rate(rate), m_field(scratch, block)
     {
     }
 
@@ -235,7 +248,9 @@ private:
         int protection[kRun];
         _VERTEX* row = m_mesh.row(j) + i0;
         Weights(m_brush, m_centre, row, i0, j, n, w, protection);
-        const float* __restrict old = m_old + 2 * ((j - m_block.y0) * m_block.width + (i0 - m_block.x0));
+        const std::ptrdiff_t at = m_field.at(i0, j);
+        const float* __restrict oldX = m_field.x + at;
+        const float* __restrict oldY = m_field.y + at;
         const float rate = m_rate;
         // Truncation toward zero shrinks every non-zero value by at least one unit, and
         // the last few units are dropped at once.
@@ -245,44 +260,39 @@ private:
         };
         for (int k = 0; k < n; ++k) {
             const float keep = 1.0f - rate * w[k];
-            x[k] = pull(old[2 * k], keep);
-            y[k] = pull(old[2 * k + 1], keep);
+            x[k] = pull(oldX[k], keep);
+            y[k] = pull(oldY[k], keep);
         }
-        Store(row, old, x, y, w, protection, t, n);
+        Store(row, oldX, oldY, x, y, w, protection, t, n);
     }
 
     const Mesh& m_mesh;
     const Brush& m_brush;
     Centre m_centre;
     float m_rate;
-    const float* m_old;
-    const Block& m_block;
+    OldField m_field;
 };
 
-// The full step on every vertex of the disc, checking the cells behind each finished row;
-// folded cells are then repaired.
+// The step (t[k] of it, all of it without t) on every vertex of the disc; true if a cell
+// folded. Each band checks the cells behind every row it has finished; the cell rows at
+// the seams between bands and along the disc's top and bottom are checked afterwards.
 template <typename Kernel>
-void UpdateDisc(const Mesh& mesh, const Brush& brush, const Kernel& kernel, const _VERTEX* scratch,
-                const Block& block)
+bool ApplyToDisc(const Mesh& mesh, const Brush& brush, const Kernel& kernel, const float* t)
 {
-    const float* old = Floats(scratch);
     const Span rows = brush.rows(mesh.rows - 1);
-    if (rows.empty())
-        return;
     std::atomic<bool> folded{false};
     const std::vector<int> starts = ForBands(rows.lo, rows.hi, DiscArea(brush), [&](int j0, int j1) {
         bool bad = false;
         for (int j = j0; j <= j1; ++j) {
             const Span cols = brush.columns(j, mesh.columns - 1);
             if (!cols.empty())
-                kernel(j, cols.lo, cols.hi - cols.lo + 1, nullptr);
+                kernel(j, cols.lo, cols.hi - cols.lo + 1, t);
             if (j > j0 && !bad)
                 bad = RowFolds(mesh, j - 1, CellSpan(brush, mesh, j - 1));
         }
         if (bad)
             folded = true;
     });
-    // The cell rows at the seams between bands and along the disc's top and bottom.
     auto check = [&](int j) {
         if (!folded && j >= 0 && j <= mesh.rows - 2)
             folded = RowFolds(mesh, j, CellSpan(brush, mesh, j));
@@ -290,44 +300,40 @@ void UpdateDisc(const Mesh& mesh, const Brush& brush, const Kernel& kernel, cons
     for (const int start : starts)
         check(start - 1);
     check(rows.hi);
-    if (!folded)
+    return folded;
+}
+
+// The full step on the disc. If it folds a cell, the whole step is scaled back first,
+// which keeps it smooth; only if that still folds is it frozen around the folds.
+template <typename Kernel>
+void UpdateDisc(const Mesh& mesh, const Brush& brush, const Kernel& kernel, const _VERTEX* scratch,
+                const Block& block)
+{
+    if (brush.rows(mesh.rows - 1).empty() || !ApplyToDisc(mesh, brush, kernel, nullptr))
         return;
-    // Scale the whole step back first, which keeps it smooth; only if that still folds,
-    // freeze it around the folds.
-    const float share = SafeShare(mesh, brush, old, block);
-    if (share < 1.0f) {
-        const std::vector<float> t(static_cast<std::size_t>(mesh.columns), share);
-        folded = false;
-        ForBands(rows.lo, rows.hi, DiscArea(brush), [&](int j0, int j1) {
-            bool bad = false;
-            for (int j = j0; j <= j1; ++j) {
-                const Span cols = brush.columns(j, mesh.columns - 1);
-                if (!cols.empty())
-                    kernel(j, cols.lo, cols.hi - cols.lo + 1, t.data());
-            }
-            for (int j = std::max(j0 - 1, 0); j <= std::min(j1, mesh.rows - 2) && !bad; ++j)
-                bad = RowFolds(mesh, j, CellSpan(brush, mesh, j));
-            if (bad)
-                folded = true;
-        });
-    }
-    if (folded)
-        RepairFolds(mesh, brush, 2.0f * kernel.reach() + 2.0f,
-                    [&](int j, int i0, int n, const float* t) { kernel(j, i0, n, t); });
+    const OldField old(scratch, block);
+    const float share = SafeShare(mesh, brush, old.x, old.y, block);
+    const std::vector<float> t(static_cast<std::size_t>(mesh.columns), share);
+    if (share < 1.0f && !ApplyToDisc(mesh, brush, kernel, t.data()))
+        return;
+    RepairFolds(mesh, brush, 2.0f * kernel.reach() + 2.0f,
+                [&](int j, int i0, int n, const float* share) { kernel(j, i0, n, share); });
 }
 
 } // namespace
 
 void CopyBlock(const Mesh& mesh, const Block& block, _VERTEX* scratch)
 {
-    float* out = reinterpret_cast<float*>(scratch);
+    float* planeX = reinterpret_cast<float*>(scratch);
+    float* planeY = planeX + block.area();
     ForBands(0, block.height - 1, block.area(), [&](int r0, int r1) {
         for (int r = r0; r <= r1; ++r) {
-            const _VERTEX* in = mesh.row(block.y0 + r) + block.x0;
-            float* o = out + 2 * static_cast<std::ptrdiff_t>(r) * block.width;
+            const std::int32_t* __restrict in = &mesh.row(block.y0 + r)[block.x0].x;
+            float* __restrict ox = planeX + static_cast<std::ptrdiff_t>(r) * block.width;
+            float* __restrict oy = planeY + static_cast<std::ptrdiff_t>(r) * block.width;
             for (int i = 0; i < block.width; ++i) {
-                o[2 * i] = static_cast<float>(in[i].x >> 6);
-                o[2 * i + 1] = static_cast<float>(in[i].y >> 6);
+                ox[i] = static_cast<float>(in[2 * i] >> 6);
+                oy[i] = static_cast<float>(in[2 * i + 1] >> 6);
             }
         }
     });

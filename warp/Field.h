@@ -6,9 +6,9 @@
 
 namespace warp {
 
-// Copies the displacements of a block into scratch as float pairs {dx, dy} in 1/1024
-// pixel, rows packed with the block's width. Every update below reads the field from
-// before the step there.
+// Copies the displacements of a block into scratch as floats in 1/1024 pixel: a plane of
+// dx, then a plane of dy, rows packed with the block's width. Every update below reads
+// the field from before the step there.
 void CopyBlock(const Mesh& mesh, const Block& block, _VERTEX* scratch);
 
 enum class Motion { Grow, Shrink, Drag };

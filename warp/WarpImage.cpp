@@ -4,6 +4,7 @@
 #include "warp/Stroke.h"
 
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -23,18 +24,10 @@ bool Usable(const WarpBitmap& a)
     return a.bits && a.width >= 1 && a.height >= 1 && a.stride >= 4 * static_cast<std::ptrdiff_t>(a.width);
 }
 
-} // namespace
-
-void WarpImage(const WarpBitmap& shown, const WarpBitmap& source, _VERTEX* offsets,
-               _VERTEX* scratch, const float* falloff, WarpRect from, WarpRect to,
-               DistortType kind, float strength)
+void Apply(const warp::Mesh& mesh, const WarpBitmap& shown, const WarpBitmap& source, _VERTEX* scratch,
+           const float* falloff, WarpRect from, WarpRect to, DistortType kind, float strength)
 {
     using namespace warp;
-    if (!Usable(shown) || !Usable(source) || shown.width != source.width ||
-        shown.height != source.height || !offsets || !scratch || !falloff || to.width < 1 ||
-        !std::isfinite(strength))
-        return;
-    const Mesh mesh{offsets, shown.width + 1, shown.height + 1};
     Stroke stroke(mesh, scratch, falloff, to.width, strength);
     const Point a{static_cast<double>(from.x), static_cast<double>(from.y)};
     const Point b{static_cast<double>(to.x), static_cast<double>(to.y)};
@@ -61,4 +54,24 @@ void WarpImage(const WarpBitmap& shown, const WarpBitmap& source, _VERTEX* offse
         return;
     }
     RenderDirty(shown, source, mesh, stroke.dirty());
+}
+
+} // namespace
+
+void WarpImage(const WarpBitmap& shown, const WarpBitmap& source, _VERTEX* offsets,
+               _VERTEX* scratch, const float* falloff, WarpRect from, WarpRect to,
+               DistortType kind, float strength)
+{
+    using namespace warp;
+    if (!Usable(shown) || !Usable(source) || shown.width != source.width ||
+        shown.height != source.height || !offsets || !scratch || !falloff || to.width < 1 ||
+        !std::isfinite(strength))
+        return;
+    const Mesh mesh{offsets, shown.width + 1, shown.height + 1};
+    // A step has no way to report failure; running out of memory for its small work
+    // lists leaves it undone (or half done) rather than taking the program down.
+    try {
+        Apply(mesh, shown, source, scratch, falloff, from, to, kind, strength);
+    } catch (const std::bad_alloc&) {
+    }
 }
