@@ -36,28 +36,7 @@ Span PixelSpan(const DirtyRows& dirty, int y, int width)
     return {std::max(s.lo - 1, 0), std::min(s.hi, width - 1)};
 }
 
-} // namespace
-
-DirtyRows::DirtyRows(const Mesh& mesh)
-    : m_maxColumn(mesh.columns - 1)
-    , m_maxRow(mesh.rows - 1)
-    , m_spans(static_cast<std::size_t>(mesh.rows))
-{
-}
-
-void DirtyRows::addBrush(const Brush& brush)
-{
-    const Span rows = brush.rows(m_maxRow);
-    for (int j = rows.lo; j <= rows.hi; ++j) {
-        const Span cols = brush.columns(j, m_maxColumn);
-        if (cols.empty())
-            continue;
-        Span& s = m_spans[static_cast<std::size_t>(j)];
-        s = Hull(s, cols);
-        m_rows = Hull(m_rows, {j, j});
-    }
-}
-
+// Pixels x0 .. x0 + count - 1 of row y.
 void RenderRun(const WarpBitmap& shown, const WarpBitmap& source, const Mesh& mesh, int y, int x0,
                int count)
 {
@@ -84,6 +63,28 @@ void RenderRun(const WarpBitmap& shown, const WarpBitmap& source, const Mesh& me
             py[k] = rowPos + sumY[k] + sumY[k + 1];
         }
         SampleRow(source, px, py, n, out + 4 * start);
+    }
+}
+
+} // namespace
+
+DirtyRows::DirtyRows(const Mesh& mesh)
+    : m_maxColumn(mesh.columns - 1)
+    , m_maxRow(mesh.rows - 1)
+    , m_spans(static_cast<std::size_t>(mesh.rows))
+{
+}
+
+void DirtyRows::addBrush(const Brush& brush)
+{
+    const Span rows = brush.rows(m_maxRow);
+    for (int j = rows.lo; j <= rows.hi; ++j) {
+        const Span cols = brush.columns(j, m_maxColumn);
+        if (cols.empty())
+            continue;
+        Span& s = m_spans[static_cast<std::size_t>(j)];
+        s = Hull(s, cols);
+        m_rows = Hull(m_rows, {j, j});
     }
 }
 

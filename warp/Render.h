@@ -32,8 +32,4 @@ private:
 void RenderDirty(const WarpBitmap& shown, const WarpBitmap& source, const Mesh& mesh,
                  const DirtyRows& dirty);
 
-// Same sampling for one run of pixels of row y, columns x0 .. x0 + count - 1.
-void RenderRun(const WarpBitmap& shown, const WarpBitmap& source, const Mesh& mesh, int y, int x0,
-               int count);
-
 } // namespace warp

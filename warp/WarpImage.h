@@ -55,7 +55,7 @@ void WarpImage(const WarpBitmap& shown, const WarpBitmap& source, _VERTEX* offse
                _VERTEX* scratch, const float* falloff, WarpRect from, WarpRect to,
                DistortType kind, float strength);
 
-// Read-only queries of a vertex record, for display and inspection.
+// Read-only queries of a vertex record, for display (such as tinting protected areas).
 struct WarpVector {
     float dx = 0; // pixels
     float dy = 0;
