@@ -51,7 +51,7 @@ void LoadFit(benchmark::State& state)
         benchmark::DoNotOptimize(picture.constBits());
     }
 }
-BENCHMARK(LoadFit)->Name("LoadFit/4000x3000")->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(LoadFit)->Name("LoadFit/4000x3000")->Unit(benchmark::kMillisecond);
 
 void CreateUndoStore(benchmark::State& state)
 {
