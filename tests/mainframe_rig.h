@@ -3,7 +3,7 @@
 
 #include "app/CommandRouter.h"
 #include "app/MainFrame.h"
-#include "app/UiPrompt.h"
+#include "support/ScriptedPrompt.h"
 
 #include <QAction>
 #include <QColor>
@@ -11,20 +11,9 @@
 #include <optional>
 #include <vector>
 
-class AnsweringPrompt : public klvr::UiPrompt {
-public:
-    std::optional<QColor> colorAnswer;
-    std::vector<QColor> colorAsked; // the initial colour of every colour dialog
-
-    std::optional<QColor> chooseColor(const QColor& initial) override
-    {
-        colorAsked.push_back(initial);
-        return colorAnswer;
-    }
-};
 
 struct FrameRig {
-    AnsweringPrompt prompt;
+    klvr::test::ScriptedPrompt prompt;
     klvr::CommandRouter router{[this] { return std::vector<klvr::CommandTarget*>{&frame}; }};
     CMainFrame frame;
 

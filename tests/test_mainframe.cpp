@@ -223,8 +223,8 @@ private slots:
         QCOMPARE(f.color(), QRgb(0xFF000000));
         rig.prompt.colorAnswer = QColor(1, 2, 3);
         QTest::mouseClick(button(f, FrameStateBlock::ColorBar, rig.action(klvr::cmd::Color)), Qt::LeftButton);
-        QCOMPARE(rig.prompt.colorAsked.size(), std::size_t(1));
-        QCOMPARE(rig.prompt.colorAsked[0], QColor(Qt::black));
+        QCOMPARE(rig.prompt.colorsAsked.size(), std::size_t(1));
+        QCOMPARE(rig.prompt.colorsAsked[0], QColor(Qt::black));
         QCOMPARE(f.color(), QRgb(0xFF010203));
         const QImage swatch = rig.action(klvr::cmd::Color)->icon().pixmap(QSize(16, 15)).toImage();
         QCOMPARE(swatch.size(), QSize(16, 15));
@@ -235,8 +235,8 @@ private slots:
         // The chooser starts from black again; cancelling changes nothing.
         rig.prompt.colorAnswer.reset();
         QVERIFY(rig.router.execute(klvr::cmd::Color));
-        QCOMPARE(rig.prompt.colorAsked.size(), std::size_t(2));
-        QCOMPARE(rig.prompt.colorAsked[1], QColor(Qt::black));
+        QCOMPARE(rig.prompt.colorsAsked.size(), std::size_t(2));
+        QCOMPARE(rig.prompt.colorsAsked[1], QColor(Qt::black));
         QCOMPARE(f.color(), QRgb(0xFF010203));
         QCOMPARE(rig.action(klvr::cmd::Color)->icon().pixmap(QSize(16, 15)).toImage().pixel(3, 3), QRgb(0xFF010203));
 

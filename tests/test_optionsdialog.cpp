@@ -1,6 +1,6 @@
 // The start-choice dialog on its real widgets, with and without a camera.
 #include "app/OptionsDialog.h"
-#include "app/UiPrompt.h"
+#include "support/ScriptedPrompt.h"
 #include "capture/DevMan.h"
 
 #include <QDialogButtonBox>
@@ -22,23 +22,6 @@ private:
     QStringList m_names;
 };
 
-class AnsweringPrompt : public klvr::UiPrompt {
-public:
-    std::function<void(QDialog&)> answer;
-    int execs = 0;
-    int lastResult = -1;
-
-    int exec(QDialog& dialog) override
-    {
-        ++execs;
-        dialog.show();
-        if (!QTest::qWaitForWindowExposed(&dialog))
-            qWarning("dialog not exposed");
-        answer(dialog);
-        dialog.hide();
-        return lastResult = dialog.result();
-    }
-};
 
 QRadioButton* radio(QDialog& dialog, int id)
 {
@@ -99,8 +82,8 @@ private slots:
         QFETCH(QString, action);
         QFETCH(int, expected);
         const FakeDevices devices(cameras);
-        AnsweringPrompt prompt;
-        prompt.answer = [&](QDialog& dialog) {
+        klvr::test::ScriptedPrompt prompt;
+        prompt.onShown = [&](QDialog& dialog) {
             QCOMPARE(dialog.windowTitle(), QStringLiteral("Kelvara Software - KLVR"));
             QVERIFY(radio(dialog, 1025) && radio(dialog, 1029) && radio(dialog, 1026));
             QVERIFY(radio(dialog, 1025)->isChecked());
@@ -111,7 +94,7 @@ private slots:
             QVERIFY(!radio(dialog, 1026)->isChecked() || !cameras.isEmpty());
         };
         QCOMPARE(klvr::runStartChoice(prompt, devices), expected);
-        QCOMPARE(prompt.execs, 1);
+        QCOMPARE(prompt.dialogsRun, 1);
         QCOMPARE(prompt.lastResult, int(action == QLatin1String("escape") ? QDialog::Rejected : QDialog::Accepted));
     }
 

@@ -5,7 +5,7 @@
 #include "app/ImageSizeDialog.h"
 #include "app/Settings.h"
 #include "app/SettingsCommands.h"
-#include "app/UiPrompt.h"
+#include "support/ScriptedPrompt.h"
 #include "app/WatermarkDialog.h"
 #include "resources/StringTable.h"
 
@@ -23,23 +23,6 @@
 namespace {
 
 // Shows the dialog as exec would and lets the test act on it like a user.
-class AnsweringPrompt : public klvr::UiPrompt {
-public:
-    std::function<void(QDialog&)> answer;
-    int execs = 0;
-
-    int exec(QDialog& dialog) override
-    {
-        ++execs;
-        dialog.show();
-        if (!QTest::qWaitForWindowExposed(&dialog))
-            qWarning("dialog not exposed");
-        if (answer)
-            answer(dialog);
-        dialog.hide();
-        return dialog.result();
-    }
-};
 
 void clickButton(QDialog& dialog, QDialogButtonBox::StandardButton which)
 {
@@ -93,7 +76,7 @@ class TestSettingsDialogs : public QObject {
 
     QTemporaryDir m_config;
     klvr::BasicFrameState m_frame;
-    AnsweringPrompt m_prompt;
+    klvr::test::ScriptedPrompt m_prompt;
     int m_redraws = 0;
     std::unique_ptr<klvr::SettingsCommands> m_commands;
 
@@ -111,8 +94,8 @@ private slots:
         store.clear();
         store.sync();
         m_frame = klvr::BasicFrameState();
-        m_prompt.answer = nullptr;
-        m_prompt.execs = 0;
+        m_prompt.onShown = nullptr;
+        m_prompt.dialogsRun = 0;
         m_redraws = 0;
         m_commands = std::make_unique<klvr::SettingsCommands>(m_frame, m_prompt, nullptr,
                                                               [this] { ++m_redraws; });
@@ -129,7 +112,7 @@ private slots:
         klvr::CommandState state;
         QVERIFY(!m_commands->onUpdateCommand(klvr::cmd::New, state));
         QVERIFY(!m_commands->onCommand(klvr::cmd::New));
-        QCOMPARE(m_prompt.execs, 0);
+        QCOMPARE(m_prompt.dialogsRun, 0);
     }
 
     void watermarksOkStoresAndRedraws_data()
@@ -147,7 +130,7 @@ private slots:
         QFETCH(QString, topRight);
         QFETCH(QString, bottomCenter);
         m_frame.m_strWMBottomCenter = QStringLiteral("clinic");
-        m_prompt.answer = [&](QDialog& dialog) {
+        m_prompt.onShown = [&](QDialog& dialog) {
             auto* left = dialog.findChild<QLineEdit*>(QStringLiteral("edit1018"));
             auto* right = dialog.findChild<QLineEdit*>(QStringLiteral("edit1016"));
             auto* bottom = dialog.findChild<QLineEdit*>(QStringLiteral("edit1017"));
@@ -164,7 +147,7 @@ private slots:
         };
         QVERIFY(m_commands->onCommand(klvr::cmd::Watermarks));
 
-        QCOMPARE(m_prompt.execs, 1);
+        QCOMPARE(m_prompt.dialogsRun, 1);
         QCOMPARE(m_frame.wmTopLeft(), topLeft);
         QCOMPARE(m_frame.wmTopRight(), topRight);
         QCOMPARE(m_frame.wmBottomCenter(), bottomCenter);
@@ -183,14 +166,14 @@ private slots:
         QFETCH(QString, how);
         klvr::Settings().write(QStringLiteral("WMTopLeft"), QStringLiteral("stored"));
         const QByteArray before = storeBytes();
-        m_prompt.answer = [&](QDialog& dialog) {
+        m_prompt.onShown = [&](QDialog& dialog) {
             retype(dialog.findChild<QLineEdit*>(QStringLiteral("edit1018")), QStringLiteral("typed"));
             retype(dialog.findChild<QLineEdit*>(QStringLiteral("edit1017")), QStringLiteral("typed"));
             finish(dialog, how);
         };
         QVERIFY(m_commands->onCommand(klvr::cmd::Watermarks));
 
-        QCOMPARE(m_prompt.execs, 1);
+        QCOMPARE(m_prompt.dialogsRun, 1);
         QCOMPARE(storeBytes(), before);
         QCOMPARE(m_frame.wmTopLeft(), QStringLiteral("BEFORE"));
         QCOMPARE(m_frame.wmBottomCenter(), QString());
@@ -234,7 +217,7 @@ private slots:
         QFETCH(int, expected);
         klvr::Settings().write(QStringLiteral("MaxImageSize"), current);
         m_frame.m_nMaxImageSize = current;
-        m_prompt.answer = [&](QDialog& dialog) {
+        m_prompt.onShown = [&](QDialog& dialog) {
             auto* slider = dialog.findChild<QSlider*>(QStringLiteral("slider1017"));
             auto* label = dialog.findChild<QLabel*>(QStringLiteral("label1035"));
             QVERIFY(slider && label);
@@ -256,7 +239,7 @@ private slots:
         };
         QVERIFY(m_commands->onCommand(klvr::cmd::MaxImageSize));
 
-        QCOMPARE(m_prompt.execs, 1);
+        QCOMPARE(m_prompt.dialogsRun, 1);
         QCOMPARE(m_frame.maxImageSize(), expected);
         QCOMPARE(klvr::Settings().readInt(QStringLiteral("MaxImageSize"), -1), expected);
         QCOMPARE(m_redraws, 0); // open pictures keep their size
@@ -270,14 +253,14 @@ private slots:
         klvr::Settings().write(QStringLiteral("MaxImageSize"), 1500);
         m_frame.m_nMaxImageSize = 1500;
         const QByteArray before = storeBytes();
-        m_prompt.answer = [&](QDialog& dialog) {
+        m_prompt.onShown = [&](QDialog& dialog) {
             QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("button1034")), Qt::LeftButton);
             QCOMPARE(dialog.findChild<QSlider*>(QStringLiteral("slider1017"))->value(), 820);
             finish(dialog, how);
         };
         QVERIFY(m_commands->onCommand(klvr::cmd::MaxImageSize));
 
-        QCOMPARE(m_prompt.execs, 1);
+        QCOMPARE(m_prompt.dialogsRun, 1);
         QCOMPARE(storeBytes(), before);
         QCOMPARE(m_frame.maxImageSize(), 1500);
     }

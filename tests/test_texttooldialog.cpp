@@ -1,4 +1,4 @@
-#include "app/UiPrompt.h"
+#include "support/ScriptedPrompt.h"
 #include "canvas/TextToolDialog.h"
 
 #include <QApplication>
@@ -10,18 +10,6 @@
 
 namespace {
 
-// Answers the font chooser from a script and remembers what it was shown.
-class ScriptedPrompt : public klvr::UiPrompt {
-public:
-    std::optional<QFont> answer;
-    std::vector<QFont> shown;
-
-    std::optional<QFont> chooseFont(const QFont& initial) override
-    {
-        shown.push_back(initial);
-        return answer;
-    }
-};
 
 QFont chosenFont()
 {
@@ -44,7 +32,7 @@ private slots:
 
 void TestTextToolDialog::formAndFocus()
 {
-    ScriptedPrompt prompt;
+    klvr::test::ScriptedPrompt prompt;
     CTextToolDialog dialog(prompt);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
@@ -68,7 +56,7 @@ void TestTextToolDialog::formAndFocus()
 
 void TestTextToolDialog::typedLinesAndOk()
 {
-    ScriptedPrompt prompt;
+    klvr::test::ScriptedPrompt prompt;
     CTextToolDialog dialog(prompt);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
@@ -85,21 +73,21 @@ void TestTextToolDialog::typedLinesAndOk()
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(dialog.text(), QStringLiteral("first line\nsecond\nthird"));
     QCOMPARE(dialog.textFont(), dialog.font());
-    QVERIFY(prompt.shown.empty());
+    QVERIFY(prompt.fontsAsked.empty());
 }
 
 void TestTextToolDialog::fontButtonSetsChosenFont()
 {
-    ScriptedPrompt prompt;
-    prompt.answer = chosenFont();
+    klvr::test::ScriptedPrompt prompt;
+    prompt.fontAnswer = chosenFont();
     CTextToolDialog dialog(prompt);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     const QFont before = dialog.textBox()->font();
 
     QTest::mouseClick(dialog.fontButton(), Qt::LeftButton);
-    QCOMPARE(prompt.shown.size(), size_t(1));
-    QCOMPARE(prompt.shown.front(), before);
+    QCOMPARE(prompt.fontsAsked.size(), size_t(1));
+    QCOMPARE(prompt.fontsAsked.front(), before);
     QCOMPARE(dialog.textBox()->font(), chosenFont());
     QVERIFY(dialog.isVisible());
 
@@ -110,17 +98,17 @@ void TestTextToolDialog::fontButtonSetsChosenFont()
 
 void TestTextToolDialog::cancelledChooserChangesNothing()
 {
-    ScriptedPrompt prompt;
-    prompt.answer = chosenFont();
+    klvr::test::ScriptedPrompt prompt;
+    prompt.fontAnswer = chosenFont();
     CTextToolDialog dialog(prompt);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QTest::mouseClick(dialog.fontButton(), Qt::LeftButton);
 
-    prompt.answer.reset();
+    prompt.fontAnswer.reset();
     QTest::mouseClick(dialog.fontButton(), Qt::LeftButton);
-    QCOMPARE(prompt.shown.size(), size_t(2));
-    QCOMPARE(prompt.shown.back(), chosenFont());
+    QCOMPARE(prompt.fontsAsked.size(), size_t(2));
+    QCOMPARE(prompt.fontsAsked.back(), chosenFont());
     QCOMPARE(dialog.textBox()->font(), chosenFont());
     QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
     QCOMPARE(dialog.textFont(), chosenFont());
@@ -128,7 +116,7 @@ void TestTextToolDialog::cancelledChooserChangesNothing()
 
 void TestTextToolDialog::escapeCancels()
 {
-    ScriptedPrompt prompt;
+    klvr::test::ScriptedPrompt prompt;
     CTextToolDialog dialog(prompt);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));

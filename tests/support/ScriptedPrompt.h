@@ -5,9 +5,12 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <QTest>
 
 #include <deque>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace klvr::test {
 
@@ -36,7 +39,26 @@ public:
     int exec(QDialog& dialog) override
     {
         ++dialogsRun;
-        return onExec ? onExec(dialog) : QDialog::Rejected;
+        if (onShown) {
+            // The dialog is really shown, so the test works its controls with real events.
+            dialog.show();
+            if (!QTest::qWaitForWindowExposed(&dialog))
+                qWarning("dialog not exposed");
+            onShown(dialog);
+            dialog.hide();
+            return lastResult = dialog.result();
+        }
+        return lastResult = onExec ? onExec(dialog) : QDialog::Rejected;
+    }
+    std::optional<QColor> chooseColor(const QColor& initial) override
+    {
+        colorsAsked.push_back(initial);
+        return colorAnswer;
+    }
+    std::optional<QFont> chooseFont(const QFont& initial) override
+    {
+        fontsAsked.push_back(initial);
+        return fontAnswer;
     }
     void openUrl(const QString& address) override { urls << address; }
 
@@ -48,7 +70,13 @@ public:
     QStringList folderDialogs;
     QStringList urls;
     int dialogsRun = 0;
-    std::function<int(QDialog&)> onExec;
+    int lastResult = -1;
+    std::function<int(QDialog&)> onExec;     // answers without showing the dialog
+    std::function<void(QDialog&)> onShown;   // acts on the shown dialog
+    std::optional<QColor> colorAnswer;
+    std::vector<QColor> colorsAsked;
+    std::optional<QFont> fontAnswer;
+    std::vector<QFont> fontsAsked;
 
 private:
     template <typename T>
