@@ -71,13 +71,7 @@ CKelvaraApp::CKelvaraApp(klvr::UiPrompt& prompt, klvr::DevMan& devices, Hooks ho
     klvr::initResources();
 }
 
-CKelvaraApp::~CKelvaraApp()
-{
-    // Documents and their windows go before the frame they draw their state from.
-    delete m_documents;
-    m_documents = nullptr;
-    m_settingsCommands.reset();
-}
+CKelvaraApp::~CKelvaraApp() = default;
 
 bool CKelvaraApp::InitInstance(const QStringList& arguments)
 {
@@ -88,7 +82,7 @@ bool CKelvaraApp::InitInstance(const QStringList& arguments)
 
     m_frame = std::make_unique<CMainFrame>();
     m_prompt.setParentWidget(m_frame.get());
-    m_documents = new klvr::DocumentManager(*m_frame->mdiArea(), *m_frame, m_prompt, m_frame.get());
+    m_documents = std::make_unique<klvr::DocumentManager>(*m_frame->mdiArea(), *m_frame, m_prompt);
     m_settingsCommands = std::make_unique<klvr::SettingsCommands>(*m_frame, m_prompt, m_frame.get(), [this] {
         for (const auto& doc : m_documents->documents())
             doc->UpdateAllViews(nullptr);
@@ -100,7 +94,7 @@ bool CKelvaraApp::InitInstance(const QStringList& arguments)
                 chain.push_back(view);
                 chain.push_back(&view->document());
             }
-            chain.push_back(m_documents);
+            chain.push_back(m_documents.get());
             chain.push_back(this);
             chain.push_back(m_settingsCommands.get());
             chain.push_back(m_frame.get());
@@ -108,8 +102,8 @@ bool CKelvaraApp::InitInstance(const QStringList& arguments)
         },
         m_frame.get());
     m_frame->createBars(*m_router, m_prompt);
-    connect(m_documents, &klvr::DocumentManager::documentCountChanged, this, &CKelvaraApp::refreshMenus);
-    connect(m_documents, &klvr::DocumentManager::activeViewChanged, m_router, &klvr::CommandRouter::updateActions);
+    connect(m_documents.get(), &klvr::DocumentManager::documentCountChanged, this, &CKelvaraApp::refreshMenus);
+    connect(m_documents.get(), &klvr::DocumentManager::activeViewChanged, m_router, &klvr::CommandRouter::updateActions);
     refreshMenus();
 
     m_frame->setAcceptDrops(true);

@@ -56,7 +56,7 @@ public:
 
     CMainFrame* mainFrame() const { return m_frame.get(); }
     klvr::CommandRouter* router() const { return m_router; }
-    klvr::DocumentManager* documents() const { return m_documents; }
+    klvr::DocumentManager* documents() const { return m_documents.get(); }
     klvr::UiPrompt& prompt() const { return m_prompt; }
 
 private:
@@ -65,9 +65,11 @@ private:
     klvr::UiPrompt& m_prompt;
     klvr::DevMan& m_devices;
     Hooks m_hooks;
+    // Declared after the frame so they go first: documents and their windows draw their
+    // state from the frame.
     std::unique_ptr<CMainFrame> m_frame;
     std::unique_ptr<klvr::SettingsCommands> m_settingsCommands;
-    klvr::DocumentManager* m_documents = nullptr; // owned by the frame
-    klvr::CommandRouter* m_router = nullptr;      // owned by the frame
+    std::unique_ptr<klvr::DocumentManager> m_documents;
+    klvr::CommandRouter* m_router = nullptr; // owned by the frame
     bool m_menusForDocument = false;
 };
