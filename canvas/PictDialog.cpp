@@ -350,8 +350,11 @@ void CPictDialog::OnMouseMove(QPoint eventPoint)
     if (m_picture->tintOutdated()) // another tool was chosen since the last render
         m_picture->Redraw();
     klvr::CanvasTool* tool = currentTool();
-    if (!accepts(tool))
+    if (!accepts(tool)) {
+        // No cursor of another tool (the Hand's) may linger over a canvas that ignores this one.
+        setCursor(Qt::ArrowCursor);
         return;
+    }
     if (visibleScreenRect().contains(mapToGlobal(p))) {
         setCursor(klvr::toolCursor(tool ? tool->cursor(m_bButtonDown) : klvr::ToolCursor::Arrow));
         if (tool)

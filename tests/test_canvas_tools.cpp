@@ -159,6 +159,7 @@ private slots:
     void snapshotAndModifiedMomentsPerTool_data();
     void snapshotAndModifiedMomentsPerTool();
     void beforeCanvasAcceptsOnlyHand();
+    void beforeCanvasDropsTheHandCursorForOtherTools();
     void hoverShowsBrushOutlineAndCursor();
     void outlineGoesWhenThePointerLeaves();
     void protectionIsTintedWhileAWarpToolIsCurrent();
@@ -628,6 +629,20 @@ void TestCanvasTools::beforeCanvasAcceptsOnlyHand()
     QCOMPARE(QPoint(c.scrollInfo(Qt::Horizontal).pos, c.scrollInfo(Qt::Vertical).pos), start + QPoint(20, 10));
     QCOMPARE(job.after().scrollInfo(Qt::Horizontal).pos, start.x() + 20); // both canvases pan
     QVERIFY(job.doc->IsModified());
+}
+
+void TestCanvasTools::beforeCanvasDropsTheHandCursorForOtherTools()
+{
+    Job job(gradient(200, 150));
+    job.view->tabBar()->setCurrentIndex(CKelvaraView::ModeCombined);
+    CPictDialog& c = job.before();
+    const QPoint a = Job::at(c, {60, 50});
+    job.frame.selectTool(tool::Hand);
+    move(c, a);
+    QVERIFY(sameCursor(c.cursor(), klvr::ToolCursor::HandOpen));
+    job.frame.selectTool(tool::Brush); // ignored here: no hand that promises panning
+    move(c, a + QPoint(3, 0));
+    QCOMPARE(c.cursor().shape(), Qt::ArrowCursor);
 }
 
 void TestCanvasTools::hoverShowsBrushOutlineAndCursor()

@@ -40,6 +40,7 @@ private slots:
     void zoomInKeepsTheVisibleCentre();
     void zoomAtTheLadderEndsKeepsPositions();
     void zoomOutNearTheEdgeScrollsToZero();
+    void resizeNeverRemembersANegativePosition();
     void fittingPictureForgetsPositionOnlyInSingleMode();
     void onlyTheThumbScrolls();
     void wheelScrollsAndCtrlWheelZooms();
@@ -198,6 +199,18 @@ void TestCanvasView::zoomOutNearTheEdgeScrollsToZero()
     QCOMPARE(job.after().picture().zoom(), 100);
     QCOMPARE(hpos(job.after()), 0);
     QCOMPARE(vpos(job.after()), 0);
+}
+
+void TestCanvasView::resizeNeverRemembersANegativePosition()
+{
+    Job job(gradient(200, 150));
+    job.view->resize(205, 430); // After canvas 201 wide: a bar whose page exceeds its range
+    CPictDialog& after = job.after();
+    QCOMPARE(after.width(), 201);
+    QVERIFY(after.scrollInfo(Qt::Horizontal).visible);
+    QCOMPARE(job.view->rememberedScroll(false).x(), 0);
+    command(job, klvr::cmd::ZoomIn); // 250 wide: 201 * 0.25 * 0.5 + 0 = 25
+    QCOMPARE(hpos(after), 25);
 }
 
 void TestCanvasView::fittingPictureForgetsPositionOnlyInSingleMode()
