@@ -76,6 +76,8 @@ CKelvaraView* DocumentManager::newWindow(CKelvaraDoc& doc)
     connect(&doc, &CKelvaraDoc::titleChanged, window, setTitle);
     connect(&doc, &CKelvaraDoc::modifiedChanged, window, setTitle);
     connect(window, &QObject::destroyed, this, [this, docPtr = &doc] { viewClosed(docPtr); });
+    connect(window, &QMdiSubWindow::windowStateChanged, this, &DocumentManager::frameTitleChanged);
+    connect(window, &QWidget::windowTitleChanged, this, &DocumentManager::frameTitleChanged);
     // A job deserves the room: the first window fills the area, later ones cascade.
     if (m_area.subWindowList().size() == 1)
         window->showMaximized();
@@ -102,6 +104,7 @@ void DocumentManager::viewClosed(CKelvaraDoc* doc)
 
 void DocumentManager::onSubWindowActivated(QMdiSubWindow* window)
 {
+    emit frameTitleChanged();
     CKelvaraView* view = window ? qobject_cast<CKelvaraView*>(window->widget()) : nullptr;
     if (view == m_activeView)
         return;
@@ -121,6 +124,19 @@ CKelvaraView* DocumentManager::activeView() const
 CKelvaraDoc* DocumentManager::activeDocument() const
 {
     return m_activeView ? &m_activeView->document() : nullptr;
+}
+
+QString DocumentManager::frameTitle(const QString& programTitle) const
+{
+    // The current window stays current while a dialog has the focus, unlike the active one.
+    const QMdiSubWindow* window = m_area.currentSubWindow();
+    const auto* view = window ? qobject_cast<const CKelvaraView*>(window->widget()) : nullptr;
+    if (!view)
+        return programTitle;
+    // A maximised window lends its own title, in brackets, as the document area does itself.
+    if (window->isMaximized())
+        return QStringLiteral("%1 - [%2]").arg(programTitle, window->windowTitle());
+    return QStringLiteral("%1 - %2").arg(programTitle, view->document().title());
 }
 
 bool DocumentManager::onCommand(int id)

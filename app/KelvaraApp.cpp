@@ -110,6 +110,8 @@ bool CKelvaraApp::InitInstance(const QStringList& arguments)
     m_frame->createBars(*m_router, m_prompt);
     connect(m_documents, &klvr::DocumentManager::documentCountChanged, this, &CKelvaraApp::refreshMenus);
     connect(m_documents, &klvr::DocumentManager::activeViewChanged, m_router, &klvr::CommandRouter::updateActions);
+    connect(m_documents, &klvr::DocumentManager::frameTitleChanged, m_frame.get(),
+            [this] { m_frame->setWindowTitle(m_documents->frameTitle(klvr::loadString(128))); });
     refreshMenus();
 
     m_frame->setAcceptDrops(true);

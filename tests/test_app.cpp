@@ -13,6 +13,9 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -52,6 +55,7 @@ private slots:
     void aboutBoxVersionAndCodeWords();
     void webPagesOpenTheirAddresses();
     void menusFollowTheOpenDocuments();
+    void titleFollowsTheCurrentDocument();
     void droppedFilesOpen();
     void settingsCommandsAreRouted();
 
@@ -222,6 +226,39 @@ void TestApp::menusFollowTheOpenDocuments()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(int(app.documents()->documentCount()), 0);
     QCOMPARE(menuTitles(*app.mainFrame()->menuBar()).size(), 6);
+}
+
+void TestApp::titleFollowsTheCurrentDocument()
+{
+    ScriptedPrompt prompt;
+    FakeDevices devices;
+    CKelvaraApp app(prompt, devices);
+    QVERIFY(app.InitInstance({"klvr"}));
+    QMainWindow& frame = *app.mainFrame();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QCOMPARE(frame.windowTitle(), QString("Kelvara Software - KLVR"));
+
+    // The first window fills the area: its title shows in brackets.
+    QVERIFY(app.OpenDocumentFile(photo()));
+    QCOMPARE(frame.windowTitle(), QString("Kelvara Software - KLVR - [photo.png]"));
+    app.router()->execute(cmd::Cascade);
+    QCOMPARE(frame.windowTitle(), QString("Kelvara Software - KLVR - photo.png"));
+
+    const QString other = m_dir.filePath("other.png");
+    QVERIFY(klvr::test::writePicture(klvr::test::filled(40, 30, Qt::red), other, "png"));
+    QVERIFY(app.OpenDocumentFile(other));
+    QCOMPARE(frame.windowTitle(), QString("Kelvara Software - KLVR - other.png"));
+
+    // Clicking the first window's title bar makes it current again.
+    QMdiSubWindow* first = app.mainFrame()->mdiArea()->subWindowList().first();
+    QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(first->width() / 2, 6));
+    QCOMPARE(frame.windowTitle(), QString("Kelvara Software - KLVR - photo.png"));
+
+    app.router()->execute(cmd::Close);
+    app.router()->execute(cmd::Close);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(int(app.documents()->documentCount()), 0);
+    QCOMPARE(frame.windowTitle(), QString("Kelvara Software - KLVR"));
 }
 
 void TestApp::droppedFilesOpen()
