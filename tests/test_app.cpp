@@ -16,6 +16,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -32,12 +33,24 @@ public:
     QStringList names;
 };
 
-QStringList menuTitles(const QMenuBar& bar)
+// Each popup as "title: item=id item\tShortcut=id - submenu> ...", "-" a separator.
+QStringList menuItems(const QMenuBar& bar)
 {
-    QStringList titles;
-    for (const QAction* act : bar.actions())
-        titles << act->text();
-    return titles;
+    QStringList menus;
+    for (const QAction* popup : bar.actions()) {
+        QStringList items;
+        for (const QAction* act : popup->menu()->actions()) {
+            if (act->isSeparator())
+                items << "-";
+            else if (act->menu())
+                items << act->text() + ">";
+            else
+                items << act->text() + (act->shortcut().isEmpty() ? QString() : "\t" + act->shortcut().toString())
+                             + "=" + act->data().toString();
+        }
+        menus << popup->text() + ": " + items.join(' ');
+    }
+    return menus;
 }
 
 } // namespace
@@ -212,20 +225,44 @@ void TestApp::menusFollowTheOpenDocuments()
     FakeDevices devices;
     CKelvaraApp app(prompt, devices);
     QVERIFY(app.InitInstance({"klvr"}));
-    const QStringList common = {"&View", "&Settings", "&Performance", "&Community"};
-    QCOMPARE(menuTitles(*app.mainFrame()->menuBar()), QStringList{"&File"} + common + QStringList{"&Help"});
+    QMenuBar& bar = *app.mainFrame()->menuBar();
+    const QStringList view = {"&View: &File Bar=59392 &Tools Bar=32789 &Zoom Bar=32791 Si&ze Bar=32792 "
+                              "Custom &Size Bar=32814 &Color Bar=32797 P&review Bar=32790 &Status Bar=59393 "
+                              "Ca&pture Bar=32824",
+                              "&Settings: &Watermarks=32816 - &Language>",
+                              "&Performance: Max image size=32835"};
+    const QString community = "&Community: Kelvara &community site=32833";
+    const QStringList noDocument = QStringList{"&File: &New\tCtrl+N=57600 &Open image folder\tCtrl+O=57601 - "
+                                               "Open workspace=32821 - P&rint Setup...=57606 - Recent File=57616 - "
+                                               "&Close=57602 E&xit=57665"}
+                                   + view
+                                   + QStringList{community, "&Help: &About Kelvara...=57664 &Documentation=32837 "
+                                                            "&Make suggestions=32838"};
+    QCOMPARE(menuItems(bar), noDocument);
     QVERIFY(!app.router()->state(cmd::UndoRedo).enabled);
+    const int popups = int(bar.findChildren<QMenu*>(Qt::FindDirectChildrenOnly).size());
 
     QVERIFY(app.OpenDocumentFile(photo()));
-    QCOMPARE(menuTitles(*app.mainFrame()->menuBar()),
-             QStringList({"&File", "&Edit"}) + common + QStringList({"&Window", "&Help"}));
+    QCOMPARE(menuItems(bar),
+             QStringList({"&File: &New\tCtrl+N=57600 &Open image folder\tCtrl+O=57601 &Close=57602 "
+                          "&Save image\tCtrl+S=57603 Save image &as...=57604 - Open workspace=32821 "
+                          "Save selected workspace=32822 - &Print...\tCtrl+P=57607 Print Pre&view=57609 "
+                          "P&rint Setup...=57606 - Recent File=57616 - E&xit=57665",
+                          "&Edit: &Undo/Redo\tCtrl+Z=57643 Reset=32804"})
+                 + view
+                 + QStringList({"&Window: &New Window=57648 &Cascade=57650 &Tile=57651 &Arrange Icons=57649",
+                                community,
+                                "&Help: &About Kelvara Software - KLVR...=57664 &Documentation=32837 "
+                                "&Make suggestions=32838"}));
     QVERIFY(app.router()->state(cmd::UndoRedo).enabled);
-    QCOMPARE(app.router()->action(cmd::UndoRedo)->shortcut(), QKeySequence("Ctrl+Z"));
 
     app.router()->execute(cmd::Close);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(int(app.documents()->documentCount()), 0);
-    QCOMPARE(menuTitles(*app.mainFrame()->menuBar()).size(), 6);
+    QCOMPARE(menuItems(bar), noDocument);
+    // The popups of the menus replaced are gone, not merely unplugged.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(int(bar.findChildren<QMenu*>(Qt::FindDirectChildrenOnly).size()), popups);
 }
 
 void TestApp::titleFollowsTheCurrentDocument()
