@@ -8,6 +8,8 @@
 #include "resources/StringTable.h"
 #include "view/KelvaraView.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -36,10 +38,12 @@ std::unique_ptr<CKelvaraDoc> DocumentManager::makeDocument()
 
 CKelvaraDoc* DocumentManager::openDocument(const QString& path)
 {
+    // Documents and the recent-file list hold full paths, whatever the command line gave.
+    const QString fullPath = path.isEmpty() ? path : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     auto doc = makeDocument();
-    if (!doc->OnOpenDocument(path))
+    if (!doc->OnOpenDocument(fullPath))
         return nullptr;
-    Settings().addRecentFile(path);
+    Settings().addRecentFile(fullPath);
     return adopt(std::move(doc));
 }
 

@@ -134,7 +134,11 @@ void CKelvaraApp::refreshMenus()
         m_menusForDocument = documentOpen;
         klvr::buildMenuBar(*m_frame->menuBar(), *m_router, documentOpen,
                            {[] { return klvr::Settings().recentFiles(); },
-                            [this](const QString& path) { OpenDocumentFile(path); }});
+                            [this](const QString& path) {
+                                // An entry that no longer opens leaves the list.
+                                if (!OpenDocumentFile(path))
+                                    klvr::Settings().removeRecentFile(path);
+                            }});
     }
     m_router->updateActions();
 }

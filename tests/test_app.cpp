@@ -4,6 +4,7 @@
 #include "app/DocumentManager.h"
 #include "app/KelvaraApp.h"
 #include "app/MainFrame.h"
+#include "app/Settings.h"
 #include "capture/DevMan.h"
 #include "document/DibFrame.h"
 #include "document/KelvaraDoc.h"
@@ -12,6 +13,7 @@
 #include "support/ScriptedPrompt.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -63,6 +65,9 @@ private slots:
     void startChoices();
     void fileOnTheCommandLineSkipsTheStartChoice();
     void failingCommandLineFileEndsStartUp();
+    void relativePathsOpenAsFullPaths_data();
+    void relativePathsOpenAsFullPaths();
+    void recentEntryThatFailsLeavesTheList();
     void webcamWithoutDevicesWarns();
     void webcamGrabMakesANewModifiedDocument();
     void aboutBoxVersionAndCodeWords();
@@ -140,6 +145,62 @@ void TestApp::failingCommandLineFileEndsStartUp()
     const QString missing = m_dir.filePath("gone.jpg");
     QVERIFY(!app.InitInstance({"klvr", missing}));
     QCOMPARE(prompt.messages.at(0).text, QString("File or directory '%1' doesn't exist!").arg(missing));
+}
+
+void TestApp::relativePathsOpenAsFullPaths_data()
+{
+    QTest::addColumn<QString>("argument");
+    QTest::newRow("plain name") << "photo.png";
+    QTest::newRow("with dots") << "./sub/../photo.png";
+}
+
+void TestApp::relativePathsOpenAsFullPaths()
+{
+    QFETCH(QString, argument);
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir().mkpath(m_dir.filePath("sub")));
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+    ScriptedPrompt prompt;
+    FakeDevices devices;
+    CKelvaraApp app(prompt, devices);
+    const bool started = app.InitInstance({"klvr", argument});
+    QDir::setCurrent(before);
+    QVERIFY(started);
+    const CKelvaraDoc* doc = app.documents()->activeDocument();
+    QCOMPARE(doc->name(), photo());
+    QCOMPARE(doc->pathName(), photo());
+    QCOMPARE(klvr::Settings().recentFiles().value(0), photo());
+}
+
+void TestApp::recentEntryThatFailsLeavesTheList()
+{
+    const QString gone = m_dir.filePath("gone.png");
+    klvr::Settings().addRecentFile(photo());
+    klvr::Settings().addRecentFile(gone);
+    ScriptedPrompt prompt;
+    FakeDevices devices;
+    CKelvaraApp app(prompt, devices);
+    QVERIFY(app.InitInstance({"klvr"}));
+    QMenu* file = app.mainFrame()->menuBar()->actions().value(0)->menu();
+    auto clickEntry = [file](const QString& path) {
+        file->popup(QPoint(0, 0));
+        for (QAction* act : file->actions()) {
+            if (act->text().endsWith(QDir::toNativeSeparators(path))) {
+                QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(act).center());
+                return true;
+            }
+        }
+        file->hide();
+        return false;
+    };
+
+    QVERIFY(clickEntry(gone));
+    QCOMPARE(prompt.messages.at(0).text, QString("File or directory '%1' doesn't exist!").arg(gone));
+    QVERIFY(!klvr::Settings().recentFiles().contains(gone));
+    QVERIFY(!clickEntry(gone));
+    QVERIFY(clickEntry(photo()));
+    QCOMPARE(int(app.documents()->documentCount()), 1);
+    QCOMPARE(klvr::Settings().recentFiles().value(0), photo());
 }
 
 void TestApp::webcamWithoutDevicesWarns()
