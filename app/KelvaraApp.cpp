@@ -180,7 +180,8 @@ void CKelvaraApp::OnOpenImageFolder()
 
 void CKelvaraApp::OnOpenWorkspace()
 {
-    const QString path = m_prompt.openFileName(QCoreApplication::translate("klvr", "Open workspace"),
+    // The standard open dialog's own title, as for image files.
+    const QString path = m_prompt.openFileName(QCoreApplication::translate("klvr", "Open"),
                                                QCoreApplication::translate("klvr", "Workspace (*.klvr)"));
     if (!path.isEmpty())
         OpenDocumentFile(path);

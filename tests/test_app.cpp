@@ -96,7 +96,7 @@ void TestApp::startChoices_data()
     QTest::addColumn<int>("documents");
     QTest::newRow("nothing") << 0 << QString() << 0;
     QTest::newRow("image file") << 1 << QString("Open|JPEG (*.jpg);;All Files (*)") << 1;
-    QTest::newRow("workspace") << 2 << QString("Open workspace|Workspace (*.klvr)") << 0;
+    QTest::newRow("workspace") << 2 << QString("Open|Workspace (*.klvr)") << 0;
 }
 
 void TestApp::startChoices()
