@@ -14,6 +14,20 @@
 #include <QMdiSubWindow>
 
 namespace klvr {
+namespace {
+
+// A view lays out its canvases itself and so prefers no size; without one, cascading and
+// placing a new window would shrink the window to its title bar.
+class DocumentWindow : public QMdiSubWindow {
+public:
+    QSize sizeHint() const override
+    {
+        const QMdiArea* area = mdiArea();
+        return area ? area->viewport()->size() * 3 / 4 : QMdiSubWindow::sizeHint();
+    }
+};
+
+} // namespace
 
 DocumentManager::DocumentManager(QMdiArea& area, FrameState& frame, UiPrompt& prompt, QObject* parent)
     : QObject(parent), m_area(area), m_frame(frame), m_prompt(prompt)
@@ -70,7 +84,9 @@ CKelvaraDoc* DocumentManager::adopt(std::unique_ptr<CKelvaraDoc> doc)
 CKelvaraView* DocumentManager::newWindow(CKelvaraDoc& doc)
 {
     auto* view = new CKelvaraView(doc, m_frame, m_prompt);
-    auto* window = m_area.addSubWindow(view);
+    auto* window = new DocumentWindow;
+    window->setWidget(view);
+    m_area.addSubWindow(window);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowIcon(QIcon(QStringLiteral(":/icons/klvr.svg")));
     auto setTitle = [window, &doc] {

@@ -74,6 +74,7 @@ private slots:
     void webPagesOpenTheirAddresses();
     void menusFollowTheOpenDocuments();
     void titleFollowsTheCurrentDocument();
+    void documentWindowsKeepARoomySize();
     void droppedFilesOpen();
     void settingsCommandsAreRouted();
 
@@ -357,6 +358,26 @@ void TestApp::titleFollowsTheCurrentDocument()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(int(app.documents()->documentCount()), 0);
     QCOMPARE(frame.windowTitle(), QString("Kelvara Software - KLVR"));
+}
+
+void TestApp::documentWindowsKeepARoomySize()
+{
+    ScriptedPrompt prompt;
+    FakeDevices devices;
+    CKelvaraApp app(prompt, devices);
+    QVERIFY(app.InitInstance({"klvr"}));
+    QVERIFY(QTest::qWaitForWindowExposed(app.mainFrame()));
+    QMdiArea& area = *app.mainFrame()->mdiArea();
+    auto roomy = [&area](const QMdiSubWindow* window) {
+        return window->width() >= area.viewport()->width() / 2 && window->height() >= area.viewport()->height() / 2;
+    };
+    QVERIFY(app.OpenDocumentFile(photo()));
+    app.router()->execute(cmd::Cascade);
+    QVERIFY(!area.subWindowList().first()->isMaximized());
+    QVERIFY(roomy(area.subWindowList().first()));
+    // A window opened beside a restored one is not squeezed to its title bar either.
+    QVERIFY(app.OpenDocumentFile(photo()));
+    QVERIFY(roomy(area.subWindowList().last()));
 }
 
 void TestApp::droppedFilesOpen()
