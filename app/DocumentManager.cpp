@@ -8,10 +8,26 @@
 #include "resources/StringTable.h"
 #include "view/KelvaraView.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
 namespace klvr {
+namespace {
+
+// A view lays out its canvases itself and so prefers no size; without one, cascading and
+// placing a new window would shrink the window to its title bar.
+class DocumentWindow : public QMdiSubWindow {
+public:
+    QSize sizeHint() const override
+    {
+        const QMdiArea* area = mdiArea();
+        return area ? area->viewport()->size() * 3 / 4 : QMdiSubWindow::sizeHint();
+    }
+};
+
+} // namespace
 
 DocumentManager::DocumentManager(QMdiArea& area, FrameState& frame, UiPrompt& prompt, QObject* parent)
     : QObject(parent), m_area(area), m_frame(frame), m_prompt(prompt)
@@ -36,10 +52,12 @@ std::unique_ptr<CKelvaraDoc> DocumentManager::makeDocument()
 
 CKelvaraDoc* DocumentManager::openDocument(const QString& path)
 {
+    // Documents and the recent-file list hold full paths, whatever the command line gave.
+    const QString fullPath = path.isEmpty() ? path : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     auto doc = makeDocument();
-    if (!doc->OnOpenDocument(path))
+    if (!doc->OnOpenDocument(fullPath))
         return nullptr;
-    Settings().addRecentFile(path);
+    Settings().addRecentFile(fullPath);
     return adopt(std::move(doc));
 }
 
@@ -66,7 +84,9 @@ CKelvaraDoc* DocumentManager::adopt(std::unique_ptr<CKelvaraDoc> doc)
 CKelvaraView* DocumentManager::newWindow(CKelvaraDoc& doc)
 {
     auto* view = new CKelvaraView(doc, m_frame, m_prompt);
-    auto* window = m_area.addSubWindow(view);
+    auto* window = new DocumentWindow;
+    window->setWidget(view);
+    m_area.addSubWindow(window);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowIcon(QIcon(QStringLiteral(":/icons/klvr.svg")));
     auto setTitle = [window, &doc] {
@@ -76,6 +96,8 @@ CKelvaraView* DocumentManager::newWindow(CKelvaraDoc& doc)
     connect(&doc, &CKelvaraDoc::titleChanged, window, setTitle);
     connect(&doc, &CKelvaraDoc::modifiedChanged, window, setTitle);
     connect(window, &QObject::destroyed, this, [this, docPtr = &doc] { viewClosed(docPtr); });
+    connect(window, &QMdiSubWindow::windowStateChanged, this, &DocumentManager::frameTitleChanged);
+    connect(window, &QWidget::windowTitleChanged, this, &DocumentManager::frameTitleChanged);
     // A job deserves the room: the first window fills the area, later ones cascade.
     if (m_area.subWindowList().size() == 1)
         window->showMaximized();
@@ -102,6 +124,7 @@ void DocumentManager::viewClosed(CKelvaraDoc* doc)
 
 void DocumentManager::onSubWindowActivated(QMdiSubWindow* window)
 {
+    emit frameTitleChanged();
     CKelvaraView* view = window ? qobject_cast<CKelvaraView*>(window->widget()) : nullptr;
     if (view == m_activeView)
         return;
@@ -121,6 +144,19 @@ CKelvaraView* DocumentManager::activeView() const
 CKelvaraDoc* DocumentManager::activeDocument() const
 {
     return m_activeView ? &m_activeView->document() : nullptr;
+}
+
+QString DocumentManager::frameTitle(const QString& programTitle) const
+{
+    // The current window stays current while a dialog has the focus, unlike the active one.
+    const QMdiSubWindow* window = m_area.currentSubWindow();
+    const auto* view = window ? qobject_cast<const CKelvaraView*>(window->widget()) : nullptr;
+    if (!view)
+        return programTitle;
+    // A maximised window lends its own title, in brackets, as the document area does itself.
+    if (window->isMaximized())
+        return QStringLiteral("%1 - [%2]").arg(programTitle, window->windowTitle());
+    return QStringLiteral("%1 - %2").arg(programTitle, view->document().title());
 }
 
 bool DocumentManager::onCommand(int id)

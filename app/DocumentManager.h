@@ -35,6 +35,9 @@ public:
 
     CKelvaraView* activeView() const;
     CKelvaraDoc* activeDocument() const;
+    // The main window's title: `programTitle`, then " - " and the current document's title,
+    // or " - [window title]" while its window is maximised.
+    QString frameTitle(const QString& programTitle) const;
     std::size_t documentCount() const { return m_documents.size(); }
     const std::vector<std::unique_ptr<CKelvaraDoc>>& documents() const { return m_documents; }
 
@@ -44,6 +47,8 @@ public:
 signals:
     void documentCountChanged(int count);
     void activeViewChanged(CKelvaraView* view);
+    // The current window, its state or its title changed: frameTitle() may read differently.
+    void frameTitleChanged();
 
 private:
     std::unique_ptr<CKelvaraDoc> makeDocument();

@@ -104,6 +104,8 @@ bool CKelvaraApp::InitInstance(const QStringList& arguments)
     m_frame->createBars(*m_router, m_prompt);
     connect(m_documents.get(), &klvr::DocumentManager::documentCountChanged, this, &CKelvaraApp::refreshMenus);
     connect(m_documents.get(), &klvr::DocumentManager::activeViewChanged, m_router, &klvr::CommandRouter::updateActions);
+    connect(m_documents.get(), &klvr::DocumentManager::frameTitleChanged, m_frame.get(),
+            [this] { m_frame->setWindowTitle(m_documents->frameTitle(klvr::loadString(128))); });
     refreshMenus();
 
     m_frame->setAcceptDrops(true);
@@ -126,7 +128,11 @@ void CKelvaraApp::refreshMenus()
         m_menusForDocument = documentOpen;
         klvr::buildMenuBar(*m_frame->menuBar(), *m_router, documentOpen,
                            {[] { return klvr::Settings().recentFiles(); },
-                            [this](const QString& path) { OpenDocumentFile(path); }});
+                            [this](const QString& path) {
+                                // An entry that no longer opens leaves the list.
+                                if (!OpenDocumentFile(path))
+                                    klvr::Settings().removeRecentFile(path);
+                            }});
     }
     m_router->updateActions();
 }
@@ -168,7 +174,8 @@ void CKelvaraApp::OnOpenImageFolder()
 
 void CKelvaraApp::OnOpenWorkspace()
 {
-    const QString path = m_prompt.openFileName(QCoreApplication::translate("klvr", "Open workspace"),
+    // The standard open dialog's own title, as for image files.
+    const QString path = m_prompt.openFileName(QCoreApplication::translate("klvr", "Open"),
                                                QCoreApplication::translate("klvr", "Workspace (*.klvr)"));
     if (!path.isEmpty())
         OpenDocumentFile(path);

@@ -71,6 +71,11 @@ void installRecentFiles(QMenu* fileMenu, CommandRouter& router, const RecentFile
 
 void buildMenuBar(QMenuBar& bar, CommandRouter& router, bool documentOpen, const RecentFileHooks& recent)
 {
+    // clear() leaves the popups alive; the one whose item rebuilt the bar may still be emitting.
+    for (const QAction* popup : bar.actions()) {
+        if (QMenu* old = popup->menu())
+            old->deleteLater();
+    }
     bar.clear();
     QMenu* file = nullptr;
     if (!documentOpen) {
@@ -131,8 +136,6 @@ void buildMenuBar(QMenuBar& bar, CommandRouter& router, bool documentOpen, const
 
     addPopup(bar, router, QT_TRANSLATE_NOOP("klvr", "&Performance"),
              {{cmd::MaxImageSize, QT_TRANSLATE_NOOP("klvr", "Max image size")}});
-    addPopup(bar, router, QT_TRANSLATE_NOOP("klvr", "&Community"),
-             {{cmd::Community, QT_TRANSLATE_NOOP("klvr", "Kelvara &community site")}});
     if (documentOpen) {
         addPopup(bar, router, QT_TRANSLATE_NOOP("klvr", "&Window"),
                  {{cmd::NewWindow, QT_TRANSLATE_NOOP("klvr", "&New Window")},
@@ -140,6 +143,8 @@ void buildMenuBar(QMenuBar& bar, CommandRouter& router, bool documentOpen, const
                   {cmd::Tile, QT_TRANSLATE_NOOP("klvr", "&Tile")},
                   {cmd::ArrangeIcons, QT_TRANSLATE_NOOP("klvr", "&Arrange Icons")}});
     }
+    addPopup(bar, router, QT_TRANSLATE_NOOP("klvr", "&Community"),
+             {{cmd::Community, QT_TRANSLATE_NOOP("klvr", "Kelvara &community site")}});
     addPopup(bar, router, QT_TRANSLATE_NOOP("klvr", "&Help"),
              {{cmd::About, documentOpen ? QT_TRANSLATE_NOOP("klvr", "&About Kelvara Software - KLVR...")
                                         : QT_TRANSLATE_NOOP("klvr", "&About Kelvara...")},

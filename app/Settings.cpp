@@ -61,8 +61,18 @@ void Settings::addRecentFile(const QString& path)
     QStringList files = recentFiles();
     files.removeAll(path);
     files.prepend(path);
-    while (files.size() > kRecentFiles)
-        files.removeLast();
+    writeRecentFiles(files);
+}
+
+void Settings::removeRecentFile(const QString& path)
+{
+    QStringList files = recentFiles();
+    files.removeAll(path);
+    writeRecentFiles(files);
+}
+
+void Settings::writeRecentFiles(const QStringList& files)
+{
     for (int i = 1; i <= kRecentFiles; ++i) {
         const QString key = kRecentSection + QStringLiteral("File%1").arg(i);
         if (i <= files.size())

@@ -23,6 +23,7 @@ public:
     // The recent-file list ("Recent File List", File1..File4), newest first.
     QStringList recentFiles() const;
     void addRecentFile(const QString& path);
+    void removeRecentFile(const QString& path);
 
     QString fileName() const { return m_store.fileName(); }
 
@@ -32,6 +33,8 @@ public:
     static constexpr int kMaxImageSizeMax = 4000;
 
 private:
+    void writeRecentFiles(const QStringList& files);
+
     QSettings m_store;
 };
 
