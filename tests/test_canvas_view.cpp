@@ -257,7 +257,7 @@ void TestCanvasView::zoomOutNearTheEdgeScrollsToZero()
 void TestCanvasView::resizeNeverRemembersANegativePosition()
 {
     Job job(gradient(200, 150));
-    job.view->resize(205, 430); // After canvas 201 wide: a bar whose page exceeds its range
+    job.view->resize(205, 430); // After canvas 201 wide: a bar with nothing to scroll
     CPictDialog& after = job.after();
     QCOMPARE(after.width(), 201);
     QVERIFY(after.scrollInfo(Qt::Horizontal).visible);

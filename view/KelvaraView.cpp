@@ -286,8 +286,7 @@ void CKelvaraView::clampAndApply(const CPictDialog& reference, Qt::Orientation o
     if (!info.visible)
         return;
     int& remembered = rememberedPos(orientation);
-    // A bar shown for a picture one pixel narrower than the window has a page beyond its
-    // range; the position still never goes below 0.
+    // A bar shown with nothing to scroll has no usable range; the position never goes below 0.
     remembered = std::max(0, std::min(remembered, info.max - info.page));
     m_pAfter->ScrollTo(orientation, remembered);
     m_pBefore->ScrollTo(orientation, remembered);
