@@ -84,27 +84,50 @@ CPictDialog::~CPictDialog()
 
 // ---- layout and coordinates ----------------------------------------------------------
 
+int CPictDialog::barExtent() const
+{
+    return style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_vBar);
+}
+
 void CPictDialog::Relayout()
 {
     if (!m_picture->shown())
         return;
     const QSize zoomed = m_picture->zoomedSize();
-    int x = (width() - zoomed.width()) / 2;
-    int y = (height() - zoomed.height()) / 2;
-    // The axes differ on purpose: an exactly fitting width still gets a bar (x = 1), an
-    // exactly fitting height does not.
-    if (x > 0) {
+    // The bars take their room from the client area, as the platform's window bars do. The
+    // axes differ on purpose: an exactly fitting width still gets a bar, an exactly fitting
+    // height does not.
+    const auto needsHBar = [&](int clientWidth) { return (clientWidth - zoomed.width()) / 2 <= 0; };
+    const auto needsVBar = [&](int clientHeight) { return (clientHeight - zoomed.height()) / 2 < 0; };
+    const int extent = barExtent();
+    // One bar can make the other necessary; both only ever get added, so this settles.
+    bool hBar = false;
+    bool vBar = false;
+    for (bool changed = true; changed;) {
+        const bool h = needsHBar(width() - (vBar ? extent : 0));
+        const bool v = needsVBar(height() - (h ? extent : 0));
+        changed = h != hBar || v != vBar;
+        hBar = h;
+        vBar = v;
+    }
+    const int clientWidth = width() - (vBar ? extent : 0);
+    const int clientHeight = height() - (hBar ? extent : 0);
+    int x = (clientWidth - zoomed.width()) / 2;
+    int y = (clientHeight - zoomed.height()) / 2;
+    if (!hBar) {
         m_hInfo.visible = false;
         m_hInfo.pos = 0;
     } else {
-        m_hInfo = {zoomed.width(), width(), 0, true};
+        // A scrolled picture starts one pixel in, so it scrolls over one pixel more than its
+        // width: scrolled fully right, its last column is still in the client area.
+        m_hInfo = {zoomed.width() + 1, clientWidth, 0, true};
         x = 1;
     }
-    if (y >= 0) {
+    if (!vBar) {
         m_vInfo.visible = false;
         m_vInfo.pos = 0;
     } else {
-        m_vInfo = {zoomed.height(), height(), 0, true};
+        m_vInfo = {zoomed.height(), clientHeight, 0, true};
         y = 0;
     }
     applyScrollInfo();
@@ -113,7 +136,7 @@ void CPictDialog::Relayout()
 
 void CPictDialog::applyScrollInfo()
 {
-    const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_vBar);
+    const int extent = barExtent();
     const auto apply = [](QScrollBar* bar, const ScrollInfo& info) {
         const QSignalBlocker block(bar);
         const int usable = std::max(0, info.max - info.page);
@@ -136,7 +159,7 @@ void CPictDialog::applyScrollInfo()
 
 QRect CPictDialog::clientRect() const
 {
-    const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_vBar);
+    const int extent = barExtent();
     return {0, 0, width() - (m_vInfo.visible ? extent : 0), height() - (m_hInfo.visible ? extent : 0)};
 }
 
@@ -156,9 +179,10 @@ QPoint CPictDialog::ToFrame(QPoint p) const
 QRect CPictDialog::VisiblePictureRect() const
 {
     const QSize zoomed = m_picture->zoomedSize();
+    const QRect client = clientRect();
     QRect visible(QPoint(0, 0), zoomed);
-    visible.translate((width() - zoomed.width()) / 2, (height() - zoomed.height()) / 2);
-    visible &= clientRect();
+    visible.translate((client.width() - zoomed.width()) / 2, (client.height() - zoomed.height()) / 2);
+    visible &= client;
     visible &= QRect(QPoint(0, 0), window()->size());
     return visible;
 }
@@ -204,12 +228,12 @@ void CPictDialog::ScrollTo(Qt::Orientation orientation, int position)
 
 bool CPictDialog::NeedsScrollX() const
 {
-    return width() < m_picture->zoomedSize().width();
+    return clientRect().width() < m_picture->zoomedSize().width();
 }
 
 bool CPictDialog::NeedsScrollY() const
 {
-    return height() < m_picture->zoomedSize().height();
+    return clientRect().height() < m_picture->zoomedSize().height();
 }
 
 void CPictDialog::scrollBarAction(Qt::Orientation orientation, int action)

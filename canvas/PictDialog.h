@@ -46,7 +46,8 @@ public:
     QRect VisiblePictureRect() const;
     QRect ViewRect() const override;
     QRect visibleScreenRect() const override;
-    // The client area: the window without the scroll bars that are shown.
+    // The client area: the window without the scroll bars that are shown. Layout, pages,
+    // centring and the visible picture all work in it.
     QRect clientRect() const;
 
     ScrollInfo scrollInfo(Qt::Orientation orientation) const;
@@ -86,6 +87,7 @@ private:
     bool accepts(const klvr::CanvasTool* tool) const;
     QPoint confined(QPoint p) const;
     void showOutline(klvr::CanvasTool::Outline outline, QPoint p);
+    int barExtent() const;
     void applyScrollInfo();
     void scrollBarAction(Qt::Orientation orientation, int action);
     void sync(Qt::Orientation orientation, int code, int position);

@@ -7,6 +7,7 @@
 #include "resources/StringTable.h"
 
 #include <QScrollBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QWheelEvent>
 
@@ -22,6 +23,18 @@ int vpos(const CPictDialog& canvas)
 {
     return canvas.scrollInfo(Qt::Vertical).pos;
 }
+// The thickness of a scroll bar: what a shown bar takes from the canvas's client area.
+int barExtent()
+{
+    const QScrollBar bar(Qt::Vertical);
+    return bar.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &bar);
+}
+// The view size that gives the single-view canvas a client area of `client` when it shows
+// the bars that `client` is given as needing.
+QSize viewFor(QSize client, bool hBar, bool vBar)
+{
+    return client + QSize(8 + (vBar ? barExtent() : 0), 30 + (hBar ? barExtent() : 0));
+}
 void command(Job& job, int id, int times = 1)
 {
     for (int i = 0; i < times; ++i)
@@ -35,6 +48,7 @@ private slots:
     void initialUpdateMakesTabsAndCanvases();
     void relayoutPlacesThePicture_data();
     void relayoutPlacesThePicture();
+    void scrolledToTheEndShowsTheLastColumnAndRow();
     void coordinatesAtZoom25();
     void frameCoordinatesFollowScrolling();
     void zoomInKeepsTheVisibleCentre();
@@ -85,40 +99,79 @@ void TestCanvasView::initialUpdateMakesTabsAndCanvases()
 
 void TestCanvasView::relayoutPlacesThePicture_data()
 {
-    QTest::addColumn<QSize>("canvas");
+    QTest::addColumn<QSize>("client");
     QTest::addColumn<QPoint>("origin");
     QTest::addColumn<bool>("horizontalBar");
     QTest::addColumn<bool>("verticalBar");
-    // Picture 200 x 150 at zoom 100.
-    QTest::newRow("ten pixels to spare") << QSize(210, 160) << QPoint(5, 5) << false << false;
-    QTest::newRow("exactly as wide") << QSize(200, 160) << QPoint(1, 5) << true << false;
-    QTest::newRow("one pixel narrower") << QSize(199, 160) << QPoint(1, 5) << true << false;
-    QTest::newRow("exactly as tall") << QSize(210, 150) << QPoint(5, 0) << false << false;
-    QTest::newRow("two pixels lower") << QSize(210, 148) << QPoint(5, 0) << false << true;
+    QTest::addColumn<bool>("horizontalEnabled");
+    // Picture 200 x 150 at zoom 100; the canvas is the client area plus its shown bars.
+    QTest::newRow("ten pixels to spare") << QSize(210, 160) << QPoint(5, 5) << false << false << false;
+    QTest::newRow("one pixel to spare") << QSize(201, 160) << QPoint(1, 5) << true << false << false;
+    QTest::newRow("exactly as wide") << QSize(200, 160) << QPoint(1, 5) << true << false << true;
+    QTest::newRow("one pixel narrower") << QSize(199, 160) << QPoint(1, 5) << true << false << true;
+    QTest::newRow("exactly as tall") << QSize(210, 150) << QPoint(5, 0) << false << false << false;
+    QTest::newRow("two pixels lower") << QSize(210, 148) << QPoint(5, 0) << false << true << false;
+    // Each bar takes room from the other axis, which can then need its own bar.
+    QTest::newRow("horizontal bar needs a vertical") << QSize(150, 148) << QPoint(1, 0) << true << true << true;
+    QTest::newRow("vertical bar needs a horizontal") << QSize(200, 100) << QPoint(1, 0) << true << true << true;
 }
 
 void TestCanvasView::relayoutPlacesThePicture()
 {
-    QFETCH(QSize, canvas);
+    QFETCH(QSize, client);
     QFETCH(QPoint, origin);
     QFETCH(bool, horizontalBar);
     QFETCH(bool, verticalBar);
+    QFETCH(bool, horizontalEnabled);
     Job job(gradient(200, 150));
     CPictDialog& after = job.after();
-    after.resize(canvas);
+    after.resize(client + QSize(verticalBar ? barExtent() : 0, horizontalBar ? barExtent() : 0));
     after.Relayout();
+    QCOMPARE(after.clientRect(), QRect(QPoint(0, 0), client));
     QCOMPARE(after.picture().geometry(), QRect(origin, QSize(200, 150)));
     QCOMPARE(after.scrollInfo(Qt::Horizontal).visible, horizontalBar);
     QCOMPARE(after.scrollBar(Qt::Horizontal)->isVisible(), horizontalBar);
     QCOMPARE(after.scrollInfo(Qt::Vertical).visible, verticalBar);
+    QCOMPARE(after.scrollBar(Qt::Vertical)->isVisible(), verticalBar);
     if (horizontalBar) {
         const CPictDialog::ScrollInfo info = after.scrollInfo(Qt::Horizontal);
-        QCOMPARE(info.max, 200);
-        QCOMPARE(info.page, canvas.width());
+        QCOMPARE(info.max, 201); // the picture starts one pixel in
+        QCOMPARE(info.page, client.width());
         QCOMPARE(info.pos, 0);
         // Enabled only when there is something to scroll.
-        QCOMPARE(after.scrollBar(Qt::Horizontal)->isEnabled(), canvas.width() < 200);
+        QCOMPARE(after.scrollBar(Qt::Horizontal)->isEnabled(), horizontalEnabled);
     }
+    if (verticalBar) {
+        const CPictDialog::ScrollInfo info = after.scrollInfo(Qt::Vertical);
+        QCOMPARE(info.max, 150);
+        QCOMPARE(info.page, client.height());
+        QCOMPARE(info.pos, 0);
+    }
+}
+
+void TestCanvasView::scrolledToTheEndShowsTheLastColumnAndRow()
+{
+    const QImage picture = gradient(1000, 600);
+    Job job(picture); // canvas 900 x 400: both bars
+    CPictDialog& after = job.after();
+    QScrollBar* hBar = after.scrollBar(Qt::Horizontal);
+    QScrollBar* vBar = after.scrollBar(Qt::Vertical);
+    QVERIFY(hBar->isVisible() && vBar->isVisible());
+    hBar->setSliderPosition(hBar->maximum());
+    vBar->setSliderPosition(vBar->maximum());
+    QCOMPARE(hpos(job.before()), hpos(after));
+
+    const QRect client = after.clientRect();
+    QCOMPARE(client.size(), after.size() - QSize(barExtent(), barExtent()));
+    const QRect placed = after.picture().geometry();
+    QCOMPARE(placed.right(), client.right());
+    QCOMPARE(placed.bottom(), client.bottom());
+    QCOMPARE(after.VisiblePictureRect(), client);
+    QVERIFY(!client.intersects(hBar->geometry()) && !client.intersects(vBar->geometry()));
+    QCOMPARE(after.ToPicture(client.bottomRight()), QPoint(999, 599));
+    // What is on screen there is the picture's last pixel, not a bar.
+    const QImage shot = after.grab().toImage();
+    QCOMPARE(shot.pixel(client.bottomRight()), picture.pixel(999, 599));
 }
 
 void TestCanvasView::coordinatesAtZoom25()
@@ -136,7 +189,8 @@ void TestCanvasView::coordinatesAtZoom25()
 
 void TestCanvasView::frameCoordinatesFollowScrolling()
 {
-    Job job(gradient(820, 615)); // 820 fits the 900-wide canvas, 615 does not fit 400
+    // 820 fits the 900-wide client area, 615 does not fit 400.
+    Job job(gradient(820, 615), viewFor({900, 400}, false, true));
     CPictDialog& after = job.after();
     QCOMPARE(after.picture().pos(), QPoint(40, 0));
     job.view->SyncScrollY(5, 100, true);
@@ -148,10 +202,9 @@ void TestCanvasView::frameCoordinatesFollowScrolling()
 
 void TestCanvasView::zoomInKeepsTheVisibleCentre()
 {
-    Job job(gradient(820, 615));
-    job.view->resize(604, 426); // After canvas 600 x 400
+    Job job(gradient(820, 615), viewFor({600, 400}, true, true));
     CPictDialog& after = job.after();
-    QCOMPARE(after.size(), QSize(600, 400));
+    QCOMPARE(after.clientRect().size(), QSize(600, 400));
     job.view->SyncScrollX(5, 100, true);
     QCOMPARE(hpos(after), 100);
     command(job, klvr::cmd::ZoomIn);
@@ -204,7 +257,7 @@ void TestCanvasView::zoomOutNearTheEdgeScrollsToZero()
 void TestCanvasView::resizeNeverRemembersANegativePosition()
 {
     Job job(gradient(200, 150));
-    job.view->resize(205, 430); // After canvas 201 wide: a bar whose page exceeds its range
+    job.view->resize(205, 430); // After canvas 201 wide: a bar with nothing to scroll
     CPictDialog& after = job.after();
     QCOMPARE(after.width(), 201);
     QVERIFY(after.scrollInfo(Qt::Horizontal).visible);
@@ -280,8 +333,8 @@ void TestCanvasView::wheelScrollsAndCtrlWheelZooms()
 
 void TestCanvasView::panningNeverClampsAnAxis()
 {
-    Job job(gradient(820, 615));
-    command(job, klvr::cmd::ZoomIn); // 1025 x 768 in 900 x 400: usable 125 and 368
+    Job job(gradient(820, 615), viewFor({900, 400}, true, true));
+    command(job, klvr::cmd::ZoomIn); // 1025 x 768 in 900 x 400: usable 126 and 368
     job.view->SyncScrollX(5, 0, true);
     job.view->SyncScrollY(5, 0, true);
     job.view->PanBoth({50, 50}, {40, 40});
@@ -290,7 +343,7 @@ void TestCanvasView::panningNeverClampsAnAxis()
     // x would become -10: that axis stays, the other still moves.
     job.view->PanBoth({50, 50}, {70, 45});
     QCOMPARE(QPoint(hpos(job.after()), vpos(job.after())), QPoint(10, 15));
-    // x would pass the right end (130 > 125): no move to the edge either.
+    // x would pass the right end (130 > 126): no move to the edge either.
     job.view->PanBoth({0, 0}, {-120, -5});
     QCOMPARE(QPoint(hpos(job.after()), vpos(job.after())), QPoint(10, 20));
     QCOMPARE(job.view->rememberedScroll(false), QPoint(10, 20));

@@ -286,8 +286,7 @@ void CKelvaraView::clampAndApply(const CPictDialog& reference, Qt::Orientation o
     if (!info.visible)
         return;
     int& remembered = rememberedPos(orientation);
-    // A bar shown for a picture one pixel narrower than the window has a page beyond its
-    // range; the position still never goes below 0.
+    // A bar shown with nothing to scroll has no usable range; the position never goes below 0.
     remembered = std::max(0, std::min(remembered, info.max - info.page));
     m_pAfter->ScrollTo(orientation, remembered);
     m_pBefore->ScrollTo(orientation, remembered);
@@ -326,17 +325,18 @@ void CKelvaraView::PanBoth(QPoint previous, QPoint current)
     for (CPictDialog* canvas : {m_pAfter, m_pBefore}) {
         bool moved = false;
         // An axis moves only when the whole step fits; there is no clamping to the edge.
-        const auto pan = [&](Qt::Orientation orientation, int delta, int windowSize, int scaledSize) {
+        const auto pan = [&](Qt::Orientation orientation, int delta, int clientSize, int scaledSize) {
             const CPictDialog::ScrollInfo info = canvas->scrollInfo(orientation);
             const int position = info.pos + delta;
-            if (position < 0 || position > info.max - info.page || (windowSize - scaledSize) / 2 >= 0)
+            if (position < 0 || position > info.max - info.page || (clientSize - scaledSize) / 2 >= 0)
                 return;
             canvas->ScrollTo(orientation, position);
             rememberedPos(orientation) = position;
             moved = true;
         };
-        pan(Qt::Horizontal, previous.x() - current.x(), canvas->width(), scaled.width());
-        pan(Qt::Vertical, previous.y() - current.y(), canvas->height(), scaled.height());
+        const QSize client = canvas->clientRect().size();
+        pan(Qt::Horizontal, previous.x() - current.x(), client.width(), scaled.width());
+        pan(Qt::Vertical, previous.y() - current.y(), client.height(), scaled.height());
         const bool hiddenInMode = (canvas == m_pAfter && m_nDisplayMode == ModeBefore)
                                   || (canvas == m_pBefore && m_nDisplayMode == ModeAfter);
         if (moved && !hiddenInMode)
