@@ -42,54 +42,74 @@ int stepBrushSize(int size, int sliderMaximum, bool larger)
 
 } // namespace framerules
 
+void FrameValues::setWatermarks(const QString& topLeft, const QString& topRight, const QString& bottomCenter)
+{
+    m_strWMTopLeft = topLeft;
+    m_strWMTopRight = topRight;
+    m_strWMBottomCenter = bottomCenter;
+}
+
+void FrameValues::applyBrushPreset(int presetId)
+{
+    setBrushSize(framerules::presetBrushSize(brushSizeMax(), presetId));
+}
+
+void FrameValues::selectTool(int id)
+{
+    m_bRebase = framerules::rebaseAfterSelecting(m_nTool, id);
+    m_nTool = id;
+}
+
+void FrameValues::storeValues(FrameStateBlock& block) const
+{
+    block.wmTopLeft = m_strWMTopLeft;
+    block.wmTopRight = m_strWMTopRight;
+    block.wmBottomCenter = m_strWMBottomCenter;
+    block.tool = m_nTool;
+    block.color = m_clrColor;
+    block.brushMax = brushSizeMax();
+    block.brushSize = brushSize();
+}
+
+void FrameValues::loadValues(const FrameStateBlock& block, int fields)
+{
+    // The texts travel with the workspace; the settings store keeps its own.
+    if (fields > FrameStateBlock::BottomCenter)
+        setWatermarks(block.wmTopLeft, block.wmTopRight, block.wmBottomCenter);
+    if (fields > FrameStateBlock::Tool && tool::isTool(block.tool))
+        m_nTool = block.tool;
+    if (fields > FrameStateBlock::Color) {
+        m_clrColor = block.color;
+        UpdateColorSwatch();
+    }
+    if (fields > FrameStateBlock::BrushMax)
+        SetBrushSizeMax(block.brushMax);
+    if (fields > FrameStateBlock::BrushSize)
+        setBrushSize(block.brushSize);
+}
+
 void BasicFrameState::SetBrushSizeMax(int maximum)
 {
     m_brushMax = std::max(1, maximum);
     m_brushSize = std::clamp(m_brushSize, 1, m_brushMax);
 }
 
-void BasicFrameState::applyBrushPreset(int presetId)
+void BasicFrameState::setBrushSize(int size)
 {
-    m_brushSize = framerules::presetBrushSize(m_brushMax, presetId);
-}
-
-void BasicFrameState::selectTool(int id)
-{
-    m_bRebase = framerules::rebaseAfterSelecting(m_nTool, id);
-    m_nTool = id;
+    m_brushSize = std::clamp(size, 1, m_brushMax);
 }
 
 bool BasicFrameState::SerializeFrameState(Archive& ar)
 {
     FrameStateBlock block;
     if (ar.IsStoring()) {
-        block.wmTopLeft = m_strWMTopLeft;
-        block.wmTopRight = m_strWMTopRight;
-        block.wmBottomCenter = m_strWMBottomCenter;
-        block.tool = m_nTool;
-        block.color = m_clrColor;
-        block.brushMax = m_brushMax;
-        block.brushSize = m_brushSize;
+        storeValues(block);
         block.write(ar);
         return ar.ok();
     }
     const int fields = block.read(ar);
-    if (fields > FrameStateBlock::BottomCenter)
-        setWatermarks(block.wmTopLeft, block.wmTopRight, block.wmBottomCenter);
-    if (fields > FrameStateBlock::Tool && tool::isTool(block.tool))
-        m_nTool = block.tool;
-    if (fields > FrameStateBlock::Color)
-        m_clrColor = block.color;
-    if (fields > FrameStateBlock::BrushMax)
-        SetBrushSizeMax(block.brushMax);
-    if (fields > FrameStateBlock::BrushSize)
-        setBrushSize(block.brushSize);
+    loadValues(block, fields);
     return fields == FrameStateBlock::FieldCount;
-}
-
-void BasicFrameState::setBrushSize(int size)
-{
-    m_brushSize = std::clamp(size, 1, m_brushMax);
 }
 
 } // namespace klvr

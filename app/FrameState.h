@@ -61,9 +61,11 @@ int stepBrushSize(int size, int sliderMaximum, bool larger);
 
 } // namespace framerules
 
-// A frame state holding plain values: used by the core's tests and by any code that runs
-// without the main window.
-class BasicFrameState : public FrameState {
+struct FrameStateBlock;
+
+// The values every frame state keeps the same way, and the rules that change them. Only the
+// brush size (a slider in the main window), the preview and the swatch differ.
+class FrameValues : public FrameState {
 public:
     int tool() const override { return m_nTool; }
     QRgb color() const override { return m_clrColor; }
@@ -73,23 +75,15 @@ public:
     QString wmTopRight() const override { return m_strWMTopRight; }
     QString wmBottomCenter() const override { return m_strWMBottomCenter; }
     int maxImageSize() const override { return m_nMaxImageSize; }
-    void setWatermarks(const QString& topLeft, const QString& topRight, const QString& bottomCenter) override
-    {
-        m_strWMTopLeft = topLeft;
-        m_strWMTopRight = topRight;
-        m_strWMBottomCenter = bottomCenter;
-    }
+    void setWatermarks(const QString& topLeft, const QString& topRight, const QString& bottomCenter) override;
     void setMaxImageSize(int size) override { m_nMaxImageSize = size; }
-    int brushSize() const override { return m_brushSize; }
-    int brushSizeMax() const override { return m_brushMax; }
-    void SetBrushSizeMax(int maximum) override;
-    void applyBrushPreset(int presetId) override;
-    void UpdatePreview(const QImage*, bool blank) override { ++previewUpdates; lastPreviewBlank = blank; }
-    void UpdateColorSwatch() override { ++swatchUpdates; }
-    bool SerializeFrameState(Archive& ar) override;
 
+    void applyBrushPreset(int presetId) override;
+
+    // Makes `id` the current tool and sets the re-base flag from the tool it replaces.
     void selectTool(int id);
-    void setBrushSize(int size);
+    // The brush size, clamped into 1..brushSizeMax().
+    virtual void setBrushSize(int size) = 0;
 
     int m_nTool = 40000;
     QRgb m_clrColor = 0xFF000000;
@@ -98,6 +92,26 @@ public:
     QString m_strWMTopRight = QStringLiteral("AFTER");
     QString m_strWMBottomCenter;
     int m_nMaxImageSize = 820;
+
+protected:
+    // The values' part of the workspace block; the main frame adds its bars.
+    void storeValues(FrameStateBlock& block) const;
+    // Applies the fields that came in whole (`fields` as FrameStateBlock::read reports).
+    void loadValues(const FrameStateBlock& block, int fields);
+};
+
+// A frame state holding plain values and counting what it was asked to show: used by the
+// tests and by any code that runs without the main window.
+class BasicFrameState : public FrameValues {
+public:
+    int brushSize() const override { return m_brushSize; }
+    int brushSizeMax() const override { return m_brushMax; }
+    void SetBrushSizeMax(int maximum) override;
+    void setBrushSize(int size) override;
+    void UpdatePreview(const QImage*, bool blank) override { ++previewUpdates; lastPreviewBlank = blank; }
+    void UpdateColorSwatch() override { ++swatchUpdates; }
+    bool SerializeFrameState(Archive& ar) override;
+
     int previewUpdates = 0;
     bool lastPreviewBlank = false;
     int swatchUpdates = 0;

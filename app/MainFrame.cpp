@@ -88,13 +88,6 @@ void CMainFrame::readSettings()
     m_nMaxImageSize = settings.maxImageSize();
 }
 
-void CMainFrame::setWatermarks(const QString& topLeft, const QString& topRight, const QString& bottomCenter)
-{
-    m_strWMTopLeft = topLeft;
-    m_strWMTopRight = topRight;
-    m_strWMBottomCenter = bottomCenter;
-}
-
 int CMainFrame::brushSize() const
 {
     return m_brushSlider->value();
@@ -111,14 +104,14 @@ void CMainFrame::SetBrushSizeMax(int maximum)
     m_brushSlider->setRange(1, std::max(1, maximum));
 }
 
-void CMainFrame::applyBrushPreset(int presetId)
+void CMainFrame::setBrushSize(int size)
 {
-    m_brushSlider->setValue(klvr::framerules::presetBrushSize(m_brushSlider->maximum(), presetId));
+    m_brushSlider->setValue(size); // the slider keeps it inside its range
 }
 
 void CMainFrame::stepBrushSize(bool larger)
 {
-    m_brushSlider->setValue(klvr::framerules::stepBrushSize(m_brushSlider->value(), m_brushSlider->maximum(), larger));
+    setBrushSize(klvr::framerules::stepBrushSize(brushSize(), brushSizeMax(), larger));
 }
 
 void CMainFrame::updateBrushLabel()
@@ -148,8 +141,7 @@ void CMainFrame::UpdateColorSwatch()
 
 void CMainFrame::OnTool(int id)
 {
-    m_bRebase = klvr::framerules::rebaseAfterSelecting(m_nTool, id);
-    m_nTool = id;
+    selectTool(id);
     // The buttons follow m_nTool: Hand on the Zoom bar, every other tool on the Tools bar.
     refreshCommandStates();
 }
@@ -245,13 +237,7 @@ bool CMainFrame::SerializeFrameState(klvr::Archive& ar)
         // Bars report where they are only after the pending layout has run.
         if (layout())
             layout()->activate();
-        block.wmTopLeft = m_strWMTopLeft;
-        block.wmTopRight = m_strWMTopRight;
-        block.wmBottomCenter = m_strWMBottomCenter;
-        block.tool = m_nTool;
-        block.color = m_clrColor;
-        block.brushMax = m_brushSlider->maximum();
-        block.brushSize = m_brushSlider->value();
+        storeValues(block);
         for (int i = 0; i < FrameStateBlock::kBarCount; ++i) {
             FrameStateBlock::BarRecord& record = block.bars[i];
             if (QWidget* bar = m_bars[i]) {
@@ -268,19 +254,7 @@ bool CMainFrame::SerializeFrameState(klvr::Archive& ar)
     }
 
     const int fields = block.read(ar);
-    // The texts travel with the workspace; the settings store keeps its own.
-    if (fields > FrameStateBlock::BottomCenter)
-        setWatermarks(block.wmTopLeft, block.wmTopRight, block.wmBottomCenter);
-    if (fields > FrameStateBlock::Tool && klvr::tool::isTool(block.tool))
-        m_nTool = block.tool;
-    if (fields > FrameStateBlock::Color) {
-        m_clrColor = block.color;
-        UpdateColorSwatch();
-    }
-    if (fields > FrameStateBlock::BrushMax)
-        SetBrushSizeMax(block.brushMax);
-    if (fields > FrameStateBlock::BrushSize)
-        m_brushSlider->setValue(block.brushSize);
+    loadValues(block, fields);
     std::vector<klvr::BarState> bars;
     for (int i = 0; i < FrameStateBlock::kBarCount && fields > FrameStateBlock::FirstBar + i; ++i)
         bars.push_back({m_bars[i], block.bars[i].placement, block.bars[i].visible != 0});

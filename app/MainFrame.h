@@ -23,7 +23,7 @@ class CommandRouter;
 class UiPrompt;
 } // namespace klvr
 
-class CMainFrame : public QMainWindow, public klvr::FrameState, public klvr::CommandTarget {
+class CMainFrame : public QMainWindow, public klvr::FrameValues, public klvr::CommandTarget {
     Q_OBJECT
 public:
     using Bar = klvr::FrameStateBlock::Bar;
@@ -37,21 +37,11 @@ public:
 
     QMdiArea* mdiArea() const { return m_mdiArea; }
 
-    // klvr::FrameState
-    int tool() const override { return m_nTool; }
-    QRgb color() const override { return m_clrColor; }
-    void setColor(QRgb color) override { m_clrColor = color; }
-    bool rebase() const override { return m_bRebase; }
-    QString wmTopLeft() const override { return m_strWMTopLeft; }
-    QString wmTopRight() const override { return m_strWMTopRight; }
-    QString wmBottomCenter() const override { return m_strWMBottomCenter; }
-    int maxImageSize() const override { return m_nMaxImageSize; }
-    void setWatermarks(const QString& topLeft, const QString& topRight, const QString& bottomCenter) override;
-    void setMaxImageSize(int size) override { m_nMaxImageSize = size; }
+    // klvr::FrameState: the brush size is the slider's position, no other copy exists.
     int brushSize() const override;
     int brushSizeMax() const override;
     void SetBrushSizeMax(int maximum) override;
-    void applyBrushPreset(int presetId) override;
+    void setBrushSize(int size) override;
     void UpdatePreview(const QImage* picture, bool blank) override;
     void UpdateColorSwatch() override;
     bool SerializeFrameState(klvr::Archive& ar) override;
@@ -86,14 +76,7 @@ private:
     // The bar a View menu toggle command shows and hides, or null.
     QWidget* barOfToggle(int id) const;
 
-    int m_nTool = klvr::tool::Drag;
-    QRgb m_clrColor = 0xFF000000;
     QImage m_previewBitmap;
-    bool m_bRebase = false;
-    QString m_strWMTopLeft;
-    QString m_strWMTopRight;
-    QString m_strWMBottomCenter;
-    int m_nMaxImageSize = 820;
 
     QMdiArea* m_mdiArea = nullptr;
     std::array<QWidget*, klvr::FrameStateBlock::kBarCount> m_bars{};

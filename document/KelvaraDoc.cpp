@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QUuid>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -179,9 +180,12 @@ void CKelvaraDoc::CreateUndoStore()
     m_hUndoStore.reset();
     if (!m_pEdited || !m_pMesh)
         return;
-    const std::size_t size = std::size_t(3) * m_pEdited->width() * m_pEdited->height()
-                             + m_pMesh->offsetBytes();
-    m_hUndoStore = std::make_unique<klvr::UndoStore>(m_strUndoStoreName, size);
+    m_hUndoStore = std::make_unique<klvr::UndoStore>(m_strUndoStoreName, pixelBytes() + m_pMesh->offsetBytes());
+}
+
+std::size_t CKelvaraDoc::pixelBytes() const
+{
+    return std::size_t(3) * m_pEdited->width() * m_pEdited->height();
 }
 
 void CKelvaraDoc::writeStateToStore()
@@ -191,9 +195,9 @@ void CKelvaraDoc::writeStateToStore()
     const auto mapping = m_hUndoStore->map();
     if (!mapping)
         return;
-    const std::size_t pixelBytes = std::size_t(3) * m_pEdited->width() * m_pEdited->height();
+    const std::size_t pixels = pixelBytes();
     packPixels(*m_pEdited, mapping.data());
-    std::memcpy(mapping.data() + pixelBytes, m_pMesh->offsets(), m_pMesh->offsetBytes());
+    std::memcpy(mapping.data() + pixels, m_pMesh->offsets(), m_pMesh->offsetBytes());
 }
 
 void CKelvaraDoc::TakeUndoSnapshot()
@@ -215,17 +219,15 @@ void CKelvaraDoc::SwapWithUndoStore()
     const auto mapping = m_hUndoStore->map();
     if (!mapping)
         return;
-    const std::size_t pixelBytes = std::size_t(3) * m_pEdited->width() * m_pEdited->height();
-    std::vector<unsigned char> current(pixelBytes);
+    const std::size_t pixels = pixelBytes();
+    std::vector<unsigned char> current(pixels);
     packPixels(*m_pEdited, current.data());
     unpackPixels(mapping.data(), *m_pEdited);
-    std::memcpy(mapping.data(), current.data(), pixelBytes);
+    std::memcpy(mapping.data(), current.data(), pixels);
 
-    const std::size_t meshBytes = m_pMesh->offsetBytes();
-    std::vector<unsigned char> offsets(meshBytes);
-    std::memcpy(offsets.data(), m_pMesh->offsets(), meshBytes);
-    std::memcpy(m_pMesh->offsets(), mapping.data() + pixelBytes, meshBytes);
-    std::memcpy(mapping.data() + pixelBytes, offsets.data(), meshBytes);
+    // The offsets are raw bytes on both sides: exchange them in place.
+    auto* offsets = reinterpret_cast<unsigned char*>(m_pMesh->offsets());
+    std::swap_ranges(offsets, offsets + m_pMesh->offsetBytes(), mapping.data() + pixels);
 
     UpdateAllViews(nullptr);
     m_frame.UpdatePreview(m_pEdited.get(), false);

@@ -85,6 +85,8 @@ protected:
 
 private:
     void afterNewPicture();
+    // The edited picture's bytes in the store: three a pixel, rows unpadded.
+    std::size_t pixelBytes() const;
 
     klvr::FrameState& m_frame;
     klvr::Prompt& m_prompt;
