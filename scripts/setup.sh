@@ -3,7 +3,7 @@
 
 KLVR_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev
   qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-image-formats-plugins libgl-dev
-  gstreamer1.0-plugins-base gstreamer1.0-plugins-good libbenchmark-dev libqt6svg6)
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good libbenchmark-dev libqt6svg6 ccache)
 
 klvr_install_packages() {
   local missing=()
@@ -26,8 +26,11 @@ klvr_install_packages() {
 klvr_build() {
   local top
   top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+  # ccache with paths taken relative to the checkout, so rebuilds and other checkouts reuse objects.
+  export CCACHE_BASEDIR="$top"
   if [ ! -f "$top/build/build.ninja" ]; then
-    cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+    cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_CXX_COMPILER_LAUNCHER="$(command -v ccache || true)"
   fi
   cmake --build "$top/build" "$@"
 }
