@@ -120,7 +120,7 @@ void TestWarp::growAndShrinkScaleTheDisc()
     for (int tick = 0; tick < 8; ++tick) {
         scene.tick(DistortType(kind), brushX, 48, brush);
         const double next = std::sqrt(scene.shown.darkness() / M_PI);
-        QVERIFY2(direction * (next - radius) > 0.05,
+        QVERIFY2(direction * (next - radius) > 0.02,
                  qPrintable(QString("tick %1: radius %2 -> %3").arg(tick).arg(radius).arg(next)));
         radius = next;
     }

@@ -1,0 +1,31 @@
+// One deforming step under one brush, in one sweep per band: each band rewrites its rows
+// of the disc, checks the cells behind them and resamples their pixels while they are in
+// cache; the rows where bands meet are finished afterwards, and folds are mended last.
+#pragma once
+
+#include "warp/Brush.h"
+#include "warp/Mesh.h"
+#include "warp/StepParams.h"
+
+namespace warp {
+
+// Where a step draws: both null for a step whose pixels are drawn later.
+struct Canvas {
+    const WarpBitmap* shown = nullptr;
+    const WarpBitmap* source = nullptr;
+};
+
+// The block of vertices a step may read: the brush disc around each centre plus `margin`
+// vertices, clipped to the mesh; empty when it misses the mesh.
+Block BlockAround(double ax, double ay, double bx, double by, double radius, int margin, const Mesh& mesh);
+
+// Copies the brush's geometry into the step's parameters.
+void SetBrush(StepParams& params, const Mesh& mesh, const Brush& brush);
+
+// Runs `field` over the disc of `brush`, with the old field of `block` copied to scratch
+// first (params receives where). Cells the step would fold keep the largest safe part of
+// it, vertex by vertex. Pixels are drawn when canvas says where.
+void SweepStep(const Mesh& mesh, const Brush& brush, const Block& block, StepParams& params,
+               KernelTable::FieldRow field, _VERTEX* scratch, const Canvas& canvas);
+
+} // namespace warp
