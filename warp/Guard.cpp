@@ -41,7 +41,7 @@ std::int32_t Between(std::int32_t from, std::int32_t to, int level)
 
 class Mender {
 public:
-    Mender(const Mesh& mesh, const StepParams& params) : m_mesh(mesh), m_params(params) {}
+    Mender(const Mesh& mesh, const StepParams& params, const Disc& disc) : m_mesh(mesh), m_params(params), m_disc(disc) {}
 
     // One corner's displacement with its move held to `level` (or as it stands).
     void corner(int i, int j, int level, std::int32_t& x, std::int32_t& y) const
@@ -60,7 +60,7 @@ public:
         if (level >= kLevels)
             return;
         std::int32_t ox, oy;
-        OldDisplacement(m_mesh, m_params, i, j, ox, oy);
+        OldDisplacement(m_mesh, m_params, m_disc, i, j, ox, oy);
         x = Between(ox, x, level);
         y = Between(oy, y, level);
     }
@@ -79,10 +79,10 @@ public:
     float oldArea(const Cell& c) const
     {
         std::array<std::int32_t, 8> v;
-        OldDisplacement(m_mesh, m_params, c.i, c.j, v[0], v[1]);
-        OldDisplacement(m_mesh, m_params, c.i + 1, c.j, v[2], v[3]);
-        OldDisplacement(m_mesh, m_params, c.i, c.j + 1, v[4], v[5]);
-        OldDisplacement(m_mesh, m_params, c.i + 1, c.j + 1, v[6], v[7]);
+        OldDisplacement(m_mesh, m_params, m_disc, c.i, c.j, v[0], v[1]);
+        OldDisplacement(m_mesh, m_params, m_disc, c.i + 1, c.j, v[2], v[3]);
+        OldDisplacement(m_mesh, m_params, m_disc, c.i, c.j + 1, v[4], v[5]);
+        OldDisplacement(m_mesh, m_params, m_disc, c.i + 1, c.j + 1, v[6], v[7]);
         auto f = [](std::int32_t u) { return static_cast<float>(u); };
         return CellArea(f(v[0]), f(v[1]), f(v[2]), f(v[3]), f(v[4]), f(v[5]), f(v[6]), f(v[7]));
     }
@@ -103,7 +103,7 @@ public:
         if (it == m_partial.end()) {
             const _VERTEX& v = m_mesh.row(j)[i];
             Partial p{DisplacementX(v), DisplacementY(v), 0, 0, kLevels};
-            OldDisplacement(m_mesh, m_params, i, j, p.oldX, p.oldY);
+            OldDisplacement(m_mesh, m_params, m_disc, i, j, p.oldX, p.oldY);
             if (p.fullX == p.oldX && p.fullY == p.oldY)
                 return false; // the step did not move it
             it = m_partial.emplace(key(i, j), p).first;
@@ -127,6 +127,7 @@ private:
 
     const Mesh& m_mesh;
     const StepParams& m_params;
+    const Disc& m_disc;
     std::unordered_map<std::int64_t, Partial> m_partial;
     float m_largestMove = 0;
     ChangedBox m_held;
@@ -134,13 +135,13 @@ private:
 
 } // namespace
 
-void OldDisplacement(const Mesh& mesh, const StepParams& params, int i, int j, std::int32_t& x, std::int32_t& y)
+void OldDisplacement(const Mesh& mesh, const StepParams& params, const Disc& disc, int i, int j,
+                     std::int32_t& x, std::int32_t& y)
 {
-    if (i >= params.blockX0 && i < params.blockX0 + params.blockWidth && j >= params.blockY0 &&
-        j < params.blockY0 + params.blockHeight) {
-        const std::ptrdiff_t at = params.oldAt(i, j);
-        x = params.oldX[at];
-        y = params.oldY[at];
+    if (disc.contains(i, j)) {
+        const std::ptrdiff_t at = 2 * params.oldAt(i, j);
+        x = params.old[at];
+        y = params.old[at + 1];
         return;
     }
     const _VERTEX& v = mesh.row(j)[i];
@@ -228,11 +229,11 @@ void Fade(const Mesh& mesh, const StepParams& params, Mender& mender, std::set<C
 
 } // namespace
 
-ChangedBox MendFolds(const Mesh& mesh, const StepParams& params, std::vector<Cell> cells)
+ChangedBox MendFolds(const Mesh& mesh, const StepParams& params, const Disc& disc, std::vector<Cell> cells)
 {
     if (cells.empty())
         return {};
-    Mender mender(mesh, params);
+    Mender mender(mesh, params, disc);
     // An ordered work list, so that the result never depends on how the step was split.
     std::set<Cell> work(cells.begin(), cells.end());
     Settle(mesh, mender, work);

@@ -18,6 +18,10 @@
 #include <cstdint>
 #include <cstring>
 
+// The run arrays are filled for their first n entries before every call that reads them;
+// the compiler cannot see that through the per-instruction-set helpers.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 namespace warp::WARP_KERNEL_NS {
 
 inline constexpr int kRun = 64;
@@ -45,11 +49,21 @@ inline std::int32_t PackUnits(std::int32_t d, std::int32_t bits6)
                                      static_cast<std::uint32_t>(bits6 & 63));
 }
 
-// Strength x falloff at n squared distances: the table interpolated linearly between
-// its entries (an entry past the last reads 0), so that the weight has no steps.
-// Reconstruct takes the falloff to the power 3/4: a broader weight with a slope that
-// still ends at the rim, so that the brush's soft edge restores as well as its middle.
-template <bool Broad = false>
+// Loads n 8-byte entries of `table` (index[k] counts entries) apart into first[k] and
+// second[k]: one load each, rather than a vector gather, which is slow on many
+// processors. Defined per instruction set.
+void LoadPairs(const std::int32_t* __restrict table, const int* __restrict index, int n, std::int32_t* __restrict first,
+               std::int32_t* __restrict second);
+// Loads the 16 bytes at pairs + 2 * index[k] (two neighbouring (x, y) records) and the 16 at
+// pairs + 2 * (index[k] + below), as the four corners of a cell. Defined per instruction set.
+void LoadCorners(const std::int32_t* __restrict pairs, const int* __restrict index, int below, int n,
+                 std::int32_t* __restrict x00, std::int32_t* __restrict y00, std::int32_t* __restrict x10,
+                 std::int32_t* __restrict y10, std::int32_t* __restrict x01, std::int32_t* __restrict y01,
+                 std::int32_t* __restrict x11, std::int32_t* __restrict y11);
+
+// The brush weight at n squared distances: the step's weight table (WeightTable)
+// interpolated linearly between its entries, so that the weight has no steps; 0 outside
+// the disc.
 inline void Falloff(const StepParams& p, const float* __restrict r2, int n, float* __restrict f)
 {
     int index[kRun];
@@ -62,30 +76,17 @@ inline void Falloff(const StepParams& p, const float* __restrict r2, int n, floa
         index[k] = i;
         frac[k] = pos - static_cast<float>(i);
     }
-    const float* __restrict table = p.table;
-    const int lastIndex = p.tableSize - 1;
-    for (int k = 0; k < n; ++k) {
-        const int i = index[k];
-        const float a = table[i];
-        const float b = i < lastIndex ? table[i + 1 < lastIndex ? i + 1 : lastIndex] : 0.0f;
-        f[k] = a + frac[k] * (b - a);
-    }
-    if constexpr (Broad)
-        for (int k = 0; k < n; ++k) {
-            const float v = Max(f[k], 0.0f);
-            const float root = std::sqrt(v);
-            f[k] = root * std::sqrt(root);
-        }
+    float value[kRun], slope[kRun];
+    LoadPairs(reinterpret_cast<const std::int32_t*>(p.weights), index, n, reinterpret_cast<std::int32_t*>(value),
+              reinterpret_cast<std::int32_t*>(slope));
     const float r2max = p.radius2;
-    const float strength = p.strength;
     for (int k = 0; k < n; ++k)
-        f[k] = r2[k] < r2max ? Min(Max(strength * f[k], 0.0f), 1.0f) : 0.0f;
+        f[k] = r2[k] < r2max ? value[k] + frac[k] * slope[k] : 0.0f;
 }
 
-// Brush weights of n vertices from (i0, j), the share of each that protection leaves movable,
-// their offsets from the centre, and their protection bits (x word's in bitsX, y word's
-// in bitsY).
-template <bool Broad = false>
+// Brush weights of n vertices from (i0, j), the share of each that protection leaves
+// movable, their offsets from the centre, and their protection bits (x word's in bitsX,
+// y word's in bitsY).
 inline void Weights(const StepParams& p, const std::int32_t* __restrict words, int i0, int j, int n,
                     float* __restrict rx, float& ry, float* __restrict w, float* __restrict movable,
                     std::int32_t* __restrict bitsX, std::int32_t* __restrict bitsY)
@@ -98,7 +99,7 @@ inline void Weights(const StepParams& p, const std::int32_t* __restrict words, i
         rx[k] = x0 + static_cast<float>(k);
         r2[k] = rx[k] * rx[k] + ry2;
     }
-    Falloff<Broad>(p, r2, n, w);
+    Falloff(p, r2, n, w);
     for (int k = 0; k < n; ++k) {
         const std::int32_t bx = words[2 * k] & 63;
         const std::int32_t by = words[2 * k + 1] & 63;
@@ -138,35 +139,55 @@ inline void GrowRun(const StepParams& p, const float* rx, float ry, const float*
     }
 }
 
-// Shrink: the inverse of Grow. The move is taken in the source, around the point the
-// centre shows, with the falloff at the source distance; the map's own derivative at
-// the vertex carries it back to the mesh. Held still, the map follows the inverse of the
-// Grow family, so the rim never piles up.
-inline void ShrinkRun(const StepParams& p, int i0, int j, const float* rx, float ry, float* w,
-                      const float* movable, const std::int32_t* ox, const std::int32_t* oy, std::int32_t* nx, std::int32_t* ny, int n)
+// The new map samples the old one at p + v: d'(p) = v + d(p + v), the old field read
+// bilinearly from scratch (positions clamped to the block). Interpolating the old field,
+// rather than differentiating it, keeps repeated steps stable however rough it is.
+inline void ComposeRun(const StepParams& p, int i0, int j, const float* __restrict vx, const float* __restrict vy,
+                       std::int32_t* __restrict nx, std::int32_t* __restrict ny, int n)
 {
-    // The old field one vertex left and right (edges repeat the vertex itself), and one
-    // row up and down.
-    float ax[kRun + 2], ay[kRun + 2];
-    const std::ptrdiff_t at = p.oldAt(i0, j);
-    const bool hasLeft = i0 > 0, hasRight = i0 + n < p.columns;
+    float fx[kRun], fy[kRun];
+    int cell[kRun];
+    const int width = p.blockWidth;
+    const float maxX = static_cast<float>(width - 1);
+    const float maxY = static_cast<float>(p.blockHeight - 1);
+    const float lx = static_cast<float>(i0 - p.blockX0);
+    const float ly = static_cast<float>(j - p.blockY0);
+    // A cell never starts in the block's last column or row: a position there is taken as
+    // the far side of the cell before it, so that both neighbours can be read together.
+    // (Blocks are at least two vertices wide and high.)
+    const int pairX = width - 2, pairY = p.blockHeight - 2;
     for (int k = 0; k < n; ++k) {
-        ax[k + 1] = static_cast<float>(ox[k]);
-        ay[k + 1] = static_cast<float>(oy[k]);
+        const float qx = Min(Max(lx + static_cast<float>(k) + vx[k], 0.0f), maxX);
+        const float qy = Min(Max(ly + vy[k], 0.0f), maxY);
+        int ix = static_cast<int>(qx);
+        int iy = static_cast<int>(qy);
+        ix = ix < pairX ? ix : pairX;
+        iy = iy < pairY ? iy : pairY;
+        fx[k] = qx - static_cast<float>(ix);
+        fy[k] = qy - static_cast<float>(iy);
+        cell[k] = iy * width + ix;
     }
-    ax[0] = static_cast<float>(hasLeft ? p.oldX[at - 1] : ox[0]);
-    ay[0] = static_cast<float>(hasLeft ? p.oldY[at - 1] : oy[0]);
-    ax[n + 1] = static_cast<float>(hasRight ? p.oldX[at + n] : ox[n - 1]);
-    ay[n + 1] = static_cast<float>(hasRight ? p.oldY[at + n] : oy[n - 1]);
-    const int up = j > 0 ? j - 1 : j;
-    const int down = j + 1 < p.rows ? j + 1 : j;
-    const float rowScale = 1.0f / static_cast<float>(down - up);
-    const std::int32_t* __restrict upX = p.oldX + p.oldAt(i0, up);
-    const std::int32_t* __restrict upY = p.oldY + p.oldAt(i0, up);
-    const std::int32_t* __restrict downX = p.oldX + p.oldAt(i0, down);
-    const std::int32_t* __restrict downY = p.oldY + p.oldAt(i0, down);
+    std::int32_t x00[kRun], x10[kRun], x01[kRun], x11[kRun], y00[kRun], y10[kRun], y01[kRun], y11[kRun];
+    LoadCorners(p.old, cell, width, n, x00, y00, x10, y10, x01, y01, x11, y11);
+    auto lerp = [](float a, float b, float f) { return a + (b - a) * f; };
+    auto f = [](std::int32_t v) { return static_cast<float>(v); };
+    for (int k = 0; k < n; ++k) {
+        const float x = lerp(lerp(f(x00[k]), f(x10[k]), fx[k]), lerp(f(x01[k]), f(x11[k]), fx[k]), fy[k]);
+        const float y = lerp(lerp(f(y00[k]), f(y10[k]), fx[k]), lerp(f(y01[k]), f(y11[k]), fx[k]), fy[k]);
+        nx[k] = RoundUnits(vx[k] * kUnitsPerPixel + x);
+        ny[k] = RoundUnits(vy[k] * kUnitsPerPixel + y);
+    }
+}
 
-    float ux[kRun], uy[kRun], s2[kRun], fs[kRun];
+// Shrink: the inverse of Grow. The move is taken in the source, around the point the
+// centre shows (through the inverse of the map's scale at the centre, so that the centre
+// shrinks by the same factor at every step), with the falloff at the source distance.
+// Held still, the map follows the inverse of the Grow family, so the rim never piles up.
+inline void ShrinkRun(const StepParams& p, int i0, int j, const float* __restrict rx, float ry,
+                      float* __restrict w, const float* __restrict movable, const std::int32_t* __restrict ox,
+                      const std::int32_t* __restrict oy, std::int32_t* __restrict nx, std::int32_t* __restrict ny, int n)
+{
+    float ux[kRun], uy[kRun], s2[kRun], fs[kRun], vx[kRun], vy[kRun];
     const float unit = 1.0f / kUnitsPerPixel;
     const float cdx = p.centreDx, cdy = p.centreDy;
     for (int k = 0; k < n; ++k) {
@@ -175,24 +196,16 @@ inline void ShrinkRun(const StepParams& p, int i0, int j, const float* rx, float
         s2[k] = ux[k] * ux[k] + uy[k] * uy[k];
     }
     Falloff(p, s2, n, fs);
-    const float m00 = p.m00, m01 = p.m01, m10 = p.m10, m11 = p.m11;
-    const int last = n - 1;
-    const int firstGlobal = i0, lastGlobal = p.columns - 1;
-    for (int k = 0; k < n; ++k) {
-        // The smaller of the falloffs at the vertex and at its source point keeps the
-        // move inside the brush whatever the old field did.
+    // The smaller of the falloffs at the vertex and at its source point keeps the move
+    // inside the brush whatever the old field did.
+    for (int k = 0; k < n; ++k)
         w[k] = Min(w[k], fs[k]) * movable[k];
-        const float columnScale =
-            (k == 0 && firstGlobal == 0) || (k == last && i0 + k == lastGlobal) ? 1.0f : 0.5f;
-        const float dxdi = (ax[k + 2] - ax[k]) * columnScale;
-        const float dydi = (ay[k + 2] - ay[k]) * columnScale;
-        const float dxdj = static_cast<float>(downX[k] - upX[k]) * rowScale;
-        const float dydj = static_cast<float>(downY[k] - upY[k]) * rowScale;
-        const float vx = w[k] * (m00 * ux[k] + m01 * uy[k]);
-        const float vy = w[k] * (m10 * ux[k] + m11 * uy[k]);
-        nx[k] = ox[k] + RoundUnits(kUnitsPerPixel * vx + dxdi * vx + dxdj * vy);
-        ny[k] = oy[k] + RoundUnits(kUnitsPerPixel * vy + dydi * vx + dydj * vy);
+    const float m00 = p.m00, m01 = p.m01, m10 = p.m10, m11 = p.m11;
+    for (int k = 0; k < n; ++k) {
+        vx[k] = w[k] * (m00 * ux[k] + m01 * uy[k]);
+        vy[k] = w[k] * (m10 * ux[k] + m11 * uy[k]);
     }
+    ComposeRun(p, i0, j, vx, vy, nx, ny, n);
 }
 
 // Reconstruct: the displacement shrinks by a share of itself and by a steady pull, both
@@ -212,61 +225,35 @@ inline void ReconstructRun(const StepParams& p, const float* w, const std::int32
     }
 }
 
-// Drag: the new map samples the old one at p + v, d'(p) = v + d(p + v) with v = w shift,
-// the old field read bilinearly from scratch.
-inline void DragRun(const StepParams& p, int i0, int j, const float* w, std::int32_t* nx, std::int32_t* ny, int n)
+// Drag: the move w shift, composed with the old map.
+inline void DragRun(const StepParams& p, int i0, int j, const float* __restrict w, std::int32_t* nx,
+                    std::int32_t* ny, int n)
 {
-    float fx[kRun], fy[kRun], vx[kRun], vy[kRun];
-    int cell[kRun], stepX[kRun], stepY[kRun];
-    const int width = p.blockWidth;
-    const float maxX = static_cast<float>(width - 1);
-    const float maxY = static_cast<float>(p.blockHeight - 1);
-    const float lx = static_cast<float>(i0 - p.blockX0);
-    const float ly = static_cast<float>(j - p.blockY0);
-    const int lastX = width - 1, lastY = p.blockHeight - 1;
+    float vx[kRun], vy[kRun];
     const float shiftX = p.shiftX, shiftY = p.shiftY;
     for (int k = 0; k < n; ++k) {
         vx[k] = w[k] * shiftX;
         vy[k] = w[k] * shiftY;
-        const float qx = Min(Max(lx + static_cast<float>(k) + vx[k], 0.0f), maxX);
-        const float qy = Min(Max(ly + vy[k], 0.0f), maxY);
-        const int ix = static_cast<int>(qx);
-        const int iy = static_cast<int>(qy);
-        fx[k] = qx - static_cast<float>(ix);
-        fy[k] = qy - static_cast<float>(iy);
-        cell[k] = iy * width + ix;
-        stepX[k] = ix < lastX ? 1 : 0;
-        stepY[k] = iy < lastY ? width : 0;
     }
-    const std::int32_t* __restrict fieldX = p.oldX;
-    const std::int32_t* __restrict fieldY = p.oldY;
-    auto lerp = [](float a, float b, float f) { return a + (b - a) * f; };
-    for (int k = 0; k < n; ++k) {
-        const int a = cell[k], b = a + stepX[k], c = a + stepY[k], d = c + stepX[k];
-        const float x = lerp(lerp(static_cast<float>(fieldX[a]), static_cast<float>(fieldX[b]), fx[k]),
-                             lerp(static_cast<float>(fieldX[c]), static_cast<float>(fieldX[d]), fx[k]), fy[k]);
-        const float y = lerp(lerp(static_cast<float>(fieldY[a]), static_cast<float>(fieldY[b]), fx[k]),
-                             lerp(static_cast<float>(fieldY[c]), static_cast<float>(fieldY[d]), fx[k]), fy[k]);
-        nx[k] = RoundUnits(vx[k] * kUnitsPerPixel + x);
-        ny[k] = RoundUnits(vy[k] * kUnitsPerPixel + y);
-    }
+    ComposeRun(p, i0, j, vx, vy, nx, ny, n);
 }
 
 // Reconstruct weighs a vertex also by where the source point it shows lies in the brush,
 // up to a few times its own weight: content pushed toward the rim (a pile left by a
 // drag) is pulled back as fast as the middle, so the pile opens instead of staying
 // squeezed, and the weight still ends at the rim.
-inline constexpr float kSourceWeightGain = 3.0f;
-inline void SourceWeights(const StepParams& p, const std::int32_t* __restrict words, const float* rx, float ry, float* w, int n)
+inline constexpr float kSourceWeightGain = 2.0f;
+inline void SourceWeights(const StepParams& p, const std::int32_t* __restrict ox, const std::int32_t* __restrict oy,
+                          const float* __restrict rx, float ry, float* __restrict w, int n)
 {
     float s2[kRun], ws[kRun];
     const float unit = 1.0f / kUnitsPerPixel;
     for (int k = 0; k < n; ++k) {
-        const float ux = rx[k] + static_cast<float>(words[2 * k] >> 6) * unit;
-        const float uy = ry + static_cast<float>(words[2 * k + 1] >> 6) * unit;
+        const float ux = rx[k] + static_cast<float>(ox[k]) * unit;
+        const float uy = ry + static_cast<float>(oy[k]) * unit;
         s2[k] = ux * ux + uy * uy;
     }
-    Falloff<true>(p, s2, n, ws);
+    Falloff(p, s2, n, ws);
     for (int k = 0; k < n; ++k)
         w[k] = Max(w[k], Min(ws[k], kSourceWeightGain * w[k]));
 }
@@ -278,15 +265,24 @@ inline void FieldRun(const StepParams& p, int j, int i0, int n)
     float ry;
     std::int32_t bitsX[kRun], bitsY[kRun], nx[kRun], ny[kRun];
     std::int32_t* words = &p.row(j)[i0].x;
-    Weights<K == Kind::Reconstruct>(p, words, i0, j, n, rx, ry, w, movable, bitsX, bitsY);
+    Weights(p, words, i0, j, n, rx, ry, w, movable, bitsX, bitsY);
+    // The old displacements. Grow and Reconstruct read nothing but the vertex itself: they
+    // save its old value for the fold check as they go. Shrink and Drag read the old field
+    // around it, copied beforehand.
+    std::int32_t ox[kRun], oy[kRun];
+    std::int32_t* __restrict saved = p.old + 2 * p.oldAt(i0, j);
+    for (int k = 0; k < n; ++k) {
+        ox[k] = words[2 * k] >> 6;
+        oy[k] = words[2 * k + 1] >> 6;
+    }
+    if constexpr (K == Kind::Grow || K == Kind::Reconstruct)
+        for (int k = 0; k < 2 * n; ++k)
+            saved[k] = words[k] >> 6;
     if constexpr (K == Kind::Reconstruct)
-        SourceWeights(p, words, rx, ry, w, n);
+        SourceWeights(p, ox, oy, rx, ry, w, n);
     if constexpr (K != Kind::Shrink)
         for (int k = 0; k < n; ++k)
             w[k] *= movable[k];
-    const std::ptrdiff_t at = p.oldAt(i0, j);
-    const std::int32_t* ox = p.oldX + at;
-    const std::int32_t* oy = p.oldY + at;
     if constexpr (K == Kind::Grow)
         GrowRun(p, rx, ry, w, ox, oy, nx, ny, n);
     else if constexpr (K == Kind::Shrink)
@@ -336,12 +332,16 @@ int SmallCells(const _VERTEX* upper, const _VERTEX* lower, int c0, int n, int* o
 inline constexpr int kPositionBits = 12; // positions in 1/4096 pixel
 inline constexpr int kWeightBits = 7;
 
+// Where and how to sample each pixel. The left-hand pixel is never in the last column
+// (nor the upper one in the last row) when the picture has two: a position on the last
+// column is taken as the one before it with the whole weight to the right, which gives the
+// same sums, so that both neighbours of a pair can always be read together.
 struct Taps {
     std::int32_t offset[kRun]; // bytes from the source origin to the top-left pixel
-    std::int32_t right[kRun];  // bytes to the right neighbour (0 at the last column)
-    std::int32_t below[kRun];  // bytes to the lower neighbour (0 at the last row)
     std::int32_t top[kRun];    // weights of the top pair, left | right << 16
     std::int32_t bottom[kRun];
+    std::int32_t right = 4;    // bytes to the right neighbour (0 in a picture one pixel wide)
+    std::int32_t below = 0;    // bytes to the lower neighbour (0 in a picture one pixel high)
 };
 
 inline void ComputeTaps(const WarpBitmap& source, const std::int32_t* __restrict px,
@@ -352,21 +352,28 @@ inline void ComputeTaps(const WarpBitmap& source, const std::int32_t* __restrict
     constexpr std::int32_t one = 1 << kWeightBits;
     const std::int32_t maxX = (source.width - 1) << kWeightBits;
     const std::int32_t maxY = (source.height - 1) << kWeightBits;
-    const std::int32_t lastX = source.width - 1;
-    const std::int32_t lastY = source.height - 1;
+    // The last column (row) a pair may start at.
+    const std::int32_t pairX = source.width >= 2 ? source.width - 2 : 0;
+    const std::int32_t pairY = source.height >= 2 ? source.height - 2 : 0;
     const auto stride = static_cast<std::int32_t>(source.stride);
+    t.right = source.width >= 2 ? 4 : 0;
+    t.below = source.height >= 2 ? stride : 0;
     for (int k = 0; k < n; ++k) {
         std::int32_t sx = (px[k] + half) >> shift;
         std::int32_t sy = (py[k] + half) >> shift;
         sx = sx < 0 ? 0 : (sx > maxX ? maxX : sx);
         sy = sy < 0 ? 0 : (sy > maxY ? maxY : sy);
-        const std::int32_t ix = sx >> kWeightBits;
-        const std::int32_t iy = sy >> kWeightBits;
-        const std::int32_t fx = sx & (one - 1);
-        const std::int32_t fy = sy & (one - 1);
+        std::int32_t ix = sx >> kWeightBits;
+        std::int32_t iy = sy >> kWeightBits;
+        std::int32_t fx = sx & (one - 1);
+        std::int32_t fy = sy & (one - 1);
+        const std::int32_t edgeX = ix > pairX ? 1 : 0;
+        const std::int32_t edgeY = iy > pairY ? 1 : 0;
+        ix -= edgeX;
+        fx += edgeX << kWeightBits;
+        iy -= edgeY;
+        fy += edgeY << kWeightBits;
         t.offset[k] = iy * stride + 4 * ix;
-        t.right[k] = ix < lastX ? 4 : 0;
-        t.below[k] = iy < lastY ? stride : 0;
         const std::int32_t gx = one - fx;
         const std::int32_t gy = one - fy;
         t.top[k] = (gx * gy) | ((fx * gy) << 16);
@@ -385,8 +392,8 @@ inline std::uint32_t LoadPixel(const std::uint8_t* p)
 inline void BlendOne(const std::uint8_t* base, const Taps& t, int k, std::uint8_t* dst)
 {
     const std::uint8_t* a = base + t.offset[k];
-    const std::uint8_t* b = a + t.below[k];
-    const int r = t.right[k];
+    const std::uint8_t* b = a + t.below;
+    const int r = t.right;
     const int w00 = t.top[k] & 0xffff, w10 = t.top[k] >> 16;
     const int w01 = t.bottom[k] & 0xffff, w11 = t.bottom[k] >> 16;
     for (int c = 0; c < 4; ++c) {

@@ -10,6 +10,34 @@
 
 namespace warp::base {
 
+void LoadPairs(const std::int32_t* __restrict table, const int* __restrict index, int n, std::int32_t* __restrict first,
+               std::int32_t* __restrict second)
+{
+    for (int k = 0; k < n; ++k) {
+        first[k] = table[2 * index[k]];
+        second[k] = table[2 * index[k] + 1];
+    }
+}
+
+void LoadCorners(const std::int32_t* __restrict pairs, const int* __restrict index, int below, int n,
+                 std::int32_t* __restrict x00, std::int32_t* __restrict y00, std::int32_t* __restrict x10,
+                 std::int32_t* __restrict y10, std::int32_t* __restrict x01, std::int32_t* __restrict y01,
+                 std::int32_t* __restrict x11, std::int32_t* __restrict y11)
+{
+    for (int k = 0; k < n; ++k) {
+        const std::int32_t* a = pairs + 2 * static_cast<std::ptrdiff_t>(index[k]);
+        const std::int32_t* c = a + 2 * static_cast<std::ptrdiff_t>(below);
+        x00[k] = a[0];
+        y00[k] = a[1];
+        x10[k] = a[2];
+        y10[k] = a[3];
+        x01[k] = c[0];
+        y01[k] = c[1];
+        x11[k] = c[2];
+        y11[k] = c[3];
+    }
+}
+
 #if defined(__SSE2__)
 
 namespace {
@@ -20,8 +48,8 @@ inline __m128i Pixel(const std::uint8_t* base, const Taps& t, int k)
 {
     const __m128i zero = _mm_setzero_si128();
     const std::uint8_t* a = base + t.offset[k];
-    const std::uint8_t* b = a + t.below[k];
-    const int r = t.right[k];
+    const std::uint8_t* b = a + t.below;
+    const int r = t.right;
     const __m128i upper = _mm_unpacklo_epi8(
         _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(LoadPixel(a))),
                           _mm_cvtsi32_si128(static_cast<int>(LoadPixel(a + r)))),

@@ -15,17 +15,19 @@ struct StepParams {
     int columns = 0;
     int rows = 0;
 
-    // The field from before the step, in scratch: a plane of x and a plane of y
-    // displacements (1/1024 pixel) over the block x0, y0, width x height of vertices.
-    const std::int32_t* oldX = nullptr;
-    const std::int32_t* oldY = nullptr;
+    // The field from before the step, in scratch: the x and y displacements (1/1024 pixel)
+    // of each vertex of the block x0, y0, width x height, side by side, rows packed with
+    // the block's width. Only the vertices of the disc are sure to be there (see
+    // FieldRow).
+    std::int32_t* old = nullptr;
     int blockX0 = 0;
     int blockY0 = 0;
     int blockWidth = 0;
     int blockHeight = 0;
 
     // The brush: its centre split into whole and fractional parts, so that offsets from
-    // it stay exact in float; the falloff table over the normalised squared radius.
+    // it stay exact in float; the step's weights over the normalised squared radius, as
+    // tableSize pairs (weight, slope to the next entry).
     int wholeX = 0;
     int wholeY = 0;
     float fracX = 0;
@@ -33,13 +35,13 @@ struct StepParams {
     float radius2 = 0;    // squared radius, pixels
     float indexScale = 0; // table positions per unit of squared distance
     int tableSize = 0;
-    const float* table = nullptr;
-    float strength = 0;
+    const float* weights = nullptr;
 
     // Per kind. Grow: displacement added per unit weight and offset from the centre,
-    // as a 2 x 2 matrix (1/1024 pixel per pixel). Shrink: the move per unit weight in the
-    // brush's own frame (the inverse of the map's scale at the centre times the rate),
-    // and the displacement at the centre in pixels.
+    // as a 2 x 2 matrix (1/1024 pixel per pixel). Shrink: the move (pixels) per unit
+    // weight and pixel of source distance from the point the centre shows (the inverse of
+    // the map's scale at the centre times the rate), and the displacement at the centre
+    // in pixels.
     float m00 = 0, m01 = 0, m10 = 0, m11 = 0;
     float centreDx = 0;
     float centreDy = 0;
@@ -52,6 +54,7 @@ struct StepParams {
     float shiftY = 0;
 
     _VERTEX* row(int j) const { return vertices + static_cast<std::ptrdiff_t>(j) * columns; }
+    // The index (in vertices) of vertex (i, j) in `old`.
     std::ptrdiff_t oldAt(int i, int j) const
     {
         return static_cast<std::ptrdiff_t>(j - blockY0) * blockWidth + (i - blockX0);

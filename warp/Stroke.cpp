@@ -145,35 +145,43 @@ void Stroke::grow(Point at, float rate)
     const Frame f = FrameAt(m_mesh, at);
     const double s = -rate * static_cast<double>(kUnitsPerPixel);
     StepParams params;
-    SetBrush(params, m_mesh, brush);
+    std::vector<float> table;
+    SetBrush(params, m_mesh, brush, Profile::Falloff, table);
     params.m00 = static_cast<float>(s * f.a00);
     params.m01 = static_cast<float>(s * f.a01);
     params.m10 = static_cast<float>(s * f.a10);
     params.m11 = static_cast<float>(s * f.a11);
-    SweepStep(m_mesh, brush, block, params, ActiveKernels().grow, m_scratch, m_canvas);
+    SweepStep(m_mesh, brush, block, params, ActiveKernels().grow, Reads::Vertex, m_scratch, m_canvas);
 }
 
 void Stroke::shrink(Point at, float rate)
 {
-    const Brush brush = brushAt(at);
-    Block block;
-    if (!blockFor(at, at, brush, 1, block))
-        return;
     const Frame f = FrameAt(m_mesh, at);
     const double det = f.det();
     if (!(det > kSmallestScale))
         return;
+    // The move is taken in the brush's own frame: the map's scale at the centre taken
+    // out, so that the centre shrinks by the same factor at every step.
+    const double m00 = rate * f.a11 / det, m01 = -rate * f.a01 / det;
+    const double m10 = -rate * f.a10 / det, m11 = rate * f.a00 / det;
+    // The step reads the old field as far away as it moves a vertex.
+    const double reach = std::min(static_cast<double>(m_strength), 1.0) * radius() *
+                         std::sqrt(m00 * m00 + m01 * m01 + m10 * m10 + m11 * m11);
+    const Brush brush = brushAt(at);
+    Block block;
+    if (!(reach < m_mesh.columns + m_mesh.rows) ||
+        !blockFor(at, at, brush, static_cast<int>(std::ceil(reach)) + 1, block))
+        return;
     StepParams params;
-    SetBrush(params, m_mesh, brush);
-    // The map's scale at the centre taken out, so that the centre shrinks by the same
-    // factor at every step.
-    params.m00 = static_cast<float>(rate * f.a11 / det);
-    params.m01 = static_cast<float>(-rate * f.a01 / det);
-    params.m10 = static_cast<float>(-rate * f.a10 / det);
-    params.m11 = static_cast<float>(rate * f.a00 / det);
+    std::vector<float> table;
+    SetBrush(params, m_mesh, brush, Profile::Falloff, table);
+    params.m00 = static_cast<float>(m00);
+    params.m01 = static_cast<float>(m01);
+    params.m10 = static_cast<float>(m10);
+    params.m11 = static_cast<float>(m11);
     params.centreDx = static_cast<float>(f.dx);
     params.centreDy = static_cast<float>(f.dy);
-    SweepStep(m_mesh, brush, block, params, ActiveKernels().shrink, m_scratch, m_canvas);
+    SweepStep(m_mesh, brush, block, params, ActiveKernels().shrink, Reads::Block, m_scratch, m_canvas);
 }
 
 void Stroke::drag(Point from, Point to)
@@ -184,6 +192,7 @@ void Stroke::drag(Point from, Point to)
     // A single sub-step draws as it goes; several draw their union once at the end.
     const Canvas none;
     DirtyRows dirty(m_mesh);
+    std::vector<float> table;
     Point a = from;
     for (int k = 1; k <= n; ++k) {
         const Point b = Along(from, to, k, n);
@@ -191,10 +200,11 @@ void Stroke::drag(Point from, Point to)
         Block block;
         if (blockFor(a, b, brush, 1, block)) {
             StepParams params;
-            SetBrush(params, m_mesh, brush);
+            SetBrush(params, m_mesh, brush, Profile::Falloff, table);
             params.shiftX = static_cast<float>(a.x - b.x);
             params.shiftY = static_cast<float>(a.y - b.y);
-            SweepStep(m_mesh, brush, block, params, ActiveKernels().drag, m_scratch, n == 1 ? m_canvas : none);
+            SweepStep(m_mesh, brush, block, params, ActiveKernels().drag, Reads::Block, m_scratch,
+                      n == 1 ? m_canvas : none);
             dirty.addBrush(brush);
         }
         a = b;
@@ -210,10 +220,11 @@ void Stroke::reconstruct(Point at, float share, float pullPerRadius)
     if (!blockFor(at, at, brush, 1, block))
         return;
     StepParams params;
-    SetBrush(params, m_mesh, brush);
+    std::vector<float> table;
+    SetBrush(params, m_mesh, brush, Profile::Broad, table);
     params.shareRemoved = share;
     params.pull = static_cast<float>(pullPerRadius * radius() * kUnitsPerPixel);
-    SweepStep(m_mesh, brush, block, params, ActiveKernels().reconstruct, m_scratch, m_canvas);
+    SweepStep(m_mesh, brush, block, params, ActiveKernels().reconstruct, Reads::Vertex, m_scratch, m_canvas);
 }
 
 void Stroke::protect(Point from, Point to, float gain, bool raise)

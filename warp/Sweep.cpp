@@ -23,17 +23,15 @@ Span Hull(Span a, Span b)
     return {std::min(a.lo, b.lo), std::max(a.hi, b.hi)};
 }
 
-void CopyOld(const Mesh& mesh, const Block& block, std::int32_t* planeX, std::int32_t* planeY)
+// The displacements of the block, record by record without the protection bits.
+void CopyOld(const Mesh& mesh, const Block& block, std::int32_t* old)
 {
     ForBands(0, block.height - 1, block.area(), [&](int r0, int r1) {
         for (int r = r0; r <= r1; ++r) {
             const std::int32_t* __restrict in = &mesh.row(block.y0 + r)[block.x0].x;
-            std::int32_t* __restrict ox = planeX + static_cast<std::ptrdiff_t>(r) * block.width;
-            std::int32_t* __restrict oy = planeY + static_cast<std::ptrdiff_t>(r) * block.width;
-            for (int i = 0; i < block.width; ++i) {
-                ox[i] = in[2 * i] >> 6;
-                oy[i] = in[2 * i + 1] >> 6;
-            }
+            std::int32_t* __restrict out = old + 2 * static_cast<std::ptrdiff_t>(r) * block.width;
+            for (int k = 0; k < 2 * block.width; ++k)
+                out[k] = in[k] >> 6;
         }
     });
 }
@@ -43,11 +41,12 @@ class Sweep {
 public:
     Sweep(const Mesh& mesh, const Brush& brush, const StepParams& params, KernelTable::FieldRow field,
           const Canvas& canvas)
-        : m_mesh(mesh), m_params(params), m_field(field), m_canvas(canvas), m_kernels(ActiveKernels()),
-          m_rows(brush.rows(mesh.rows - 1))
+        : m_mesh(mesh), m_params(params), m_field(field), m_canvas(canvas), m_kernels(ActiveKernels())
     {
-        for (int j = m_rows.lo; j <= m_rows.hi; ++j)
-            m_chords.push_back(brush.columns(j, mesh.columns - 1));
+        m_disc.rows = brush.rows(mesh.rows - 1);
+        for (int j = m_disc.rows.lo; j <= m_disc.rows.hi; ++j)
+            m_disc.chords.push_back(brush.columns(j, mesh.columns - 1));
+        m_rows = m_disc.rows;
     }
 
     void run(std::int64_t work)
@@ -62,16 +61,13 @@ public:
             if (a != m_rows.lo)
                 finish(a - 1, seams, buffer);
         m_small.insert(m_small.end(), seams.begin(), seams.end());
-        const ChangedBox changed = MendFolds(m_mesh, m_params, std::move(m_small));
+        const ChangedBox changed = MendFolds(m_mesh, m_params, m_disc, std::move(m_small));
         if (!changed.empty() && m_canvas.shown)
             redraw(changed);
     }
 
 private:
-    Span chord(int j) const
-    {
-        return j < m_rows.lo || j > m_rows.hi ? Span{} : m_chords[static_cast<std::size_t>(j - m_rows.lo)];
-    }
+    Span chord(int j) const { return m_disc.chord(j); }
 
     // Cells (and pixels) of row r touching a changed vertex.
     Span cells(int r) const
@@ -123,10 +119,10 @@ private:
     bool acceptable(const Cell& c) const
     {
         std::int32_t v[8];
-        OldDisplacement(m_mesh, m_params, c.i, c.j, v[0], v[1]);
-        OldDisplacement(m_mesh, m_params, c.i + 1, c.j, v[2], v[3]);
-        OldDisplacement(m_mesh, m_params, c.i, c.j + 1, v[4], v[5]);
-        OldDisplacement(m_mesh, m_params, c.i + 1, c.j + 1, v[6], v[7]);
+        OldDisplacement(m_mesh, m_params, m_disc, c.i, c.j, v[0], v[1]);
+        OldDisplacement(m_mesh, m_params, m_disc, c.i + 1, c.j, v[2], v[3]);
+        OldDisplacement(m_mesh, m_params, m_disc, c.i, c.j + 1, v[4], v[5]);
+        OldDisplacement(m_mesh, m_params, m_disc, c.i + 1, c.j + 1, v[6], v[7]);
         auto f = [](std::int32_t u) { return static_cast<float>(u); };
         const float before = CellArea(f(v[0]), f(v[1]), f(v[2]), f(v[3]), f(v[4]), f(v[5]), f(v[6]), f(v[7]));
         auto now = [&](int i, int j, bool y) {
@@ -154,8 +150,8 @@ private:
     KernelTable::FieldRow m_field;
     Canvas m_canvas;
     const KernelTable& m_kernels;
+    Disc m_disc;
     Span m_rows;
-    std::vector<Span> m_chords;
     std::mutex m_mutex;
     std::vector<Cell> m_small;
 };
@@ -174,8 +170,27 @@ Block BlockAround(double ax, double ay, double bx, double by, double radius, int
             static_cast<int>(y1 - y0) + 1};
 }
 
-void SetBrush(StepParams& params, const Mesh& mesh, const Brush& brush)
+void SetBrush(StepParams& params, const Mesh& mesh, const Brush& brush, Profile profile, std::vector<float>& table)
 {
+    // Weight and slope to the next entry; the entry past the last weighs nothing.
+    const int n = brush.tableSize();
+    table.resize(2 * static_cast<std::size_t>(n));
+    auto weight = [&](int i) {
+        if (i >= n)
+            return 0.0f;
+        float f = std::max(brush.table()[i], 0.0f);
+        if (profile == Profile::Broad)
+            f = std::sqrt(f) * std::sqrt(std::sqrt(f));
+        return std::clamp(brush.strength() * f, 0.0f, 1.0f);
+    };
+    float next = weight(0);
+    for (int i = 0; i < n; ++i) {
+        const float here = next;
+        next = weight(i + 1);
+        table[2 * static_cast<std::size_t>(i)] = here;
+        table[2 * static_cast<std::size_t>(i) + 1] = next - here;
+    }
+    params.weights = table.data();
     params.vertices = mesh.vertices;
     params.columns = mesh.columns;
     params.rows = mesh.rows;
@@ -186,23 +201,20 @@ void SetBrush(StepParams& params, const Mesh& mesh, const Brush& brush)
     params.radius2 = static_cast<float>(brush.radius() * brush.radius());
     params.indexScale = brush.indexScale();
     params.tableSize = brush.tableSize();
-    params.table = brush.table();
-    params.strength = brush.strength();
 }
 
 void SweepStep(const Mesh& mesh, const Brush& brush, const Block& block, StepParams& params,
-               KernelTable::FieldRow field, _VERTEX* scratch, const Canvas& canvas)
+               KernelTable::FieldRow field, Reads reads, _VERTEX* scratch, const Canvas& canvas)
 {
     if (block.width <= 0 || block.height <= 0)
         return;
-    auto* planeX = reinterpret_cast<std::int32_t*>(scratch);
-    params.oldX = planeX;
-    params.oldY = planeX + block.area();
+    params.old = &scratch->x;
     params.blockX0 = block.x0;
     params.blockY0 = block.y0;
     params.blockWidth = block.width;
     params.blockHeight = block.height;
-    CopyOld(mesh, block, planeX, planeX + block.area());
+    if (reads == Reads::Block)
+        CopyOld(mesh, block, params.old);
     const double r = brush.radius();
     // Vertices and pixels of the disc: about twice its area in elements.
     Sweep(mesh, brush, params, field, canvas).run(static_cast<std::int64_t>(2 * 3.15 * r * r) + 1);

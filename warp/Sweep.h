@@ -7,6 +7,8 @@
 #include "warp/Mesh.h"
 #include "warp/StepParams.h"
 
+#include <vector>
+
 namespace warp {
 
 // Where a step draws: both null for a step whose pixels are drawn later.
@@ -19,13 +21,24 @@ struct Canvas {
 // vertices, clipped to the mesh; empty when it misses the mesh.
 Block BlockAround(double ax, double ay, double bx, double by, double radius, int margin, const Mesh& mesh);
 
-// Copies the brush's geometry into the step's parameters.
-void SetBrush(StepParams& params, const Mesh& mesh, const Brush& brush);
+// The weight a step gives the brush's falloff table.
+enum class Profile {
+    Falloff, // strength x falloff
+    Broad,   // strength x falloff^(3/4): reaches further toward the rim, still ending there
+};
 
-// Runs `field` over the disc of `brush`, with the old field of `block` copied to scratch
-// first (params receives where). Cells the step would fold keep the largest safe part of
-// it, vertex by vertex. Pixels are drawn when canvas says where.
+// Copies the brush's geometry into the step's parameters, with its weights built into
+// `table` (which must live as long as the step).
+void SetBrush(StepParams& params, const Mesh& mesh, const Brush& brush, Profile profile, std::vector<float>& table);
+
+// Which old values a step's kernel reads: its own vertex only (the kernel saves it to
+// scratch as it goes), or the block around it (copied to scratch first).
+enum class Reads { Vertex, Block };
+
+// Runs `field` over the disc of `brush`, with the old field in scratch (params receives
+// where). Cells the step would fold keep the largest safe part of it, vertex by vertex.
+// Pixels are drawn when canvas says where.
 void SweepStep(const Mesh& mesh, const Brush& brush, const Block& block, StepParams& params,
-               KernelTable::FieldRow field, _VERTEX* scratch, const Canvas& canvas);
+               KernelTable::FieldRow field, Reads reads, _VERTEX* scratch, const Canvas& canvas);
 
 } // namespace warp
