@@ -145,8 +145,7 @@ void Stroke::grow(Point at, float rate)
     const Frame f = FrameAt(m_mesh, at);
     const double s = -rate * static_cast<double>(kUnitsPerPixel);
     StepParams params;
-    std::vector<float> table;
-    SetBrush(params, m_mesh, brush, Profile::Falloff, table);
+    SetBrush(params, m_mesh, brush, Profile::Smooth);
     params.m00 = static_cast<float>(s * f.a00);
     params.m01 = static_cast<float>(s * f.a01);
     params.m10 = static_cast<float>(s * f.a10);
@@ -173,8 +172,7 @@ void Stroke::shrink(Point at, float rate)
         !blockFor(at, at, brush, static_cast<int>(std::ceil(reach)) + 1, block))
         return;
     StepParams params;
-    std::vector<float> table;
-    SetBrush(params, m_mesh, brush, Profile::Falloff, table);
+    SetBrush(params, m_mesh, brush, Profile::Smooth);
     params.m00 = static_cast<float>(m00);
     params.m01 = static_cast<float>(m01);
     params.m10 = static_cast<float>(m10);
@@ -192,7 +190,6 @@ void Stroke::drag(Point from, Point to)
     // A single sub-step draws as it goes; several draw their union once at the end.
     const Canvas none;
     DirtyRows dirty(m_mesh);
-    std::vector<float> table;
     Point a = from;
     for (int k = 1; k <= n; ++k) {
         const Point b = Along(from, to, k, n);
@@ -200,7 +197,7 @@ void Stroke::drag(Point from, Point to)
         Block block;
         if (blockFor(a, b, brush, 1, block)) {
             StepParams params;
-            SetBrush(params, m_mesh, brush, Profile::Falloff, table);
+            SetBrush(params, m_mesh, brush, Profile::Falloff);
             params.shiftX = static_cast<float>(a.x - b.x);
             params.shiftY = static_cast<float>(a.y - b.y);
             SweepStep(m_mesh, brush, block, params, ActiveKernels().drag, Reads::Block, m_scratch,
@@ -220,8 +217,7 @@ void Stroke::reconstruct(Point at, float share, float pullPerRadius)
     if (!blockFor(at, at, brush, 1, block))
         return;
     StepParams params;
-    std::vector<float> table;
-    SetBrush(params, m_mesh, brush, Profile::Broad, table);
+    SetBrush(params, m_mesh, brush, Profile::Broad);
     params.shareRemoved = share;
     params.pull = static_cast<float>(pullPerRadius * radius() * kUnitsPerPixel);
     SweepStep(m_mesh, brush, block, params, ActiveKernels().reconstruct, Reads::Vertex, m_scratch, m_canvas);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 namespace warp {
@@ -170,18 +171,22 @@ Block BlockAround(double ax, double ay, double bx, double by, double radius, int
             static_cast<int>(y1 - y0) + 1};
 }
 
-void SetBrush(StepParams& params, const Mesh& mesh, const Brush& brush, Profile profile, std::vector<float>& table)
+namespace {
+
+// A brush's weight table: strength x profile of each falloff entry, with the slope to the
+// next entry (the entry past the last weighs nothing).
+void BuildWeights(const float* falloff, int n, float strength, Profile profile, std::vector<float>& table)
 {
-    // Weight and slope to the next entry; the entry past the last weighs nothing.
-    const int n = brush.tableSize();
     table.resize(2 * static_cast<std::size_t>(n));
     auto weight = [&](int i) {
         if (i >= n)
             return 0.0f;
-        float f = std::max(brush.table()[i], 0.0f);
+        float f = std::max(falloff[i], 0.0f);
         if (profile == Profile::Broad)
             f = std::sqrt(f) * std::sqrt(std::sqrt(f));
-        return std::clamp(brush.strength() * f, 0.0f, 1.0f);
+        else if (profile == Profile::Smooth)
+            f = std::pow(f, 10.0f / 7.0f);
+        return std::clamp(strength * f, 0.0f, 1.0f);
     };
     float next = weight(0);
     for (int i = 0; i < n; ++i) {
@@ -190,7 +195,34 @@ void SetBrush(StepParams& params, const Mesh& mesh, const Brush& brush, Profile 
         table[2 * static_cast<std::size_t>(i)] = here;
         table[2 * static_cast<std::size_t>(i) + 1] = next - here;
     }
-    params.weights = table.data();
+}
+
+// The weight table for a falloff table, strength and profile. Each thread keeps the last
+// one per profile, so that the steps of a stroke (same mesh, same strength) build it once;
+// a falloff table is recognised by its contents, not by where it lies.
+const float* Weights(const float* falloff, int n, float strength, Profile profile)
+{
+    struct Cached {
+        std::vector<float> falloff;
+        float strength = -1;
+        std::vector<float> weights;
+    };
+    thread_local Cached cache[3];
+    Cached& c = cache[static_cast<int>(profile)];
+    if (c.strength != strength || c.falloff.size() != static_cast<std::size_t>(n) ||
+        std::memcmp(c.falloff.data(), falloff, sizeof(float) * static_cast<std::size_t>(n)) != 0) {
+        c.falloff.assign(falloff, falloff + n);
+        c.strength = strength;
+        BuildWeights(falloff, n, strength, profile, c.weights);
+    }
+    return c.weights.data();
+}
+
+} // namespace
+
+void SetBrush(StepParams& params, const Mesh& mesh, const Brush& brush, Profile profile)
+{
+    params.weights = Weights(brush.table(), brush.tableSize(), brush.strength(), profile);
     params.vertices = mesh.vertices;
     params.columns = mesh.columns;
     params.rows = mesh.rows;

@@ -24,12 +24,13 @@ Block BlockAround(double ax, double ay, double bx, double by, double radius, int
 // The weight a step gives the brush's falloff table.
 enum class Profile {
     Falloff, // strength x falloff
+    Smooth,  // strength x falloff^(10/7): the same bump with a slope that fades out at the rim
     Broad,   // strength x falloff^(3/4): reaches further toward the rim, still ending there
 };
 
-// Copies the brush's geometry into the step's parameters, with its weights built into
-// `table` (which must live as long as the step).
-void SetBrush(StepParams& params, const Mesh& mesh, const Brush& brush, Profile profile, std::vector<float>& table);
+// Copies the brush's geometry and weights into the step's parameters. The weights stay
+// valid until the next step of the same profile on this thread.
+void SetBrush(StepParams& params, const Mesh& mesh, const Brush& brush, Profile profile);
 
 // Which old values a step's kernel reads: its own vertex only (the kernel saves it to
 // scratch as it goes), or the block around it (copied to scratch first).
