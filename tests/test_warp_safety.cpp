@@ -225,6 +225,7 @@ void TestWarpSafety::mapNeverFolds_data()
     QTest::newRow("drag to and fro") << 3;
     QTest::newRow("long run of large strokes") << 4;
     QTest::newRow("grow, shrink and reconstruct held in turn") << 5;
+    QTest::newRow("long drags piling content up, then reconstruct") << 6;
 }
 
 // The map p -> p + d(p) keeps the orientation of every triangle of every mesh cell,
@@ -246,6 +247,13 @@ void TestWarpSafety::mapNeverFolds()
         RandomStrokes strokes(78, w, h, 160);
         for (int s = 0; s < 800; ++s)
             strokes.next(step);
+    } else if (scenario == 6) {
+        // Content dragged far into one place again and again squeezes a whole region, which
+        // later steps can only scale back; Reconstruct then sweeps over it.
+        for (int s = 0; s < 40; ++s)
+            step(DistortDrag, Square(20 + s % 3, 50, 90), Square(100 - s % 4, 48 + s % 5, 90));
+        for (int s = 0; s < 10; ++s)
+            scene.tick(DistortReconstruct, 40 + 5 * s, 50, 60);
     } else if (scenario == 5) {
         // Holds at spots overlapping each other, so that each works on the others' field.
         const DistortType kinds[] = {DistortGrow, DistortShrink, DistortReconstruct};

@@ -31,10 +31,24 @@ inline float CellArea(float ax, float ay, float bx, float by, float cx, float cy
     return m1 < m2 ? m1 : m2;
 }
 
-// A cell may end a step smaller than the minimum only if the step did not shrink it.
+// Below the minimum a cell may still shrink a little per step, down to a floor of a
+// sixteenth of it, so that a squeezed region can move on at all; below the floor it may
+// only grow. No cell ever folds.
+inline constexpr float kFloorCellArea = kMinCellArea / 16;
+inline constexpr float kSmallCellShrink = 0.8f;
+
+// The smallest area a cell of area `before` may be left with by a step.
+inline float CellLimit(float before)
+{
+    if (before > kMinCellArea)
+        return kMinCellArea;
+    const float shrunk = kSmallCellShrink * before;
+    return shrunk > kFloorCellArea ? shrunk : (before < kFloorCellArea ? before : kFloorCellArea);
+}
+
 inline bool CellAcceptable(float after, float before)
 {
-    return after > kMinCellArea || after >= before;
+    return after > kMinCellArea || after >= CellLimit(before);
 }
 
 } // namespace warp

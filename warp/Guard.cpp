@@ -6,8 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <array>
-#include <set>
-#include <unordered_map>
+#include <limits>
+#include <memory>
+#include <vector>
 
 namespace warp {
 
@@ -20,38 +21,53 @@ constexpr int kLevels = 256;
 // leaving a zigzag whose tiny cells would hold every later step.
 constexpr float kFadePerPixel = 4.0f;
 constexpr int kMinFade = 2;
-constexpr int kMaxFade = 64;
+constexpr int kMaxFade = 1 << 14; // within the block in any case
 // Rounds of holding and fading before the last plain round of holding.
 constexpr int kFadeRounds = 3;
-
-struct Partial {
-    std::int32_t fullX, fullY; // the whole step
-    std::int32_t oldX, oldY;
-    int level;                 // share kept, in 1/kLevels
-};
+// Searches a mend may spend per cell listed (or at least) before a step that may be
+// scaled back as a whole is.
+constexpr long kSearchesPerCell = 4;
+constexpr long kLeastSearches = 2048;
+// So many cells listed at once mean a large squeezed region: such a step is scaled back as
+// a whole straight away, where allowed.
+constexpr std::size_t kManyCells = 1024;
 
 std::int32_t Between(std::int32_t from, std::int32_t to, int level)
 {
     if (level >= kLevels)
         return to;
-    const float share = static_cast<float>(level) / kLevels;
+    const float share = static_cast<float>(level) * (1.0f / kLevels);
     const float v = static_cast<float>(to - from) * share;
     return from + static_cast<std::int32_t>(v + (v >= 0.0f ? 0.5f : -0.5f));
 }
 
+// The held shares of the block's vertices, kept in arrays over the block: a mend may hold
+// many thousands of them.
 class Mender {
 public:
-    Mender(const Mesh& mesh, const StepParams& params, const Disc& disc) : m_mesh(mesh), m_params(params), m_disc(disc) {}
+    Mender(const Mesh& mesh, const StepParams& params, const Disc& disc)
+        : m_mesh(mesh), m_params(params), m_disc(disc),
+          m_level(static_cast<std::size_t>(params.blockWidth) * params.blockHeight, kLevels),
+          m_full(new std::int32_t[2 * m_level.size()])
+    {
+    }
+
+    bool inBlock(int i, int j) const
+    {
+        return i >= m_params.blockX0 && j >= m_params.blockY0 && i < m_params.blockX0 + m_params.blockWidth &&
+               j < m_params.blockY0 + m_params.blockHeight;
+    }
 
     // One corner's displacement with its move held to `level` (or as it stands).
     void corner(int i, int j, int level, std::int32_t& x, std::int32_t& y) const
     {
-        const auto it = m_partial.find(key(i, j));
-        if (it != m_partial.end()) {
-            const Partial& p = it->second;
-            const int l = std::min(level, p.level);
-            x = Between(p.oldX, p.fullX, l);
-            y = Between(p.oldY, p.fullY, l);
+        const std::size_t at = slot(i, j);
+        if (m_level[at] < kLevels) {
+            const int l = std::min(level, int(m_level[at]));
+            std::int32_t ox, oy;
+            OldDisplacement(m_mesh, m_params, m_disc, i, j, ox, oy);
+            x = Between(ox, m_full[2 * at], l);
+            y = Between(oy, m_full[2 * at + 1], l);
             return;
         }
         const _VERTEX& v = m_mesh.row(j)[i];
@@ -87,50 +103,167 @@ public:
         return CellArea(f(v[0]), f(v[1]), f(v[2]), f(v[3]), f(v[4]), f(v[5]), f(v[6]), f(v[7]));
     }
 
-    // The largest move (pixels) of a held corner, and the box of held corners.
-    float largestMove() const { return m_largestMove; }
-    const ChangedBox& held() const { return m_held; }
-    int level(int i, int j) const
+    // The displacement the whole step gives a vertex.
+    void full(int i, int j, std::int32_t& x, std::int32_t& y) const
     {
-        const auto it = m_partial.find(key(i, j));
-        return it == m_partial.end() ? kLevels : it->second.level;
+        const std::size_t at = slot(i, j);
+        if (inBlock(i, j) && m_level[at] < kLevels) {
+            x = m_full[2 * at];
+            y = m_full[2 * at + 1];
+            return;
+        }
+        x = DisplacementX(m_mesh.row(j)[i]);
+        y = DisplacementY(m_mesh.row(j)[i]);
+    }
+    void old(int i, int j, std::int32_t& x, std::int32_t& y) const { OldDisplacement(m_mesh, m_params, m_disc, i, j, x, y); }
+
+    // The area of a cell as the mesh holds it now.
+    float areaNow(const Cell& c) const
+    {
+        auto f = [](std::int32_t u) { return static_cast<float>(u >> 6); };
+        const _VERTEX* a = m_mesh.row(c.j) + c.i;
+        const _VERTEX* b = m_mesh.row(c.j + 1) + c.i;
+        return CellArea(f(a[0].x), f(a[0].y), f(a[1].x), f(a[1].y), f(b[0].x), f(b[0].y), f(b[1].x), f(b[1].y));
     }
 
-    // Holds the corner's move to `level`; true if that changed it.
+    // The largest move (pixels) of a held corner, and the box of held corners.
+    float largestMove() const { return std::sqrt(m_largestMove2) / kUnitsPerPixel; }
+    const ChangedBox& held() const { return m_held; }
+    int level(int i, int j) const { return inBlock(i, j) ? m_level[slot(i, j)] : kLevels; }
+
+    // Holds the corner's move to `level`; true if that changed it. Only vertices of the
+    // disc move in a step, and they all lie in the block.
     bool hold(int i, int j, int level)
     {
-        auto it = m_partial.find(key(i, j));
-        if (it == m_partial.end()) {
-            const _VERTEX& v = m_mesh.row(j)[i];
-            Partial p{DisplacementX(v), DisplacementY(v), 0, 0, kLevels};
-            OldDisplacement(m_mesh, m_params, m_disc, i, j, p.oldX, p.oldY);
-            if (p.fullX == p.oldX && p.fullY == p.oldY)
-                return false; // the step did not move it
-            it = m_partial.emplace(key(i, j), p).first;
-        }
-        Partial& p = it->second;
-        if (level >= p.level)
+        if (!m_disc.contains(i, j))
             return false;
-        p.level = level;
-        const float move = std::hypot(static_cast<float>(p.fullX - p.oldX), static_cast<float>(p.fullY - p.oldY));
-        m_largestMove = std::max(m_largestMove, move / kUnitsPerPixel);
+        const std::size_t at = slot(i, j);
+        if (level >= m_level[at])
+            return false;
+        std::int32_t ox, oy;
+        OldDisplacement(m_mesh, m_params, m_disc, i, j, ox, oy);
+        _VERTEX& v = m_mesh.row(j)[i];
+        if (m_level[at] == kLevels) {
+            if (DisplacementX(v) == ox && DisplacementY(v) == oy)
+                return false; // the step did not move it
+            m_full[2 * at] = DisplacementX(v);
+            m_full[2 * at + 1] = DisplacementY(v);
+        }
+        m_level[at] = static_cast<std::uint16_t>(level);
+        const std::int32_t fx = m_full[2 * at], fy = m_full[2 * at + 1];
+        const float mx = static_cast<float>(fx - ox), my = static_cast<float>(fy - oy);
+        m_largestMove2 = std::max(m_largestMove2, mx * mx + my * my);
         m_held = m_held.empty() ? ChangedBox{i, j, i, j}
                                 : ChangedBox{std::min(m_held.i0, i), std::min(m_held.j0, j), std::max(m_held.i1, i),
                                              std::max(m_held.j1, j)};
-        _VERTEX& v = m_mesh.row(j)[i];
-        v = MakeVertex(Between(p.oldX, p.fullX, level), Between(p.oldY, p.fullY, level), Protection(v));
+        v = MakeVertex(Between(ox, fx, level), Between(oy, fy, level), Protection(v));
+        return true;
+    }
+
+    // Every vertex of the disc at `level` of its move (the whole step scaled back).
+    void holdAll(int level)
+    {
+        for (int j = m_disc.rows.lo; j <= m_disc.rows.hi; ++j) {
+            const Span c = m_disc.chord(j);
+            for (int i = c.lo; i <= c.hi; ++i) {
+                const std::size_t at = slot(i, j);
+                _VERTEX& v = m_mesh.row(j)[i];
+                if (m_level[at] == kLevels) {
+                    m_full[2 * at] = DisplacementX(v);
+                    m_full[2 * at + 1] = DisplacementY(v);
+                }
+                std::int32_t ox, oy;
+                old(i, j, ox, oy);
+                m_level[at] = static_cast<std::uint16_t>(std::min(level, kLevels - 1));
+                v = MakeVertex(Between(ox, m_full[2 * at], level), Between(oy, m_full[2 * at + 1], level), Protection(v));
+            }
+        }
+        if (!m_disc.rows.empty())
+            m_held = {0, m_disc.rows.lo, m_mesh.columns - 1, m_disc.rows.hi};
+    }
+
+    // True if every cell touching the disc is acceptable as the mesh holds it now.
+    bool discAcceptable() const
+    {
+        for (int j = std::max(m_disc.rows.lo - 1, 0); j <= std::min(m_disc.rows.hi, m_mesh.rows - 2); ++j) {
+            Span s = m_disc.chord(j);
+            const Span t = m_disc.chord(j + 1);
+            if (s.empty() || (!t.empty() && t.lo < s.lo))
+                s.lo = t.lo;
+            if (s.empty() || (!t.empty() && t.hi > s.hi))
+                s.hi = t.hi;
+            for (int i = std::max(s.lo - 1, 0); i <= std::min(s.hi, m_mesh.columns - 2); ++i) {
+                const Cell c{j, i};
+                const float now = areaNow(c);
+                if (!(now > kMinCellArea) && !CellAcceptable(now, oldArea(c)))
+                    return false;
+            }
+        }
         return true;
     }
 
 private:
-    std::int64_t key(int i, int j) const { return static_cast<std::int64_t>(j) * m_mesh.columns + i; }
+    std::size_t slot(int i, int j) const
+    {
+        return static_cast<std::size_t>(j - m_params.blockY0) * m_params.blockWidth + static_cast<std::size_t>(i - m_params.blockX0);
+    }
 
     const Mesh& m_mesh;
     const StepParams& m_params;
     const Disc& m_disc;
-    std::unordered_map<std::int64_t, Partial> m_partial;
-    float m_largestMove = 0;
+    std::vector<std::uint16_t> m_level;        // kLevels: not held
+    std::unique_ptr<std::int32_t[]> m_full;    // the whole step of each held vertex
+    float m_largestMove2 = 0;
     ChangedBox m_held;
+};
+
+// Cells waiting to be checked, taken in rounds in row order, so that the result never
+// depends on how the step was split; each cell is listed at most once at a time.
+class WorkList {
+public:
+    WorkList(const Mesh& mesh, const StepParams& params)
+        : m_mesh(mesh), m_params(params), m_queued(static_cast<std::size_t>(params.blockWidth) * params.blockHeight, 0)
+    {
+    }
+
+    bool empty() const { return m_next.empty(); }
+    void add(int i, int j)
+    {
+        if (i < std::max(m_params.blockX0, 0) || j < std::max(m_params.blockY0, 0) || i > m_mesh.columns - 2 ||
+            j > m_mesh.rows - 2 || i >= m_params.blockX0 + m_params.blockWidth - 1 ||
+            j >= m_params.blockY0 + m_params.blockHeight - 1)
+            return;
+        std::uint8_t& q = m_queued[static_cast<std::size_t>(j - m_params.blockY0) * m_params.blockWidth +
+                                   static_cast<std::size_t>(i - m_params.blockX0)];
+        if (!q) {
+            q = 1;
+            m_next.push_back({j, i});
+        }
+    }
+    // The cells around a vertex.
+    void around(int i, int j)
+    {
+        for (int dj = -1; dj <= 0; ++dj)
+            for (int di = -1; di <= 0; ++di)
+                add(i + di, j + dj);
+    }
+    // The next round, in row order; its cells may be listed again while it runs.
+    std::vector<Cell> take()
+    {
+        std::vector<Cell> round;
+        round.swap(m_next);
+        std::sort(round.begin(), round.end());
+        for (const Cell& c : round)
+            m_queued[static_cast<std::size_t>(c.j - m_params.blockY0) * m_params.blockWidth +
+                     static_cast<std::size_t>(c.i - m_params.blockX0)] = 0;
+        return round;
+    }
+
+private:
+    const Mesh& m_mesh;
+    const StepParams& m_params;
+    std::vector<std::uint8_t> m_queued;
+    std::vector<Cell> m_next;
 };
 
 } // namespace
@@ -152,36 +285,37 @@ void OldDisplacement(const Mesh& mesh, const StepParams& params, const Disc& dis
 namespace {
 
 // Holds corners of unacceptable cells until every cell in the work list passes.
-void Settle(const Mesh& mesh, Mender& mender, std::set<Cell>& work)
+// Returns false if it gave up after `budget` searches (the work list is then left as is).
+bool Settle(Mender& mender, WorkList& work, long& budget)
 {
-    while (!work.empty()) {
-        const Cell cell = *work.begin();
-        work.erase(work.begin());
-        const float before = mender.oldArea(cell);
-        if (CellAcceptable(mender.area(cell, kLevels), before))
-            continue;
-        // The largest share found that passes; none at all restores the cell as it was.
-        int lo = 0, hi = kLevels;
-        while (hi - lo > 1) {
-            const int mid = (lo + hi) / 2;
-            (CellAcceptable(mender.area(cell, mid), before) ? lo : hi) = mid;
+    while (!work.empty())
+        for (const Cell& cell : work.take()) {
+            const float now = mender.areaNow(cell);
+            if (now > kMinCellArea)
+                continue;
+            const float before = mender.oldArea(cell);
+            if (CellAcceptable(now, before))
+                continue;
+            if (--budget < 0)
+                return false;
+            // The largest share found that passes; none at all restores the cell as it was.
+            int lo = 0, hi = kLevels;
+            while (hi - lo > 1) {
+                const int mid = (lo + hi) / 2;
+                (CellAcceptable(mender.area(cell, mid), before) ? lo : hi) = mid;
+            }
+            for (const auto& [ci, cj] : {std::pair{cell.i, cell.j}, {cell.i + 1, cell.j}, {cell.i, cell.j + 1},
+                                         {cell.i + 1, cell.j + 1}})
+                if (mender.hold(ci, cj, lo))
+                    work.around(ci, cj); // the cells around the corner changed with it
         }
-        for (const auto& [ci, cj] : {std::pair{cell.i, cell.j}, {cell.i + 1, cell.j}, {cell.i, cell.j + 1},
-                                     {cell.i + 1, cell.j + 1}})
-            if (mender.hold(ci, cj, lo))
-                for (int dj = -1; dj <= 0; ++dj) // the cells around the corner changed with it
-                    for (int di = -1; di <= 0; ++di) {
-                        const int i = ci + di, j = cj + dj;
-                        if (i >= 0 && j >= 0 && i <= mesh.columns - 2 && j <= mesh.rows - 2)
-                            work.insert({j, i});
-                    }
-    }
+    return true;
 }
 
 // Lets the share rise from every held corner no faster than one level per `rise` of
 // distance (chamfer, 3 across an edge and 4 across a diagonal, in thirds of a vertex):
 // holds the corners around them accordingly and lists their cells for checking.
-void Fade(const Mesh& mesh, const StepParams& params, Mender& mender, std::set<Cell>& work)
+void Fade(const StepParams& params, Mender& mender, WorkList& work)
 {
     const int fade = std::clamp(static_cast<int>(std::ceil(kFadePerPixel * mender.largestMove())), kMinFade, kMaxFade);
     const ChangedBox& held = mender.held();
@@ -219,12 +353,78 @@ void Fade(const Mesh& mesh, const StepParams& params, Mender& mender, std::set<C
     for (int j = j0; j <= j1; ++j)
         for (int i = i0; i <= i1; ++i)
             if (mender.hold(i, j, at(i, j) / scale))
-                for (int dj = -1; dj <= 0; ++dj)
-                    for (int di = -1; di <= 0; ++di) {
-                        const int ci = i + di, cj = j + dj;
-                        if (ci >= 0 && cj >= 0 && ci <= mesh.columns - 2 && cj <= mesh.rows - 2)
-                            work.insert({cj, ci});
-                    }
+                work.around(i, j);
+}
+
+// The largest share of the step its four corners may take together and leave the cell
+// acceptable, in levels, solved from the triangles' areas: each is a quadratic in the share.
+// Slightly on the safe side; the cells are checked afterwards all the same.
+int SafeLevel(const Mender& mender, const Cell& c)
+{
+    double ox[4], oy[4], dx[4], dy[4];
+    const std::pair<int, int> corners[4] = {{c.i, c.j}, {c.i + 1, c.j}, {c.i, c.j + 1}, {c.i + 1, c.j + 1}};
+    for (int k = 0; k < 4; ++k) {
+        std::int32_t x, y, fx, fy;
+        mender.old(corners[k].first, corners[k].second, x, y);
+        mender.full(corners[k].first, corners[k].second, fx, fy);
+        // Positions relative to the cell's top-left corner, in 1/1024 pixel.
+        ox[k] = x + (k & 1) * double(kUnitsPerPixel);
+        oy[k] = y + (k >> 1) * double(kUnitsPerPixel);
+        dx[k] = double(fx) - x;
+        dy[k] = double(fy) - y;
+    }
+    // The four triangles of CellArea: corners (0 1 2), (1 3 2), (0 1 3), (0 3 2).
+    const int triangles[4][3] = {{0, 1, 2}, {1, 3, 2}, {0, 1, 3}, {0, 3, 2}};
+    double before = 1e300;
+    double a[4], b[4], q[4];
+    for (int t = 0; t < 4; ++t) {
+        const int p = triangles[t][0], u = triangles[t][1], v = triangles[t][2];
+        const double e1x = ox[u] - ox[p], e1y = oy[u] - oy[p], e2x = ox[v] - ox[p], e2y = oy[v] - oy[p];
+        const double g1x = dx[u] - dx[p], g1y = dy[u] - dy[p], g2x = dx[v] - dx[p], g2y = dy[v] - dy[p];
+        a[t] = e1x * e2y - e1y * e2x;
+        b[t] = e1x * g2y - e1y * g2x + g1x * e2y - g1y * e2x;
+        q[t] = g1x * g2y - g1y * g2x;
+        before = std::min(before, a[t]);
+    }
+    const double target = before > kMinCellArea ? 1.5 * kMinCellArea : std::min(1.1 * CellLimit(float(before)), before);
+    double share = 1.0;
+    for (int t = 0; t < 4; ++t) {
+        // The first share in (0, 1] where a + b s + q s^2 falls to the target.
+        const double c0 = a[t] - target;
+        if (c0 < 0)
+            return 0;
+        double root = 2.0;
+        if (std::abs(q[t]) < 1e-12 * (std::abs(b[t]) + 1)) {
+            if (b[t] < 0)
+                root = c0 / -b[t];
+        } else {
+            const double disc = b[t] * b[t] - 4 * q[t] * c0;
+            if (disc >= 0) {
+                const double r = std::sqrt(disc);
+                for (const double s : {(-b[t] - r) / (2 * q[t]), (-b[t] + r) / (2 * q[t])})
+                    if (s > 0)
+                        root = std::min(root, s);
+            }
+        }
+        share = std::min(share, root);
+    }
+    return std::clamp(static_cast<int>(0.9 * share * kLevels), 0, kLevels);
+}
+
+// The whole step scaled back as far as the cells listed need, then further until every
+// cell passes (at worst to nothing, the field as it was).
+ChangedBox ScaleWhole(Mender& mender, const std::vector<Cell>& cells)
+{
+    int level = kLevels;
+    for (const Cell& c : cells)
+        level = std::min(level, SafeLevel(mender, c));
+    for (;;) {
+        mender.holdAll(level);
+        if (level == 0 || mender.discAcceptable())
+            break;
+        level /= 2;
+    }
+    return mender.held();
 }
 
 } // namespace
@@ -234,17 +434,37 @@ ChangedBox MendFolds(const Mesh& mesh, const StepParams& params, const Disc& dis
     if (cells.empty())
         return {};
     Mender mender(mesh, params, disc);
-    // An ordered work list, so that the result never depends on how the step was split.
-    std::set<Cell> work(cells.begin(), cells.end());
-    Settle(mesh, mender, work);
-    for (int round = 0; round < kFadeRounds && !mender.held().empty(); ++round) {
-        Fade(mesh, params, mender, work);
+    std::sort(cells.begin(), cells.end());
+    if (params.mayScaleWhole && cells.size() > kManyCells)
+        return ScaleWhole(mender, cells);
+    WorkList work(mesh, params);
+    // Each listed cell's corners first take the share worked out for the cell, then the
+    // shares fade back up around them; every cell they touch is checked, and any still
+    // unacceptable is settled corner by corner.
+    std::vector<int> levels;
+    for (const Cell& c : cells)
+        levels.push_back(SafeLevel(mender, c));
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        const Cell& c = cells[k];
+        for (const auto& [ci, cj] : {std::pair{c.i, c.j}, {c.i + 1, c.j}, {c.i, c.j + 1}, {c.i + 1, c.j + 1}})
+            if (mender.hold(ci, cj, levels[k]))
+                work.around(ci, cj);
+        work.add(c.i, c.j);
+    }
+    // Reconstruct is settled however long it takes: it may not be scaled back.
+    long budget = params.mayScaleWhole ? std::max<long>(kSearchesPerCell * static_cast<long>(cells.size()), kLeastSearches)
+                                       : std::numeric_limits<long>::max();
+    bool settled = true;
+    for (int round = 0; round < kFadeRounds && !mender.held().empty() && settled; ++round) {
+        Fade(params, mender, work);
         if (work.empty())
             break;
-        Settle(mesh, mender, work);
+        settled = Settle(mender, work, budget);
     }
-    // Pixels change wherever a corner was held; a fade only spreads within the block.
-    return mender.held();
+    if (settled || !params.mayScaleWhole)
+        return mender.held(); // pixels change wherever a corner was held
+    // Holding corner by corner does not settle (a large squeezed region).
+    return ScaleWhole(mender, cells);
 }
 
 } // namespace warp

@@ -58,6 +58,9 @@ struct StepParams {
     // Drag: the move at full weight, pixels.
     float shiftX = 0;
     float shiftY = 0;
+    // Whether a step whose folds do not settle vertex by vertex may be scaled back as a
+    // whole (not Reconstruct, which must always make progress).
+    bool mayScaleWhole = true;
 
     _VERTEX* row(int j) const { return vertices + static_cast<std::ptrdiff_t>(j) * columns; }
     // The index (in vertices) of vertex (i, j) in `old`.

@@ -219,6 +219,7 @@ void Stroke::reconstruct(Point at, float share, float pullPerRadius)
     StepParams params;
     SetBrush(params, m_mesh, brush, Profile::Broad);
     params.shareRemoved = share;
+    params.mayScaleWhole = false;
     params.pull = static_cast<float>(pullPerRadius * radius() * kUnitsPerPixel);
     SweepStep(m_mesh, brush, block, params, ActiveKernels().reconstruct, Reads::Vertex, m_scratch, m_canvas);
 }
