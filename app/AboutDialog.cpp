@@ -1,7 +1,7 @@
 #include "app/AboutDialog.h"
 
-#include "app/Prompt.h"
-#include "resources/StringTable.h"
+#include "common/Prompt.h"
+#include "common/StringTable.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>

@@ -1,11 +1,11 @@
 #include "app/DocumentManager.h"
 
-#include "app/CommandIds.h"
-#include "app/FrameState.h"
-#include "app/Settings.h"
+#include "common/CommandIds.h"
+#include "common/FrameState.h"
+#include "common/Settings.h"
 #include "app/UiPrompt.h"
 #include "document/KelvaraDoc.h"
-#include "resources/StringTable.h"
+#include "common/StringTable.h"
 #include "view/KelvaraView.h"
 
 #include <QDir>

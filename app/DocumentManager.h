@@ -2,7 +2,7 @@
 // gives each a window in the document area, and tracks the active view.
 #pragma once
 
-#include "app/CommandTarget.h"
+#include "common/CommandTarget.h"
 
 #include <QObject>
 #include <QPointer>

@@ -5,7 +5,7 @@
 #include "app/CommandRouter.h"
 #include "app/LockIndicators.h"
 #include "resources/Icons.h"
-#include "resources/StringTable.h"
+#include "common/StringTable.h"
 
 #include <QAction>
 #include <QDockWidget>

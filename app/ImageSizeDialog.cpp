@@ -1,7 +1,7 @@
 #include "app/ImageSizeDialog.h"
 
-#include "app/Settings.h"
-#include "resources/StringTable.h"
+#include "common/Settings.h"
+#include "common/StringTable.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>

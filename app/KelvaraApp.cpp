@@ -1,18 +1,18 @@
 #include "app/KelvaraApp.h"
 
 #include "app/AboutDialog.h"
-#include "app/CommandIds.h"
+#include "common/CommandIds.h"
 #include "app/CommandRouter.h"
 #include "app/DocumentManager.h"
 #include "app/MainFrame.h"
 #include "app/Menus.h"
-#include "app/Settings.h"
+#include "common/Settings.h"
 #include "app/SettingsCommands.h"
 #include "app/UiPrompt.h"
 #include "capture/DevMan.h"
 #include "document/KelvaraDoc.h"
 #include "resources/Resources.h"
-#include "resources/StringTable.h"
+#include "common/StringTable.h"
 #include "view/KelvaraView.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // state that belongs to no window (the start choice, the grabbed frame).
 #pragma once
 
-#include "app/CommandTarget.h"
+#include "common/CommandTarget.h"
 
 #include <QByteArray>
 #include <QObject>

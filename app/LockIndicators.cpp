@@ -1,6 +1,6 @@
 #include "app/LockIndicators.h"
 
-#include "resources/StringTable.h"
+#include "common/StringTable.h"
 
 #include <QGuiApplication>
 #include <QLabel>

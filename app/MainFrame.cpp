@@ -2,11 +2,11 @@
 
 #include "app/BarPlacement.h"
 #include "app/CommandRouter.h"
-#include "app/Settings.h"
+#include "common/Settings.h"
 #include "app/UiPrompt.h"
-#include "document/Archive.h"
+#include "common/Archive.h"
 #include "resources/Resources.h"
-#include "resources/StringTable.h"
+#include "common/StringTable.h"
 
 #include <QAction>
 #include <QIcon>

@@ -2,10 +2,10 @@
 // documents (current tool, colour, brush size, re-base flag, watermark texts, maximum size).
 #pragma once
 
-#include "app/CommandIds.h"
-#include "app/CommandTarget.h"
-#include "app/FrameState.h"
-#include "app/FrameStateBlock.h"
+#include "common/CommandIds.h"
+#include "common/CommandTarget.h"
+#include "common/FrameState.h"
+#include "common/FrameStateBlock.h"
 
 #include <QImage>
 #include <QMainWindow>

@@ -1,6 +1,6 @@
 #include "app/Menus.h"
 
-#include "app/CommandIds.h"
+#include "common/CommandIds.h"
 #include "app/CommandRouter.h"
 
 #include <QAction>

@@ -1,9 +1,9 @@
 #include "app/SettingsCommands.h"
 
-#include "app/CommandIds.h"
-#include "app/FrameState.h"
+#include "common/CommandIds.h"
+#include "common/FrameState.h"
 #include "app/ImageSizeDialog.h"
-#include "app/Settings.h"
+#include "common/Settings.h"
 #include "app/UiPrompt.h"
 #include "app/WatermarkDialog.h"
 

@@ -2,7 +2,7 @@
 // its dialog and, only on OK, writes the settings store and makes the new values effective.
 #pragma once
 
-#include "app/CommandTarget.h"
+#include "common/CommandTarget.h"
 
 #include <functional>
 

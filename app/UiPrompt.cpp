@@ -1,6 +1,6 @@
 #include "app/UiPrompt.h"
 
-#include "resources/StringTable.h"
+#include "common/StringTable.h"
 
 #include <QColorDialog>
 #include <QDesktopServices>

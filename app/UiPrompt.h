@@ -2,7 +2,7 @@
 // dialogs. Tests derive from it and answer instead of the user.
 #pragma once
 
-#include "app/Prompt.h"
+#include "common/Prompt.h"
 
 #include <QColor>
 #include <QFont>

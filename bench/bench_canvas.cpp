@@ -1,7 +1,7 @@
 // Cost of one stroke tick (warp step, back-buffer render, present) and of one repaint of a
 // 1600 x 900 canvas, offscreen.
-#include "app/CommandIds.h"
-#include "app/FrameState.h"
+#include "common/CommandIds.h"
+#include "common/FrameState.h"
 #include "app/UiPrompt.h"
 #include "canvas/PictDialog.h"
 #include "document/DibFrame.h"

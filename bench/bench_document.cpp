@@ -1,5 +1,5 @@
-#include "app/FrameState.h"
-#include "app/Prompt.h"
+#include "common/FrameState.h"
+#include "common/Prompt.h"
 #include "document/KelvaraDoc.h"
 #include "document/PictureLoader.h"
 

@@ -1,6 +1,6 @@
 #include "canvas/OffsetMesh.h"
 
-#include "document/Archive.h"
+#include "common/Archive.h"
 
 #include <cmath>
 

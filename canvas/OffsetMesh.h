@@ -3,7 +3,7 @@
 // and the falloff table handed to the warp library with every step.
 #pragma once
 
-#include "canvas/PageMemory.h"
+#include "common/PageMemory.h"
 #include "warp/WarpImage.h"
 
 #include <cstddef>

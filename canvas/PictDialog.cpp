@@ -1,7 +1,7 @@
 #include "canvas/PictDialog.h"
 
-#include "app/CommandIds.h"
-#include "app/FrameState.h"
+#include "common/CommandIds.h"
+#include "common/FrameState.h"
 #include "app/UiPrompt.h"
 #include "canvas/CanvasHost.h"
 #include "canvas/TickDelivery.h"

@@ -1,12 +1,12 @@
 #include "document/KelvaraDoc.h"
 
-#include "app/CommandIds.h"
-#include "app/FrameState.h"
-#include "app/Prompt.h"
+#include "common/CommandIds.h"
+#include "common/FrameState.h"
+#include "common/Prompt.h"
 #include "document/DibFrame.h"
 #include "document/PictureFit.h"
 #include "document/PictureLoader.h"
-#include "resources/StringTable.h"
+#include "common/StringTable.h"
 
 #include <QCursor>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // deformation mesh, the job name and the one-slot undo store.
 #pragma once
 
-#include "app/CommandTarget.h"
+#include "common/CommandTarget.h"
 #include "canvas/OffsetMesh.h"
 #include "document/UndoStore.h"
 

@@ -2,7 +2,7 @@
 // view on the offscreen platform, with a scripted prompt.
 #pragma once
 
-#include "app/FrameState.h"
+#include "common/FrameState.h"
 #include "canvas/PictDialog.h"
 #include "document/DibFrame.h"
 #include "document/KelvaraDoc.h"

@@ -3,7 +3,7 @@
 // flag, Escape, the read-only Before canvas, undo and reset around strokes.
 #include "CanvasTestSupport.h"
 
-#include "app/CommandIds.h"
+#include "common/CommandIds.h"
 #include "canvas/TextToolDialog.h"
 
 #include <QPlainTextEdit>

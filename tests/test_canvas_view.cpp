@@ -3,8 +3,8 @@
 // second view of the same document.
 #include "CanvasTestSupport.h"
 
-#include "app/CommandIds.h"
-#include "resources/StringTable.h"
+#include "common/CommandIds.h"
+#include "common/StringTable.h"
 
 #include <QScrollBar>
 #include <QStyle>

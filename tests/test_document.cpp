@@ -1,7 +1,7 @@
-#include "app/FrameState.h"
+#include "common/FrameState.h"
 #include "document/DibFrame.h"
 #include "document/KelvaraDoc.h"
-#include "resources/StringTable.h"
+#include "common/StringTable.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedPrompt.h"
 

@@ -1,8 +1,8 @@
 // The main frame's bars and shared editing state, on the real widgets.
 #include "mainframe_rig.h"
 
-#include "app/CommandIds.h"
-#include "resources/StringTable.h"
+#include "common/CommandIds.h"
+#include "common/StringTable.h"
 
 #include <QDockWidget>
 #include <QLabel>

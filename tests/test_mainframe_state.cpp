@@ -2,9 +2,9 @@
 // carries back onto the real widgets.
 #include "mainframe_rig.h"
 
-#include "app/CommandIds.h"
-#include "app/FrameStateBlock.h"
-#include "document/Archive.h"
+#include "common/CommandIds.h"
+#include "common/FrameStateBlock.h"
+#include "common/Archive.h"
 
 #include <QBuffer>
 #include <QDockWidget>

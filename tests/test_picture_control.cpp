@@ -2,7 +2,7 @@
 // inverted caption, and the overlay that a read-only canvas never shows.
 #include "CanvasTestSupport.h"
 
-#include "app/CommandIds.h"
+#include "common/CommandIds.h"
 
 #include <QPainter>
 #include <QTabBar>

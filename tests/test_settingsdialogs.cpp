@@ -1,13 +1,13 @@
 // The Watermarks and Max image size commands on their real dialogs: values and the settings
 // store change only on OK.
-#include "app/CommandIds.h"
-#include "app/FrameState.h"
+#include "common/CommandIds.h"
+#include "common/FrameState.h"
 #include "app/ImageSizeDialog.h"
-#include "app/Settings.h"
+#include "common/Settings.h"
 #include "app/SettingsCommands.h"
 #include "support/ScriptedPrompt.h"
 #include "app/WatermarkDialog.h"
-#include "resources/StringTable.h"
+#include "common/StringTable.h"
 
 #include <QDialogButtonBox>
 #include <QFile>

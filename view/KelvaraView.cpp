@@ -1,11 +1,11 @@
 #include "view/KelvaraView.h"
 
-#include "app/CommandIds.h"
-#include "app/FrameState.h"
+#include "common/CommandIds.h"
+#include "common/FrameState.h"
 #include "app/UiPrompt.h"
 #include "canvas/PictDialog.h"
 #include "document/KelvaraDoc.h"
-#include "resources/StringTable.h"
+#include "common/StringTable.h"
 
 #include <QMdiSubWindow>
 #include <QPainter>

@@ -4,7 +4,7 @@
 // steps the zoom while keeping the visible centre in place.
 #pragma once
 
-#include "app/CommandTarget.h"
+#include "common/CommandTarget.h"
 #include "canvas/CanvasHost.h"
 
 #include <QWidget>

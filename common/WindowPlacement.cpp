@@ -1,6 +1,6 @@
-#include "app/WindowPlacement.h"
+#include "common/WindowPlacement.h"
 
-#include "document/Archive.h"
+#include "common/Archive.h"
 
 namespace klvr {
 

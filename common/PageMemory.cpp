@@ -1,4 +1,4 @@
-#include "canvas/PageMemory.h"
+#include "common/PageMemory.h"
 
 #include <sys/mman.h>
 

@@ -1,4 +1,4 @@
-#include "resources/StringTable.h"
+#include "common/StringTable.h"
 
 #include <QCoreApplication>
 

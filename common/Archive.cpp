@@ -1,4 +1,4 @@
-#include "document/Archive.h"
+#include "common/Archive.h"
 
 namespace klvr {
 

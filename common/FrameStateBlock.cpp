@@ -1,7 +1,7 @@
-#include "app/FrameStateBlock.h"
+#include "common/FrameStateBlock.h"
 
-#include "document/Archive.h"
-#include "document/ArchiveText.h"
+#include "common/Archive.h"
+#include "common/ArchiveText.h"
 
 namespace klvr {
 

@@ -3,7 +3,7 @@
 // visibility word for each of the nine bars, and the main window's placement record.
 #pragma once
 
-#include "app/WindowPlacement.h"
+#include "common/WindowPlacement.h"
 
 #include <QRgb>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "app/FrameState.h"
+#include "common/FrameState.h"
 
-#include "app/CommandIds.h"
-#include "app/FrameStateBlock.h"
-#include "document/Archive.h"
+#include "common/CommandIds.h"
+#include "common/FrameStateBlock.h"
+#include "common/Archive.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "document/ArchiveText.h"
+#include "common/ArchiveText.h"
 
-#include "document/Archive.h"
+#include "common/Archive.h"
 
 #include <QIODevice>
 #include <QStringDecoder>
