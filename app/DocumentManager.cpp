@@ -5,6 +5,7 @@
 #include "common/Settings.h"
 #include "app/UiPrompt.h"
 #include "document/KelvaraDoc.h"
+#include "common/StringIds.h"
 #include "common/StringTable.h"
 #include "view/KelvaraView.h"
 
@@ -64,8 +65,8 @@ CKelvaraDoc* DocumentManager::openDocument(const QString& path)
 CKelvaraDoc* DocumentManager::newDocumentFromFrame(const QByteArray& frame)
 {
     auto doc = makeDocument();
-    // The document name from string 129 and the running count of new documents.
-    const QString base = loadString(129).section(QLatin1Char('\n'), 1, 1);
+    // The document name from the document template string and the running count of new documents.
+    const QString base = loadString(klvr::str::DocumentTemplate).section(QLatin1Char('\n'), 1, 1);
     if (!doc->OnNewDocument(frame, base + QString::number(m_newCount + 1)))
         return nullptr;
     ++m_newCount;

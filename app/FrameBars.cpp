@@ -5,6 +5,7 @@
 #include "app/CommandRouter.h"
 #include "app/LockIndicators.h"
 #include "resources/Icons.h"
+#include "common/StringIds.h"
 #include "common/StringTable.h"
 
 #include <QAction>
@@ -23,8 +24,8 @@ using klvr::FrameStateBlock;
 
 namespace {
 
-constexpr int kIdleMessage = 57345;
-constexpr int kBrushSizeControl = 1017;
+constexpr int kIdleMessage = klvr::str::Ready;
+constexpr int kBrushSizeControl = klvr::str::BrushSizeControl;
 constexpr QSize kButtonImage(16, 16);
 
 // The tooltip of a bar button names its shortcut, which the menus may set later.
@@ -76,7 +77,7 @@ void CMainFrame::createDialogBars()
     auto* previewLayout = new QHBoxLayout(previewPane);
     previewLayout->setContentsMargins(4, 4, 4, 4);
     previewLayout->addWidget(m_previewLabel);
-    QDockWidget* preview = makeDockBar(this, 60004, QStringLiteral("PreviewBar"), previewPane);
+    QDockWidget* preview = makeDockBar(this, klvr::str::PreviewBar, QStringLiteral("PreviewBar"), previewPane);
     addDockWidget(Qt::RightDockWidgetArea, preview);
     preview->setFloating(true);
     preview->hide();
@@ -97,14 +98,14 @@ void CMainFrame::createDialogBars()
     m_brushLabel->setObjectName(QStringLiteral("1019"));
     m_brushLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_brushLabel->setMinimumWidth(
-        m_brushLabel->fontMetrics().horizontalAdvance(klvr::formatString(klvr::loadString(60014), 88888)));
+        m_brushLabel->fontMetrics().horizontalAdvance(klvr::formatString(klvr::loadString(klvr::str::BrushSizeWidth), 88888)));
     auto* sizePane = new QWidget;
     auto* sizeLayout = new QHBoxLayout(sizePane);
     sizeLayout->setContentsMargins(4, 2, 4, 2);
     sizeLayout->addWidget(m_brushSlider);
     sizeLayout->addWidget(m_brushLabel);
     sizeLayout->addStretch();
-    QDockWidget* customSize = makeDockBar(this, 60007, QStringLiteral("CustomSizeBar"), sizePane);
+    QDockWidget* customSize = makeDockBar(this, klvr::str::CustomSizeBar, QStringLiteral("CustomSizeBar"), sizePane);
     customSize->setFeatures(customSize->features() | QDockWidget::DockWidgetVerticalTitleBar);
     addDockWidget(Qt::TopDockWidgetArea, customSize);
     m_bars[FrameStateBlock::CustomSizeBar] = customSize;
@@ -146,20 +147,20 @@ void CMainFrame::createBars(klvr::CommandRouter& router, klvr::UiPrompt& prompt)
 {
     m_router = &router;
     m_prompt = &prompt;
-    QToolBar* file = createToolBar(FrameStateBlock::FileBar, 60001,
+    QToolBar* file = createToolBar(FrameStateBlock::FileBar, klvr::str::FileBar,
                                    {klvr::cmd::New, klvr::cmd::OpenImageFolder, klvr::cmd::SaveImage,
                                     klvr::cmd::Print, 0, klvr::cmd::UndoRedo, klvr::cmd::Reset});
-    QToolBar* zoom = createToolBar(FrameStateBlock::ZoomBar, 60002,
+    QToolBar* zoom = createToolBar(FrameStateBlock::ZoomBar, klvr::str::ZoomBar,
                                    {klvr::cmd::ZoomIn, klvr::cmd::ZoomOut, 0, klvr::tool::Hand});
-    QToolBar* color = createToolBar(FrameStateBlock::ColorBar, 60003, {klvr::cmd::Color});
+    QToolBar* color = createToolBar(FrameStateBlock::ColorBar, klvr::str::ColorBar, {klvr::cmd::Color});
     using namespace klvr::tool;
-    QToolBar* tools = createToolBar(FrameStateBlock::ToolsBar, 60005,
+    QToolBar* tools = createToolBar(FrameStateBlock::ToolsBar, klvr::str::ToolsBar,
                                     {Drag, Grow, Shrink, 0, Reconstruct, Protect, Unprotect, 0, Brush, Line,
                                      Rectangle, FilledRectangle, Ellipse, FilledEllipse, Pick, 0, Text, 0, Eraser});
-    QToolBar* size = createToolBar(FrameStateBlock::SizeBar, 60006,
+    QToolBar* size = createToolBar(FrameStateBlock::SizeBar, klvr::str::SizeBar,
                                    {klvr::brush::VerySmall, klvr::brush::Small, klvr::brush::Normal,
                                     klvr::brush::Large, klvr::brush::VeryLarge});
-    QToolBar* capture = createToolBar(FrameStateBlock::CaptureBar, 60019, {klvr::cmd::WebcamCapture});
+    QToolBar* capture = createToolBar(FrameStateBlock::CaptureBar, klvr::str::CaptureBar, {klvr::cmd::WebcamCapture});
 
     // Tools on the left; the others in one row at the top, right of the File bar.
     addToolBar(Qt::LeftToolBarArea, tools);

@@ -12,6 +12,7 @@
 #include "capture/DevMan.h"
 #include "document/KelvaraDoc.h"
 #include "resources/Resources.h"
+#include "common/StringIds.h"
 #include "common/StringTable.h"
 #include "view/KelvaraView.h"
 
@@ -105,7 +106,7 @@ bool CKelvaraApp::InitInstance(const QStringList& arguments)
     connect(m_documents.get(), &klvr::DocumentManager::documentCountChanged, this, &CKelvaraApp::refreshMenus);
     connect(m_documents.get(), &klvr::DocumentManager::activeViewChanged, m_router, &klvr::CommandRouter::updateActions);
     connect(m_documents.get(), &klvr::DocumentManager::frameTitleChanged, m_frame.get(),
-            [this] { m_frame->setWindowTitle(m_documents->frameTitle(klvr::loadString(128))); });
+            [this] { m_frame->setWindowTitle(m_documents->frameTitle(klvr::loadString(klvr::str::AppTitle))); });
     refreshMenus();
 
     m_frame->setAcceptDrops(true);
@@ -167,7 +168,7 @@ void CKelvaraApp::OnNew()
 
 void CKelvaraApp::OnOpenImageFolder()
 {
-    const QString folder = m_prompt.existingFolder(klvr::loadString(60011));
+    const QString folder = m_prompt.existingFolder(klvr::loadString(klvr::str::SelectFolder));
     if (!folder.isEmpty())
         OpenDocumentFile(folder);
 }
@@ -185,7 +186,7 @@ void CKelvaraApp::OnWebcamCapture()
 {
     const QStringList devices = m_devices.videoInputNames();
     if (devices.isEmpty()) {
-        m_prompt.message(klvr::Prompt::Icon::Warning, klvr::loadString(60020));
+        m_prompt.message(klvr::Prompt::Icon::Warning, klvr::loadString(klvr::str::NoVideoDevice));
         return;
     }
     if (!m_hooks.capture)
@@ -218,7 +219,7 @@ bool CKelvaraApp::onCommand(int id)
     case klvr::cmd::About: OnAppAbout(); return true;
     case klvr::cmd::PrintSetup: OnFilePrintSetup(); return true;
     case klvr::cmd::Community: m_prompt.openUrl(QStringLiteral(KLVR_COMMUNITY_URL)); return true;
-    case klvr::cmd::Documentation: m_prompt.openUrl(klvr::loadString(60030)); return true;
+    case klvr::cmd::Documentation: m_prompt.openUrl(klvr::loadString(klvr::str::DocumentationUrl)); return true;
     case klvr::cmd::Suggestions: m_prompt.openUrl(QStringLiteral(KLVR_SUGGESTIONS_URL)); return true;
     case klvr::cmd::Exit: m_frame->close(); return true;
     default: return false;

@@ -6,6 +6,7 @@
 #include "app/UiPrompt.h"
 #include "common/Archive.h"
 #include "resources/Resources.h"
+#include "common/StringIds.h"
 #include "common/StringTable.h"
 
 #include <QAction>
@@ -48,7 +49,7 @@ QImage renderThumbnail(const QImage* picture, bool blank, qreal scale)
 CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
 {
     klvr::initResources();
-    setWindowTitle(klvr::loadString(128));
+    setWindowTitle(klvr::loadString(klvr::str::AppTitle));
     setWindowIcon(QIcon(QStringLiteral(":/icons/klvr.svg")));
     m_mdiArea = new QMdiArea(this);
     m_mdiArea->setViewMode(QMdiArea::SubWindowView);
@@ -82,8 +83,8 @@ CMainFrame::~CMainFrame()
 void CMainFrame::readSettings()
 {
     const klvr::Settings settings;
-    m_strWMTopLeft = settings.readString(QStringLiteral("WMTopLeft"), klvr::loadString(60012));
-    m_strWMTopRight = settings.readString(QStringLiteral("WMTopRight"), klvr::loadString(60013));
+    m_strWMTopLeft = settings.readString(QStringLiteral("WMTopLeft"), klvr::loadString(klvr::str::WatermarkBefore));
+    m_strWMTopRight = settings.readString(QStringLiteral("WMTopRight"), klvr::loadString(klvr::str::WatermarkAfter));
     m_strWMBottomCenter = settings.readString(QStringLiteral("WMBottomCenter"), QString());
     m_nMaxImageSize = settings.maxImageSize();
 }
@@ -116,7 +117,7 @@ void CMainFrame::stepBrushSize(bool larger)
 
 void CMainFrame::updateBrushLabel()
 {
-    m_brushLabel->setText(klvr::formatString(klvr::loadString(60014), m_brushSlider->value()));
+    m_brushLabel->setText(klvr::formatString(klvr::loadString(klvr::str::BrushSizeWidth), m_brushSlider->value()));
 }
 
 void CMainFrame::UpdatePreview(const QImage* picture, bool blank)

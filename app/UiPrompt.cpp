@@ -1,5 +1,6 @@
 #include "app/UiPrompt.h"
 
+#include "common/StringIds.h"
 #include "common/StringTable.h"
 
 #include <QColorDialog>
@@ -22,7 +23,7 @@ Prompt::Answer UiPrompt::message(Icon icon, const QString& text, Buttons buttons
     case Buttons::YesNo: standard = QMessageBox::Yes | QMessageBox::No; break;
     case Buttons::YesNoCancel: standard = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
     }
-    QMessageBox box(kIcons[static_cast<int>(icon)], loadString(128), text, standard, m_parent);
+    QMessageBox box(kIcons[static_cast<int>(icon)], loadString(klvr::str::AppTitle), text, standard, m_parent);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     switch (box.exec()) {
     case QMessageBox::Cancel: return Answer::Cancel;

@@ -6,6 +6,7 @@
 #include "document/DibFrame.h"
 #include "document/PictureFit.h"
 #include "document/PictureLoader.h"
+#include "common/StringIds.h"
 #include "common/StringTable.h"
 
 #include <QCursor>
@@ -90,7 +91,7 @@ bool CKelvaraDoc::OnOpenDocument(const QString& path)
 {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists()) {
-        m_prompt.message(Prompt::Icon::Warning, klvr::formatString(klvr::loadString(60023), path));
+        m_prompt.message(Prompt::Icon::Warning, klvr::formatString(klvr::loadString(klvr::str::PathNotFound), path));
         return false;
     }
     if (info.isDir())
@@ -102,13 +103,13 @@ bool CKelvaraDoc::OnOpenDocument(const QString& path)
 
 bool CKelvaraDoc::OpenImageSet(const QString& folder)
 {
-    m_prompt.message(Prompt::Icon::Error, klvr::formatString(klvr::loadString(60017), folder));
+    m_prompt.message(Prompt::Icon::Error, klvr::formatString(klvr::loadString(klvr::str::LoadFailed), folder));
     return false;
 }
 
 bool CKelvaraDoc::LoadWorkspace(const QString& path)
 {
-    m_prompt.message(Prompt::Icon::Error, klvr::formatString(klvr::loadString(60017), path));
+    m_prompt.message(Prompt::Icon::Error, klvr::formatString(klvr::loadString(klvr::str::LoadFailed), path));
     return false;
 }
 
@@ -120,7 +121,7 @@ bool CKelvaraDoc::LoadPictureFile(const QString& path)
         picture = klvr::loadFittedPicture(path, m_frame.maxImageSize());
     }
     if (picture.isNull()) {
-        m_prompt.message(Prompt::Icon::Warning, klvr::loadString(60022));
+        m_prompt.message(Prompt::Icon::Warning, klvr::loadString(klvr::str::UnsupportedFormat));
         return false;
     }
     setPictures(picture);
@@ -139,7 +140,7 @@ bool CKelvaraDoc::OnNewDocument(const QByteArray& frame, const QString& title)
     if (!grabbed.isNull())
         klvr::FitToMaxImageSize(w, h, m_frame.maxImageSize());
     if (grabbed.isNull() || w <= 0 || h <= 0) {
-        m_prompt.message(Prompt::Icon::Warning, klvr::loadString(60022));
+        m_prompt.message(Prompt::Icon::Warning, klvr::loadString(klvr::str::UnsupportedFormat));
         return false;
     }
     setPictures(klvr::fitPicture(grabbed, w, h));

@@ -8,6 +8,7 @@
 #include "capture/DevMan.h"
 #include "document/DibFrame.h"
 #include "document/KelvaraDoc.h"
+#include "common/StringIds.h"
 #include "common/StringTable.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedPrompt.h"
@@ -277,7 +278,7 @@ void TestApp::webPagesOpenTheirAddresses()
     QCOMPARE(prompt.urls.size(), 3);
     for (const QString& url : prompt.urls)
         QVERIFY2(QUrl(url).host().endsWith("example.org"), qPrintable(url));
-    QCOMPARE(prompt.urls[1], klvr::loadString(60030));
+    QCOMPARE(prompt.urls[1], klvr::loadString(klvr::str::DocumentationUrl));
     QVERIFY(prompt.urls[2].endsWith("/en/klvr/suggestions"));
 }
 

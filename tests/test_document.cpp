@@ -1,6 +1,7 @@
 #include "common/FrameState.h"
 #include "document/DibFrame.h"
 #include "document/KelvaraDoc.h"
+#include "common/StringIds.h"
 #include "common/StringTable.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedPrompt.h"
@@ -94,7 +95,7 @@ void TestDocument::openDispatch_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("opens");
     QTest::addColumn<QString>("message");
-    const QString unsupported = klvr::loadString(60022);
+    const QString unsupported = klvr::loadString(klvr::str::UnsupportedFormat);
     QTest::newRow("picture") << "photo.jpg" << true << QString();
     QTest::newRow("double extension is a picture") << "photo.klvr.jpg" << true << QString();
     QTest::newRow("non-ASCII path") << "Porträt ñ 写真.png" << true << QString();
@@ -165,7 +166,7 @@ void TestDocument::zeroSidePictureIsRefused()
     CKelvaraDoc doc(m_frame, prompt);
     QVERIFY(!doc.OnOpenDocument(path("thin.png")));
     QVERIFY(!doc.isLoaded());
-    QCOMPARE(prompt.messages.at(0).text, klvr::loadString(60022));
+    QCOMPARE(prompt.messages.at(0).text, klvr::loadString(klvr::str::UnsupportedFormat));
 }
 
 void TestDocument::decoderAllocationLimitDoesNotApply()

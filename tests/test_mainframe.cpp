@@ -2,6 +2,7 @@
 #include "mainframe_rig.h"
 
 #include "common/CommandIds.h"
+#include "common/StringIds.h"
 #include "common/StringTable.h"
 
 #include <QDockWidget>
@@ -53,9 +54,9 @@ private slots:
         }
         // Floating captions come from the numbered strings.
         const std::pair<CMainFrame::Bar, int> captions[] = {
-            {FrameStateBlock::FileBar, 60001}, {FrameStateBlock::ZoomBar, 60002}, {FrameStateBlock::ColorBar, 60003},
-            {FrameStateBlock::PreviewBar, 60004}, {FrameStateBlock::ToolsBar, 60005}, {FrameStateBlock::SizeBar, 60006},
-            {FrameStateBlock::CustomSizeBar, 60007}, {FrameStateBlock::CaptureBar, 60019}};
+            {FrameStateBlock::FileBar, klvr::str::FileBar}, {FrameStateBlock::ZoomBar, klvr::str::ZoomBar}, {FrameStateBlock::ColorBar, klvr::str::ColorBar},
+            {FrameStateBlock::PreviewBar, klvr::str::PreviewBar}, {FrameStateBlock::ToolsBar, klvr::str::ToolsBar}, {FrameStateBlock::SizeBar, klvr::str::SizeBar},
+            {FrameStateBlock::CustomSizeBar, klvr::str::CustomSizeBar}, {FrameStateBlock::CaptureBar, klvr::str::CaptureBar}};
         for (const auto& [which, id] : captions)
             QCOMPARE(rig.frame.bar(which)->windowTitle(), klvr::loadString(id));
     }
@@ -85,9 +86,9 @@ private slots:
         QVERIFY(preview->isHidden());
         QVERIFY(f.statusBar()->isVisible());
         // The status bar: the idle message and the three lock panes.
-        QCOMPARE(f.statusBar()->currentMessage(), klvr::loadString(57345));
-        for (const char* pane : {"59137", "59138", "59139"})
-            QVERIFY(f.statusBar()->findChild<QLabel*>(QString::fromLatin1(pane)));
+        QCOMPARE(f.statusBar()->currentMessage(), klvr::loadString(klvr::str::Ready));
+        for (const int pane : {klvr::str::IndicatorCaps, klvr::str::IndicatorNum, klvr::str::IndicatorScroll})
+            QVERIFY(f.statusBar()->findChild<QLabel*>(QString::number(pane)));
     }
 
     void toolSelectionSetsTheRebaseFlag_data()

@@ -7,6 +7,7 @@
 #include "app/SettingsCommands.h"
 #include "support/ScriptedPrompt.h"
 #include "app/WatermarkDialog.h"
+#include "common/StringIds.h"
 #include "common/StringTable.h"
 
 #include <QDialogButtonBox>
@@ -66,7 +67,7 @@ void closingWithoutOk()
 
 QString pixels(int value)
 {
-    return klvr::formatString(klvr::loadString(102), value);
+    return klvr::formatString(klvr::loadString(klvr::str::Pixels), value);
 }
 
 } // namespace

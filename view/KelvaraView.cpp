@@ -5,6 +5,7 @@
 #include "app/UiPrompt.h"
 #include "canvas/PictDialog.h"
 #include "document/KelvaraDoc.h"
+#include "common/StringIds.h"
 #include "common/StringTable.h"
 
 #include <QMdiSubWindow>
@@ -55,9 +56,9 @@ void CKelvaraView::OnInitialUpdate()
 
     {
         const QSignalBlocker block(m_tab);
-        m_tab->addTab(klvr::loadString(60008));
-        m_tab->addTab(klvr::loadString(60009));
-        m_tab->addTab(klvr::loadString(60010));
+        m_tab->addTab(klvr::loadString(klvr::str::BeforeTab));
+        m_tab->addTab(klvr::loadString(klvr::str::AfterTab));
+        m_tab->addTab(klvr::loadString(klvr::str::CombinedTab));
     }
     m_tab->setGeometry(0, 0, width(), std::min(m_tab->sizeHint().height(), kCanvasTop));
     m_tab->show();
