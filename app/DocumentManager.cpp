@@ -34,6 +34,14 @@ DocumentManager::DocumentManager(QMdiArea& area, FrameState& frame, UiPrompt& pr
     : QObject(parent), m_area(area), m_frame(frame), m_prompt(prompt)
 {
     connect(&m_area, &QMdiArea::subWindowActivated, this, &DocumentManager::onSubWindowActivated);
+    const auto hasWindow = [this] { return m_area.activeSubWindow() != nullptr; };
+    m_commands = {
+        {cmd::NewWindow, [this](int) { if (CKelvaraDoc* doc = activeDocument()) newWindow(*doc); }, hasWindow},
+        {cmd::Cascade, [this](int) { m_area.cascadeSubWindows(); }, hasWindow},
+        {cmd::Tile, [this](int) { m_area.tileSubWindows(); }, hasWindow},
+        {cmd::ArrangeIcons, [](int) {}, hasWindow},
+        {cmd::Close, [this](int) { if (QMdiSubWindow* window = m_area.activeSubWindow()) window->close(); }, hasWindow},
+    };
 }
 
 DocumentManager::~DocumentManager()
@@ -162,41 +170,12 @@ QString DocumentManager::frameTitle(const QString& programTitle) const
 
 bool DocumentManager::onCommand(int id)
 {
-    switch (id) {
-    case cmd::NewWindow:
-        if (CKelvaraDoc* doc = activeDocument())
-            newWindow(*doc);
-        return true;
-    case cmd::Cascade:
-        m_area.cascadeSubWindows();
-        return true;
-    case cmd::Tile:
-        m_area.tileSubWindows();
-        return true;
-    case cmd::ArrangeIcons:
-        return true;
-    case cmd::Close:
-        if (QMdiSubWindow* window = m_area.activeSubWindow())
-            window->close();
-        return true;
-    default:
-        return false;
-    }
+    return m_commands.run(id);
 }
 
 bool DocumentManager::onUpdateCommand(int id, CommandState& state)
 {
-    switch (id) {
-    case cmd::NewWindow:
-    case cmd::Cascade:
-    case cmd::Tile:
-    case cmd::ArrangeIcons:
-    case cmd::Close:
-        state.enabled = m_area.activeSubWindow() != nullptr;
-        return true;
-    default:
-        return false;
-    }
+    return m_commands.update(id, state);
 }
 
 } // namespace klvr

@@ -2,7 +2,7 @@
 // gives each a window in the document area, and tracks the active view.
 #pragma once
 
-#include "common/CommandTarget.h"
+#include "common/CommandTable.h"
 
 #include <QObject>
 #include <QPointer>
@@ -59,6 +59,7 @@ private:
     QMdiArea& m_area;
     FrameState& m_frame;
     UiPrompt& m_prompt;
+    CommandTable m_commands;
     std::vector<std::unique_ptr<CKelvaraDoc>> m_documents;
     QPointer<CKelvaraView> m_activeView;
     int m_newCount = 0;

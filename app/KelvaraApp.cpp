@@ -70,6 +70,18 @@ CKelvaraApp::CKelvaraApp(klvr::UiPrompt& prompt, klvr::DevMan& devices, Hooks ho
     : m_prompt(prompt), m_devices(devices), m_hooks(std::move(hooks))
 {
     klvr::initResources();
+    m_commands = {
+        {klvr::cmd::New, [this](int) { OnNew(); }},
+        {klvr::cmd::OpenImageFolder, [this](int) { OnOpenImageFolder(); }},
+        {klvr::cmd::OpenWorkspace, [this](int) { OnOpenWorkspace(); }},
+        {klvr::cmd::WebcamCapture, [this](int) { OnWebcamCapture(); }},
+        {klvr::cmd::About, [this](int) { OnAppAbout(); }},
+        {klvr::cmd::PrintSetup, [this](int) { OnFilePrintSetup(); }},
+        {klvr::cmd::Community, [this](int) { m_prompt.openUrl(QStringLiteral(KLVR_COMMUNITY_URL)); }},
+        {klvr::cmd::Documentation, [this](int) { m_prompt.openUrl(klvr::loadString(klvr::str::DocumentationUrl)); }},
+        {klvr::cmd::Suggestions, [this](int) { m_prompt.openUrl(QStringLiteral(KLVR_SUGGESTIONS_URL)); }},
+        {klvr::cmd::Exit, [this](int) { m_frame->close(); }},
+    };
 }
 
 CKelvaraApp::~CKelvaraApp() = default;
@@ -211,36 +223,10 @@ void CKelvaraApp::OnFilePrintSetup()
 
 bool CKelvaraApp::onCommand(int id)
 {
-    switch (id) {
-    case klvr::cmd::New: OnNew(); return true;
-    case klvr::cmd::OpenImageFolder: OnOpenImageFolder(); return true;
-    case klvr::cmd::OpenWorkspace: OnOpenWorkspace(); return true;
-    case klvr::cmd::WebcamCapture: OnWebcamCapture(); return true;
-    case klvr::cmd::About: OnAppAbout(); return true;
-    case klvr::cmd::PrintSetup: OnFilePrintSetup(); return true;
-    case klvr::cmd::Community: m_prompt.openUrl(QStringLiteral(KLVR_COMMUNITY_URL)); return true;
-    case klvr::cmd::Documentation: m_prompt.openUrl(klvr::loadString(klvr::str::DocumentationUrl)); return true;
-    case klvr::cmd::Suggestions: m_prompt.openUrl(QStringLiteral(KLVR_SUGGESTIONS_URL)); return true;
-    case klvr::cmd::Exit: m_frame->close(); return true;
-    default: return false;
-    }
+    return m_commands.run(id);
 }
 
-bool CKelvaraApp::onUpdateCommand(int id, klvr::CommandState&)
+bool CKelvaraApp::onUpdateCommand(int id, klvr::CommandState& state)
 {
-    switch (id) {
-    case klvr::cmd::New:
-    case klvr::cmd::OpenImageFolder:
-    case klvr::cmd::OpenWorkspace:
-    case klvr::cmd::WebcamCapture:
-    case klvr::cmd::About:
-    case klvr::cmd::PrintSetup:
-    case klvr::cmd::Community:
-    case klvr::cmd::Documentation:
-    case klvr::cmd::Suggestions:
-    case klvr::cmd::Exit:
-        return true;
-    default:
-        return false;
-    }
+    return m_commands.update(id, state);
 }

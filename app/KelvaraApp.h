@@ -2,7 +2,7 @@
 // state that belongs to no window (the start choice, the grabbed frame).
 #pragma once
 
-#include "common/CommandTarget.h"
+#include "common/CommandTable.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -63,6 +63,7 @@ private:
     void refreshMenus();
 
     klvr::UiPrompt& m_prompt;
+    klvr::CommandTable m_commands;
     klvr::DevMan& m_devices;
     Hooks m_hooks;
     // Declared after the frame so they go first: documents and their windows draw their

@@ -69,6 +69,26 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     connect(smaller, &QShortcut::activated, this, [this] { stepBrushSize(false); });
     auto* larger = new QShortcut(QKeySequence(Qt::Key_BracketRight), this);
     connect(larger, &QShortcut::activated, this, [this] { stepBrushSize(true); });
+
+    const auto toggle = [this](int id) { OnToggleBar(id); };
+    const auto barShown = [this](int id) {
+        const QWidget* bar = barOfToggle(id);
+        return bar && !bar->isHidden();
+    };
+    m_commands = {
+        {{klvr::tool::Drag, klvr::tool::Hand}, [this](int id) { OnTool(id); }, {}, [this](int id) { return m_nTool == id; }},
+        {{klvr::brush::VerySmall, klvr::brush::VeryLarge}, [this](int id) { OnBrushPreset(id); }},
+        {klvr::cmd::Color, [this](int) { OnColor(); }},
+        {klvr::cmd::ToggleFileBar, toggle, {}, barShown},
+        {klvr::cmd::ToggleToolsBar, toggle, {}, barShown},
+        {klvr::cmd::ToggleZoomBar, toggle, {}, barShown},
+        {klvr::cmd::ToggleSizeBar, toggle, {}, barShown},
+        {klvr::cmd::ToggleCustomSizeBar, toggle, {}, barShown},
+        {klvr::cmd::ToggleColorBar, toggle, {}, barShown},
+        {klvr::cmd::TogglePreviewBar, toggle, {}, barShown},
+        {klvr::cmd::ToggleStatusBar, toggle, {}, barShown},
+        {klvr::cmd::ToggleCaptureBar, toggle, {}, barShown},
+    };
 }
 
 CMainFrame::~CMainFrame()
@@ -195,40 +215,12 @@ void CMainFrame::refreshCommandStates()
 
 bool CMainFrame::onCommand(int id)
 {
-    if (klvr::tool::isTool(id)) {
-        OnTool(id);
-        return true;
-    }
-    if (id >= klvr::brush::VerySmall && id <= klvr::brush::VeryLarge) {
-        OnBrushPreset(id);
-        return true;
-    }
-    if (id == klvr::cmd::Color) {
-        OnColor();
-        return true;
-    }
-    if (barOfToggle(id)) {
-        OnToggleBar(id);
-        return true;
-    }
-    return false;
+    return m_commands.run(id);
 }
 
 bool CMainFrame::onUpdateCommand(int id, klvr::CommandState& state)
 {
-    if (klvr::tool::isTool(id)) {
-        state.checkable = true;
-        state.checked = m_nTool == id;
-        return true;
-    }
-    if ((id >= klvr::brush::VerySmall && id <= klvr::brush::VeryLarge) || id == klvr::cmd::Color)
-        return true;
-    if (const QWidget* bar = barOfToggle(id)) {
-        state.checkable = true;
-        state.checked = !bar->isHidden();
-        return true;
-    }
-    return false;
+    return m_commands.update(id, state);
 }
 
 bool CMainFrame::SerializeFrameState(klvr::Archive& ar)

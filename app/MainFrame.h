@@ -3,7 +3,7 @@
 #pragma once
 
 #include "common/CommandIds.h"
-#include "common/CommandTarget.h"
+#include "common/CommandTable.h"
 #include "common/FrameState.h"
 #include "common/FrameStateBlock.h"
 
@@ -85,4 +85,5 @@ private:
     QLabel* m_previewLabel = nullptr;   // control 1000
     QPointer<klvr::CommandRouter> m_router;
     klvr::UiPrompt* m_prompt = nullptr;
+    klvr::CommandTable m_commands;
 };

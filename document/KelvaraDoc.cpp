@@ -83,6 +83,11 @@ CKelvaraDoc::CKelvaraDoc(klvr::FrameState& frame, klvr::Prompt& prompt, QObject*
       m_frame(frame),
       m_prompt(prompt)
 {
+    const auto loaded = [this] { return isLoaded(); };
+    m_commands = {
+        {klvr::cmd::UndoRedo, [this](int) { OnUndoRedo(); }, loaded},
+        {klvr::cmd::Reset, [this](int) { OnReset(); }, loaded},
+    };
 }
 
 CKelvaraDoc::~CKelvaraDoc() = default;
@@ -252,25 +257,12 @@ void CKelvaraDoc::OnReset()
 
 bool CKelvaraDoc::onCommand(int id)
 {
-    switch (id) {
-    case klvr::cmd::UndoRedo:
-        OnUndoRedo();
-        return true;
-    case klvr::cmd::Reset:
-        OnReset();
-        return true;
-    default:
-        return false;
-    }
+    return m_commands.run(id);
 }
 
 bool CKelvaraDoc::onUpdateCommand(int id, klvr::CommandState& state)
 {
-    if (id == klvr::cmd::UndoRedo || id == klvr::cmd::Reset) {
-        state.enabled = isLoaded();
-        return true;
-    }
-    return false;
+    return m_commands.update(id, state);
 }
 
 void CKelvaraDoc::SetModifiedFlag(bool modified)

@@ -2,7 +2,7 @@
 // deformation mesh, the job name and the one-slot undo store.
 #pragma once
 
-#include "common/CommandTarget.h"
+#include "common/CommandTable.h"
 #include "canvas/OffsetMesh.h"
 #include "document/UndoStore.h"
 
@@ -93,4 +93,5 @@ private:
     QString m_strPathName;
     QString m_strTitle;
     bool m_bModified = false;
+    klvr::CommandTable m_commands;
 };

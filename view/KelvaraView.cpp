@@ -30,6 +30,11 @@ CKelvaraView::CKelvaraView(CKelvaraDoc& doc, klvr::FrameState& frame, klvr::UiPr
     m_tab->hide();
     connect(m_tab, &QTabBar::currentChanged, this, &CKelvaraView::OnTabChanged);
     connect(&m_doc, &CKelvaraDoc::viewsUpdateRequested, this, &CKelvaraView::OnDocumentChanged);
+    const auto hasCanvases = [this] { return canvasesExist(); };
+    m_commands = {
+        {klvr::cmd::ZoomIn, [this](int) { OnZoom(ZoomStep::In); }, hasCanvases},
+        {klvr::cmd::ZoomOut, [this](int) { OnZoom(ZoomStep::Out); }, hasCanvases},
+    };
 }
 
 CKelvaraView::~CKelvaraView() = default;
@@ -173,25 +178,12 @@ void CKelvaraView::stepZoomTo(CPictDialog& canvas, int zoom)
 
 bool CKelvaraView::onCommand(int id)
 {
-    switch (id) {
-    case klvr::cmd::ZoomIn:
-        OnZoom(ZoomStep::In);
-        return true;
-    case klvr::cmd::ZoomOut:
-        OnZoom(ZoomStep::Out);
-        return true;
-    default:
-        return false;
-    }
+    return m_commands.run(id);
 }
 
 bool CKelvaraView::onUpdateCommand(int id, klvr::CommandState& state)
 {
-    if (id == klvr::cmd::ZoomIn || id == klvr::cmd::ZoomOut) {
-        state.enabled = canvasesExist();
-        return true;
-    }
-    return false;
+    return m_commands.update(id, state);
 }
 
 void CKelvaraView::zoomByWheel(bool in)

@@ -4,7 +4,7 @@
 // steps the zoom while keeping the visible centre in place.
 #pragma once
 
-#include "common/CommandTarget.h"
+#include "common/CommandTable.h"
 #include "canvas/CanvasHost.h"
 
 #include <QWidget>
@@ -90,4 +90,5 @@ private:
     int m_nCombinedScrollX = 0;
     int m_nCombinedScrollY = 0;
     int m_nCombinedZoom = 100;
+    klvr::CommandTable m_commands;
 };
