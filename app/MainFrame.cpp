@@ -223,31 +223,26 @@ bool CMainFrame::onUpdateCommand(int id, klvr::CommandState& state)
     return m_commands.update(id, state);
 }
 
-bool CMainFrame::SerializeFrameState(klvr::Archive& ar)
+void CMainFrame::storeLayout(FrameStateBlock& block)
 {
-    FrameStateBlock block;
-    if (ar.IsStoring()) {
-        // Bars report where they are only after the pending layout has run.
-        if (layout())
-            layout()->activate();
-        storeValues(block);
-        for (int i = 0; i < FrameStateBlock::kBarCount; ++i) {
-            FrameStateBlock::BarRecord& record = block.bars[i];
-            if (QWidget* bar = m_bars[i]) {
-                record.placement = klvr::barPlacement(*this, *bar);
-                record.visible = bar->isHidden() ? 0 : 1;
-            } else {
-                record.placement.showCmd = klvr::WindowPlacement::kHide;
-                record.visible = 0;
-            }
+    // Bars report where they are only after the pending layout has run.
+    if (layout())
+        layout()->activate();
+    for (int i = 0; i < FrameStateBlock::kBarCount; ++i) {
+        FrameStateBlock::BarRecord& record = block.bars[i];
+        if (QWidget* bar = m_bars[i]) {
+            record.placement = klvr::barPlacement(*this, *bar);
+            record.visible = bar->isHidden() ? 0 : 1;
+        } else {
+            record.placement.showCmd = klvr::WindowPlacement::kHide;
+            record.visible = 0;
         }
-        block.frame = klvr::framePlacement(*this);
-        block.write(ar);
-        return ar.ok();
     }
+    block.frame = klvr::framePlacement(*this);
+}
 
-    const int fields = block.read(ar);
-    loadValues(block, fields);
+void CMainFrame::loadLayout(const FrameStateBlock& block, int fields)
+{
     std::vector<klvr::BarState> bars;
     for (int i = 0; i < FrameStateBlock::kBarCount && fields > FrameStateBlock::FirstBar + i; ++i)
         bars.push_back({m_bars[i], block.bars[i].placement, block.bars[i].visible != 0});
@@ -255,5 +250,4 @@ bool CMainFrame::SerializeFrameState(klvr::Archive& ar)
     if (fields > FrameStateBlock::FramePlacement)
         klvr::applyFramePlacement(*this, block.frame);
     refreshCommandStates();
-    return fields == FrameStateBlock::FieldCount;
 }

@@ -44,7 +44,6 @@ public:
     void setBrushSize(int size) override;
     void UpdatePreview(const QImage* picture, bool blank) override;
     void UpdateColorSwatch() override;
-    bool SerializeFrameState(klvr::Archive& ar) override;
 
     // klvr::CommandTarget
     bool onCommand(int id) override;
@@ -64,6 +63,9 @@ public:
 
 protected:
     QMenu* createPopupMenu() override;
+    // The bars' and the main window's part of the workspace block.
+    void storeLayout(klvr::FrameStateBlock& block) override;
+    void loadLayout(const klvr::FrameStateBlock& block, int fields) override;
 
 private:
     void readSettings();

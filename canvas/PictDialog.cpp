@@ -433,7 +433,7 @@ void CPictDialog::OnLButtonUp(QPoint p, bool abort)
         if (tool)
             tool->cancel();
         m_picture->Redraw();
-        updateAllViews();
+        UpdateAllViews();
         return;
     }
     if (tool)
@@ -442,8 +442,8 @@ void CPictDialog::OnLButtonUp(QPoint p, bool abort)
     m_timer.Stop();
     if (!tool || tool->repaintsOnRelease()) {
         m_picture->Redraw();
-        updatePreview();
-        updateAllViews();
+        UpdatePreview();
+        UpdateAllViews();
     }
     setModified();
 }
@@ -453,8 +453,8 @@ void CPictDialog::OnStrokeTick(unsigned)
     WarpStep(m_ptAnchor, m_ptLast, m_nTimedMode);
     m_ptAnchor = m_ptLast;
     m_picture->Redraw();
-    updatePreview();
-    updateAllViews();
+    UpdatePreview();
+    UpdateAllViews();
 }
 
 // ---- PicControlHost ----------------------------------------------------------------------
@@ -502,7 +502,7 @@ void CPictDialog::setColor(QRgb color)
     m_host.frameState().setColor(color);
 }
 
-void CPictDialog::takeUndoSnapshot()
+void CPictDialog::TakeUndoSnapshot()
 {
     m_host.document().TakeUndoSnapshot();
     m_picture->invalidateProtection(); // a re-base clears the mesh
@@ -513,17 +513,17 @@ void CPictDialog::setModified()
     m_host.document().SetModifiedFlag(true);
 }
 
-void CPictDialog::updateAllViews()
+void CPictDialog::UpdateAllViews()
 {
     m_host.UpdateAllViews();
 }
 
-void CPictDialog::updatePreview()
+void CPictDialog::UpdatePreview()
 {
     m_host.frameState().UpdatePreview(m_picture->shown(), false);
 }
 
-void CPictDialog::updateColorSwatch()
+void CPictDialog::UpdateColorSwatch()
 {
     m_host.frameState().UpdateColorSwatch();
 }
@@ -551,7 +551,7 @@ void CPictDialog::WarpStep(QPoint a, QPoint b, DistortType kind)
     klvr::OffsetMesh* mesh = m_picture->mesh();
     if (!shown || !second || !mesh)
         return;
-    klvr::warpStep(m_ops.warp, *shown, *second, *mesh, ToPicture(a), ToPicture(b), brushSize(), kind);
+    klvr::WarpStep(m_ops.warp, *shown, *second, *mesh, ToPicture(a), ToPicture(b), brushSize(), kind);
     if (kind == DistortProtect || kind == DistortUnprotect)
         m_picture->invalidateProtection();
 }
@@ -568,7 +568,7 @@ void CPictDialog::stopTimedStroke()
     m_timer.Stop();
 }
 
-void CPictDialog::panBoth(QPoint previous, QPoint current)
+void CPictDialog::PanBoth(QPoint previous, QPoint current)
 {
     m_host.PanBoth(previous, current);
 }

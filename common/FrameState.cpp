@@ -60,6 +60,21 @@ void FrameValues::selectTool(int id)
     m_nTool = id;
 }
 
+bool FrameValues::SerializeFrameState(Archive& ar)
+{
+    FrameStateBlock block;
+    if (ar.IsStoring()) {
+        storeValues(block);
+        storeLayout(block);
+        block.write(ar);
+        return ar.ok();
+    }
+    const int fields = block.read(ar);
+    loadValues(block, fields);
+    loadLayout(block, fields);
+    return fields == FrameStateBlock::FieldCount;
+}
+
 void FrameValues::storeValues(FrameStateBlock& block) const
 {
     block.wmTopLeft = m_strWMTopLeft;
@@ -97,19 +112,6 @@ void BasicFrameState::SetBrushSizeMax(int maximum)
 void BasicFrameState::setBrushSize(int size)
 {
     m_brushSize = std::clamp(size, 1, m_brushMax);
-}
-
-bool BasicFrameState::SerializeFrameState(Archive& ar)
-{
-    FrameStateBlock block;
-    if (ar.IsStoring()) {
-        storeValues(block);
-        block.write(ar);
-        return ar.ok();
-    }
-    const int fields = block.read(ar);
-    loadValues(block, fields);
-    return fields == FrameStateBlock::FieldCount;
 }
 
 } // namespace klvr

@@ -79,6 +79,8 @@ public:
     void setMaxImageSize(int size) override { m_nMaxImageSize = size; }
 
     void applyBrushPreset(int presetId) override;
+    // The whole block: the values here, the window layout from storeLayout / loadLayout.
+    bool SerializeFrameState(Archive& ar) final;
 
     // Makes `id` the current tool and sets the re-base flag from the tool it replaces.
     void selectTool(int id);
@@ -94,9 +96,14 @@ public:
     int m_nMaxImageSize = 820;
 
 protected:
-    // The values' part of the workspace block; the main frame adds its bars.
-    void storeValues(FrameStateBlock& block) const;
+    // The bars' and the window's part of the block; a state without windows keeps the
+    // block's defaults and ignores what it reads.
+    virtual void storeLayout(FrameStateBlock& block) { (void)block; }
     // Applies the fields that came in whole (`fields` as FrameStateBlock::read reports).
+    virtual void loadLayout(const FrameStateBlock& block, int fields) { (void)block; (void)fields; }
+
+private:
+    void storeValues(FrameStateBlock& block) const;
     void loadValues(const FrameStateBlock& block, int fields);
 };
 
@@ -110,7 +117,6 @@ public:
     void setBrushSize(int size) override;
     void UpdatePreview(const QImage*, bool blank) override { ++previewUpdates; lastPreviewBlank = blank; }
     void UpdateColorSwatch() override { ++swatchUpdates; }
-    bool SerializeFrameState(Archive& ar) override;
 
     int previewUpdates = 0;
     bool lastPreviewBlank = false;

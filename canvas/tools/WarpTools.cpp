@@ -4,7 +4,7 @@ namespace klvr {
 
 CanvasTool::Press DragTool::press(QPoint)
 {
-    canvas().takeUndoSnapshot();
+    canvas().TakeUndoSnapshot();
     return Press::Stroke;
 }
 
@@ -21,7 +21,7 @@ void DragTool::release(QPoint, QPoint)
 
 CanvasTool::Press TimedWarpTool::press(QPoint)
 {
-    canvas().takeUndoSnapshot();
+    canvas().TakeUndoSnapshot();
     canvas().startTimedStroke(m_kind);
     return Press::Stroke;
 }
@@ -33,7 +33,7 @@ void TimedWarpTool::release(QPoint, QPoint)
 
 CanvasTool::Press ProtectTool::press(QPoint p)
 {
-    canvas().takeUndoSnapshot();
+    canvas().TakeUndoSnapshot();
     canvas().WarpStep(p, p, m_kind);
     return Press::Stroke;
 }
