@@ -2,6 +2,7 @@
 // 1600 x 900 canvas, offscreen.
 #include "common/CommandIds.h"
 #include "common/FrameState.h"
+#include "support/BasicFrameState.h"
 #include "app/UiPrompt.h"
 #include "canvas/PictDialog.h"
 #include "document/DibFrame.h"
@@ -45,7 +46,7 @@ struct CanvasJob {
     ~CanvasJob() { view.reset(); }
     CPictDialog& after() const { return *view->afterCanvas(); }
 
-    klvr::BasicFrameState frame;
+    klvr::test::BasicFrameState frame;
     klvr::UiPrompt prompt;
     std::unique_ptr<CKelvaraDoc> doc;
     std::unique_ptr<CKelvaraView> view;

@@ -1,4 +1,5 @@
 #include "common/FrameState.h"
+#include "support/BasicFrameState.h"
 #include "common/Prompt.h"
 #include "document/KelvaraDoc.h"
 #include "document/PictureLoader.h"
@@ -55,7 +56,7 @@ BENCHMARK(LoadFit)->Name("LoadFit/4000x3000")->Unit(benchmark::kMillisecond);
 
 void CreateUndoStore(benchmark::State& state)
 {
-    klvr::BasicFrameState frame;
+    klvr::test::BasicFrameState frame;
     SilentPrompt prompt;
     CKelvaraDoc doc(frame, prompt);
     QImage picture(820, 615, QImage::Format_RGB32);

@@ -1,6 +1,6 @@
 // Speed of one warp step (the 50 ms stroke tick must keep up on large pictures), next to
 // a plain bilinear remap of the same box from a precomputed map for comparison.
-#include "tests/test_warp_support.h"
+#include "tests/support/test_warp_support.h"
 #include "warp/Sampler.h"
 
 #include <benchmark/benchmark.h>

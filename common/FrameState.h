@@ -107,24 +107,4 @@ private:
     void loadValues(const FrameStateBlock& block, int fields);
 };
 
-// A frame state holding plain values and counting what it was asked to show: used by the
-// tests and by any code that runs without the main window.
-class BasicFrameState : public FrameValues {
-public:
-    int brushSize() const override { return m_brushSize; }
-    int brushSizeMax() const override { return m_brushMax; }
-    void SetBrushSizeMax(int maximum) override;
-    void setBrushSize(int size) override;
-    void UpdatePreview(const QImage*, bool blank) override { ++previewUpdates; lastPreviewBlank = blank; }
-    void UpdateColorSwatch() override { ++swatchUpdates; }
-
-    int previewUpdates = 0;
-    bool lastPreviewBlank = false;
-    int swatchUpdates = 0;
-
-private:
-    int m_brushSize = 1;
-    int m_brushMax = 1;
-};
-
 } // namespace klvr

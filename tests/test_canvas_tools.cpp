@@ -1,7 +1,7 @@
 // The tool state machine of the editing canvas, driven by real mouse and key events: which
 // operation each tool calls, when, with which picture coordinates; snapshots, the modified
 // flag, Escape, the read-only Before canvas, undo and reset around strokes.
-#include "CanvasTestSupport.h"
+#include "support/CanvasTestSupport.h"
 
 #include "common/CommandIds.h"
 #include "canvas/TextToolDialog.h"
@@ -12,8 +12,8 @@
 #include <chrono>
 #include <thread>
 
-using canvastest::Job;
-using canvastest::gradient;
+using klvr::test::Job;
+using klvr::test::gradient;
 namespace tool = klvr::tool;
 using Shape = klvr::draw::Shape;
 
@@ -145,9 +145,11 @@ private slots:
     void dragCarriesContentTowardThePointer();
     void strokeIsHeldInsideTheVisiblePicture();
     void growHeldStillTicksAtThePointer();
+    void growWarpsFromThePreviousTicksPoint_data();
     void growWarpsFromThePreviousTicksPoint();
     void escapeAbortsGrow();
     void escapeAbortsALineDrag();
+    void protectStepsOnEveryEvent_data();
     void protectStepsOnEveryEvent();
     void brushPaintsAlongTheStroke();
     void shapesPreviewOnTheOverlayAndCommitOnRelease_data();
@@ -272,28 +274,35 @@ void TestCanvasTools::growHeldStillTicksAtThePointer()
     QCOMPARE(rec.count("warp"), steps);
 }
 
+void TestCanvasTools::growWarpsFromThePreviousTicksPoint_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("shrink") << tool::Shrink << int(DistortShrink);
+    QTest::newRow("reconstruct") << tool::Reconstruct << int(DistortReconstruct);
+}
+
 void TestCanvasTools::growWarpsFromThePreviousTicksPoint()
 {
+    QFETCH(int, id);
+    QFETCH(int, kind);
     Recorded r(tool::Drag);
     auto& [job, rec, c] = r;
-    for (const auto& [id, kind] : {std::pair{tool::Shrink, DistortShrink}, std::pair{tool::Reconstruct, DistortReconstruct}}) {
-        rec.calls.clear();
-        job.frame.selectTool(id);
-        const QPoint a = Job::at(c, {60, 70});
-        press(c, a);
-        QTRY_VERIFY(rec.count("warp") >= 1);
-        const std::size_t n = rec.calls.size();
-        move(c, a + QPoint(8, 3));
-        QTRY_VERIFY(rec.calls.size() >= n + 2);
-        release(c, a + QPoint(8, 3));
-        QCOMPARE(c.timedMode(), kind);
-        QCOMPARE(rec.calls[n].kind, int(kind));
-        QCOMPARE(rec.calls[n].a, QPoint(60, 70));
-        QCOMPARE(rec.calls[n].b, QPoint(68, 73));
-        QCOMPARE(rec.calls[n + 1].a, QPoint(68, 73));
-        QCOMPARE(rec.calls[n + 1].b, QPoint(68, 73));
-        QTest::qWait(60);
-    }
+    job.frame.selectTool(id);
+    const QPoint a = Job::at(c, {60, 70});
+    press(c, a);
+    QTRY_VERIFY(rec.count("warp") >= 1);
+    const std::size_t n = rec.calls.size();
+    move(c, a + QPoint(8, 3));
+    QTRY_VERIFY(rec.calls.size() >= n + 2);
+    release(c, a + QPoint(8, 3));
+    QCOMPARE(int(c.timedMode()), kind);
+    QCOMPARE(rec.calls[n].kind, kind);
+    QCOMPARE(rec.calls[n].a, QPoint(60, 70));
+    QCOMPARE(rec.calls[n].b, QPoint(68, 73));
+    QCOMPARE(rec.calls[n + 1].a, QPoint(68, 73));
+    QCOMPARE(rec.calls[n + 1].b, QPoint(68, 73));
+    QTest::qWait(60);
 }
 
 void TestCanvasTools::escapeAbortsGrow()
@@ -331,26 +340,33 @@ void TestCanvasTools::escapeAbortsALineDrag()
     QVERIFY(!job.storeHoldsCurrentState()); // no snapshot either
 }
 
+void TestCanvasTools::protectStepsOnEveryEvent_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("protect") << tool::Protect << int(DistortProtect);
+    QTest::newRow("delete protected area") << tool::Unprotect << int(DistortUnprotect);
+}
+
 void TestCanvasTools::protectStepsOnEveryEvent()
 {
+    QFETCH(int, id);
+    QFETCH(int, kind);
     Recorded r(tool::Drag);
     auto& [job, rec, c] = r;
-    for (const auto& [id, kind] : {std::pair{tool::Protect, DistortProtect}, std::pair{tool::Unprotect, DistortUnprotect}}) {
-        rec.calls.clear();
-        job.frame.selectTool(id);
-        const QPoint a = Job::at(c, {10, 10});
-        press(c, a);
-        move(c, a + QPoint(4, 0));
-        release(c, a + QPoint(6, 0));
-        QCOMPARE(rec.calls.size(), std::size_t(3));
-        QCOMPARE(rec.calls[0].a, QPoint(10, 10));
-        QCOMPARE(rec.calls[0].b, QPoint(10, 10));
-        QCOMPARE(rec.calls[1].b, QPoint(14, 10));
-        QCOMPARE(rec.calls[2].a, QPoint(14, 10));
-        QCOMPARE(rec.calls[2].b, QPoint(16, 10));
-        for (const Call& call : rec.calls)
-            QCOMPARE(call.kind, int(kind));
-    }
+    job.frame.selectTool(id);
+    const QPoint a = Job::at(c, {10, 10});
+    press(c, a);
+    move(c, a + QPoint(4, 0));
+    release(c, a + QPoint(6, 0));
+    QCOMPARE(rec.calls.size(), std::size_t(3));
+    QCOMPARE(rec.calls[0].a, QPoint(10, 10));
+    QCOMPARE(rec.calls[0].b, QPoint(10, 10));
+    QCOMPARE(rec.calls[1].b, QPoint(14, 10));
+    QCOMPARE(rec.calls[2].a, QPoint(14, 10));
+    QCOMPARE(rec.calls[2].b, QPoint(16, 10));
+    for (const Call& call : rec.calls)
+        QCOMPARE(call.kind, kind);
     // A click gives two steps at the same point.
     rec.calls.clear();
     press(c, Job::at(c, {5, 5}));

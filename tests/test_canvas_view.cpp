@@ -1,7 +1,7 @@
 // The document view and the canvas layout: initial update, tabs, re-layout, coordinates,
 // zoom with a kept centre, thumb-only scroll synchronisation, panning, activation, and a
 // second view of the same document.
-#include "CanvasTestSupport.h"
+#include "support/CanvasTestSupport.h"
 
 #include "common/CommandIds.h"
 #include "common/StringIds.h"
@@ -12,8 +12,8 @@
 #include <QTabBar>
 #include <QWheelEvent>
 
-using canvastest::Job;
-using canvastest::gradient;
+using klvr::test::Job;
+using klvr::test::gradient;
 
 namespace {
 int hpos(const CPictDialog& canvas)

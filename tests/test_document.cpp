@@ -1,10 +1,11 @@
 #include "common/FrameState.h"
+#include "support/BasicFrameState.h"
 #include "document/DibFrame.h"
 #include "document/KelvaraDoc.h"
 #include "common/StringIds.h"
 #include "common/StringTable.h"
 #include "support/Fixtures.h"
-#include "support/ScriptedPrompt.h"
+#include "support/ScriptedCorePrompt.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -15,7 +16,7 @@
 
 #include <cstring>
 
-using klvr::test::ScriptedPrompt;
+using ScriptedPrompt = klvr::test::ScriptedCorePrompt;
 
 namespace {
 
@@ -70,7 +71,7 @@ private slots:
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
     QTemporaryDir m_dir;
-    klvr::BasicFrameState m_frame;
+    klvr::test::BasicFrameState m_frame;
 };
 
 void TestDocument::initTestCase()
@@ -151,7 +152,7 @@ void TestDocument::loadFitsAndPreparesTheJob()
 void TestDocument::loadUsesTheFramesMaximum()
 {
     QVERIFY(klvr::test::writePicture(klvr::test::filled(1000, 3000, Qt::gray), path("tall.png"), "png"));
-    klvr::BasicFrameState frame;
+    klvr::test::BasicFrameState frame;
     frame.m_nMaxImageSize = 900;
     ScriptedPrompt prompt;
     CKelvaraDoc doc(frame, prompt);
@@ -250,7 +251,7 @@ void TestDocument::newDocumentFromGrabbedFrame()
     const QByteArray dib = klvr::dibFromImage(frame);
     QCOMPARE(dib.size(), 40 + 3 * 2464);
 
-    klvr::BasicFrameState state;
+    klvr::test::BasicFrameState state;
     ScriptedPrompt prompt;
     CKelvaraDoc doc(state, prompt);
     QVERIFY(doc.OnNewDocument(dib, QStringLiteral("CapturedPicture1")));
@@ -260,7 +261,7 @@ void TestDocument::newDocumentFromGrabbedFrame()
     QCOMPARE(state.brushSizeMax(), 820);
     QCOMPARE(state.brushSize(), 369);
 
-    klvr::BasicFrameState unscaled;
+    klvr::test::BasicFrameState unscaled;
     unscaled.m_nMaxImageSize = 4000;
     CKelvaraDoc exact(unscaled, prompt);
     QVERIFY(exact.OnNewDocument(dib, QStringLiteral("CapturedPicture2")));
@@ -296,7 +297,7 @@ void TestDocument::undoRedoSwapsPixelsAndMesh()
 {
     // Width 821: rows of the picture are padded, the store's are not.
     QVERIFY(klvr::test::writePicture(klvr::test::filled(821, 7, Qt::green), path("odd.png"), "png"));
-    klvr::BasicFrameState frame;
+    klvr::test::BasicFrameState frame;
     frame.m_nMaxImageSize = 4000;
     ScriptedPrompt prompt;
     CKelvaraDoc doc(frame, prompt);
@@ -321,7 +322,7 @@ void TestDocument::undoRedoSwapsPixelsAndMesh()
 
 void TestDocument::snapshotRebasesWhenFlagSet()
 {
-    klvr::BasicFrameState frame;
+    klvr::test::BasicFrameState frame;
     frame.selectTool(40006); // Brush
     frame.selectTool(40000); // then Drag: the next snapshot re-bases
     QVERIFY(frame.rebase());

@@ -1,5 +1,5 @@
 // The main frame's bars and shared editing state, on the real widgets.
-#include "mainframe_rig.h"
+#include "support/MainFrameRig.h"
 
 #include "common/CommandIds.h"
 #include "common/StringIds.h"
@@ -14,6 +14,7 @@
 #include <QToolButton>
 
 using klvr::FrameStateBlock;
+using klvr::test::FrameRig;
 namespace tool = klvr::tool;
 
 class TestMainFrame : public QObject {

@@ -1,10 +1,11 @@
 // The frame state block at the end of workspace files, by its bytes, and the layout it
 // carries back onto the real widgets.
-#include "mainframe_rig.h"
+#include "support/MainFrameRig.h"
 
 #include "common/CommandIds.h"
 #include "common/FrameStateBlock.h"
 #include "common/Archive.h"
+#include "support/BasicFrameState.h"
 
 #include <QBuffer>
 #include <QDockWidget>
@@ -17,6 +18,7 @@
 
 using klvr::FrameStateBlock;
 using klvr::WindowPlacement;
+using klvr::test::FrameRig;
 
 namespace {
 
@@ -261,7 +263,7 @@ private slots:
 
     void basicStateWritesTheSameBlock()
     {
-        klvr::BasicFrameState basic;
+        klvr::test::BasicFrameState basic;
         basic.SetBrushSizeMax(820);
         basic.applyBrushPreset(klvr::brush::Normal);
         const QByteArray bytes = storeFrame(basic);
@@ -269,7 +271,7 @@ private slots:
         QCOMPARE(int32At(bytes, 42), 820);
         QCOMPARE(int32At(bytes, 46), 369);
 
-        klvr::BasicFrameState other;
+        klvr::test::BasicFrameState other;
         QVERIFY(loadFrame(other, bytes));
         QCOMPARE(other.brushSize(), 369);
         QCOMPARE(storeFrame(other), bytes);

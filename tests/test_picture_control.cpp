@@ -1,13 +1,13 @@
 // The picture control: the zoom ladder, the back buffer of the visible part only, the
 // inverted caption, and the overlay that a read-only canvas never shows.
-#include "CanvasTestSupport.h"
+#include "support/CanvasTestSupport.h"
 
 #include "common/CommandIds.h"
 
 #include <QPainter>
 #include <QTabBar>
 
-using canvastest::Job;
+using klvr::test::Job;
 
 namespace {
 

@@ -2,6 +2,7 @@
 // store change only on OK.
 #include "common/CommandIds.h"
 #include "common/FrameState.h"
+#include "support/BasicFrameState.h"
 #include "app/ImageSizeDialog.h"
 #include "common/Settings.h"
 #include "app/SettingsCommands.h"
@@ -76,7 +77,7 @@ class TestSettingsDialogs : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_config;
-    klvr::BasicFrameState m_frame;
+    klvr::test::BasicFrameState m_frame;
     klvr::test::ScriptedPrompt m_prompt;
     int m_redraws = 0;
     std::unique_ptr<klvr::SettingsCommands> m_commands;
@@ -94,7 +95,7 @@ private slots:
         QSettings store(klvr::Settings().fileName(), QSettings::IniFormat);
         store.clear();
         store.sync();
-        m_frame = klvr::BasicFrameState();
+        m_frame = klvr::test::BasicFrameState();
         m_prompt.onShown = nullptr;
         m_prompt.dialogsRun = 0;
         m_redraws = 0;

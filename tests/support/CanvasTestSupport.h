@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/FrameState.h"
+#include "support/BasicFrameState.h"
 #include "canvas/PictDialog.h"
 #include "document/DibFrame.h"
 #include "document/KelvaraDoc.h"
@@ -15,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-namespace canvastest {
+namespace klvr::test {
 
 // A picture whose every pixel is different: red = x, green = y, blue = x + y (mod 256).
 inline QImage gradient(int width, int height)
@@ -79,11 +80,11 @@ struct Job {
         doc->edited()->setPixel(0, 0, qRgb(touches & 255, 255 - (touches & 255), 99));
     }
 
-    klvr::BasicFrameState frame;
+    klvr::test::BasicFrameState frame;
     klvr::test::ScriptedPrompt prompt;
     std::unique_ptr<CKelvaraDoc> doc;
     std::unique_ptr<CKelvaraView> view;
     int touches = 0;
 };
 
-} // namespace canvastest
+} // namespace klvr::test

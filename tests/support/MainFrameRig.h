@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+namespace klvr::test {
 
 struct FrameRig {
     klvr::test::ScriptedPrompt prompt;
@@ -28,3 +29,5 @@ struct FrameRig {
         return act->isChecked();
     }
 };
+
+} // namespace klvr::test
