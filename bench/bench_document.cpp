@@ -18,6 +18,7 @@ public:
     Answer message(Icon, const QString&, Buttons) override { return Answer::Ok; }
     QString openFileName(const QString&, const QString&) override { return {}; }
     QString existingFolder(const QString&) override { return {}; }
+    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
 };
 
 // A photo-like 4000 x 3000 JPEG written once: gradients and shapes, so the codec has work.

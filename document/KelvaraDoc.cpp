@@ -3,14 +3,13 @@
 #include "app/CommandIds.h"
 #include "app/FrameState.h"
 #include "app/Prompt.h"
+#include "document/BusyCursor.h"
 #include "document/DibFrame.h"
 #include "document/PictureFit.h"
 #include "document/PictureLoader.h"
 #include "resources/StringTable.h"
 
-#include <QCursor>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QUuid>
 
 #include <algorithm>
@@ -52,28 +51,6 @@ void copyPixels(const QImage& from, QImage& to)
         std::memcpy(to.scanLine(y), from.constScanLine(y), std::size_t(to.width()) * 4);
 }
 
-// Shows a busy cursor while a picture loads.
-class BusyCursor {
-public:
-    BusyCursor()
-    {
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-            m_active = true;
-        }
-    }
-    ~BusyCursor()
-    {
-        if (m_active)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-
-private:
-    bool m_active = false;
-};
-
 } // namespace
 
 CKelvaraDoc::CKelvaraDoc(klvr::FrameState& frame, klvr::Prompt& prompt, QObject* parent)
@@ -106,17 +83,11 @@ bool CKelvaraDoc::OpenImageSet(const QString& folder)
     return false;
 }
 
-bool CKelvaraDoc::LoadWorkspace(const QString& path)
-{
-    m_prompt.message(Prompt::Icon::Error, klvr::formatString(klvr::loadString(60017), path));
-    return false;
-}
-
 bool CKelvaraDoc::LoadPictureFile(const QString& path)
 {
     QImage picture;
     {
-        const BusyCursor busy;
+        const klvr::BusyCursor busy;
         picture = klvr::loadFittedPicture(path, m_frame.maxImageSize());
     }
     if (picture.isNull()) {
@@ -258,6 +229,9 @@ bool CKelvaraDoc::onCommand(int id)
     case klvr::cmd::Reset:
         OnReset();
         return true;
+    case klvr::cmd::SaveWorkspace:
+        OnSaveWorkspace();
+        return true;
     default:
         return false;
     }
@@ -265,7 +239,7 @@ bool CKelvaraDoc::onCommand(int id)
 
 bool CKelvaraDoc::onUpdateCommand(int id, klvr::CommandState& state)
 {
-    if (id == klvr::cmd::UndoRedo || id == klvr::cmd::Reset) {
+    if (id == klvr::cmd::UndoRedo || id == klvr::cmd::Reset || id == klvr::cmd::SaveWorkspace) {
         state.enabled = isLoaded();
         return true;
     }

@@ -111,6 +111,8 @@ constexpr Entry kStrings[] = {
     {60027, QT_TRANSLATE_NOOP("klvr", "Specified folder '%s' already exists! Do you want to overwrite it?")},
     {60028, QT_TRANSLATE_NOOP("klvr", "Unable to create folder '%s'!")},
     {60030, QT_TRANSLATE_NOOP("klvr", "https://www.example.org/en/klvr/manual")},
+    {60101, QT_TRANSLATE_NOOP("klvr", "Unable to open the workspace '%s':")},
+    {60102, QT_TRANSLATE_NOOP("klvr", "Unable to save the workspace '%s'. Any earlier file of that name is unchanged.")},
 };
 
 } // namespace

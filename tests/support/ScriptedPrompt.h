@@ -36,6 +36,11 @@ public:
         folderDialogs << title;
         return folders.empty() ? QString() : pop(folders);
     }
+    QString saveFileName(const QString& title, const QString& filter, const QString& suffix) override
+    {
+        saveDialogs << title + QLatin1Char('|') + filter + QLatin1Char('|') + suffix;
+        return saveNames.empty() ? QString() : pop(saveNames);
+    }
     int exec(QDialog& dialog) override
     {
         ++dialogsRun;
@@ -66,8 +71,10 @@ public:
     std::deque<Answer> answers;
     std::deque<QString> fileNames;
     std::deque<QString> folders;
+    std::deque<QString> saveNames;
     QStringList fileDialogs;
     QStringList folderDialogs;
+    QStringList saveDialogs;
     QStringList urls;
     int dialogsRun = 0;
     int lastResult = -1;
