@@ -121,6 +121,7 @@ bool CKelvaraDoc::storeWorkspace(klvr::Archive& ar)
     source.meshReserved = m_pMesh->reserved();
     source.undoEdited = klvr::packedRows(mapping.data(), source.width);
     source.undoOffsets = mapping.data() + pixels;
+    source.undoMeshReserved = m_pMesh->reserved(); // one mesh, one reserved word
     source.writeFrameState = [this](klvr::Archive& out) { return m_frame.SerializeFrameState(out); };
     return klvr::writeWorkspace(ar, source);
 }
@@ -128,6 +129,8 @@ bool CKelvaraDoc::storeWorkspace(klvr::Archive& ar)
 void CKelvaraDoc::applyWorkspace(klvr::WorkspaceContent& content)
 {
     m_strName = content.name;
+    // The job has one mesh and so one reserved word: the last one the file gives.
+    const std::int32_t reserved = content.undoMesh->reserved();
     m_pOriginal = std::make_unique<QImage>(std::move(content.original));
     m_pWarpSource = std::make_unique<QImage>(std::move(content.warpSource));
     // The undo state goes into a new store first; the current state then takes its place.
@@ -137,6 +140,7 @@ void CKelvaraDoc::applyWorkspace(klvr::WorkspaceContent& content)
     writeStateToStore();
     m_pEdited = std::make_unique<QImage>(std::move(content.edited));
     m_pMesh = std::move(content.mesh);
+    m_pMesh->setReserved(reserved);
 
     // The frame reads its own block; it was checked whole, so the frame is handed exactly
     // those bytes again.

@@ -25,10 +25,10 @@ QString tr(const char* text)
     return QCoreApplication::translate("klvr", text);
 }
 
-// Whole padded rows per chunk, at least one.
+// Whole padded rows per chunk: at least one, at most the picture.
 int rowsPerChunk(const PictureLayout& layout)
 {
-    return int(std::max<qint64>(1, kChunkBytes / layout.stride()));
+    return int(std::clamp<qint64>(kChunkBytes / layout.stride(), 1, layout.height));
 }
 
 void toPixels(const unsigned char* bgr, QRgb* out, int width)
@@ -302,7 +302,7 @@ bool writeWorkspace(Archive& ar, const WorkspaceSource& source)
     writePicture(ar, layout, source.warpSource, tails);
     writeMesh(ar, layout, source.meshReserved, source.offsets);
     writePicture(ar, layout, source.undoEdited, tails);
-    writeMesh(ar, layout, source.meshReserved, source.undoOffsets);
+    writeMesh(ar, layout, source.undoMeshReserved, source.undoOffsets);
     if (!ar.ok() || !source.writeFrameState || !source.writeFrameState(ar))
         return false;
     if (!tails.empty()) {
@@ -326,6 +326,7 @@ WorkspaceSource sourceOf(const WorkspaceContent& content)
     source.meshReserved = content.mesh ? content.mesh->reserved() : 0;
     source.undoEdited = rowsOf(content.undoEdited);
     source.undoOffsets = content.undoMesh ? content.undoMesh->offsets() : nullptr;
+    source.undoMeshReserved = content.undoMesh ? content.undoMesh->reserved() : 0;
     source.writeFrameState = [block = content.frame](Archive& ar) {
         block.write(ar);
         return ar.ok();

@@ -98,6 +98,7 @@ struct WorkspaceSource {
     std::int32_t meshReserved = 0;
     PictureRows undoEdited;        // empty: a black picture
     const void* undoOffsets = nullptr; // null: all zero
+    std::int32_t undoMeshReserved = 0;
     // Writes the frame state block; false when it could not.
     std::function<bool(Archive&)> writeFrameState;
 };

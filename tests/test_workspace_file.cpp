@@ -213,6 +213,7 @@ private slots:
     void missingTrailerLeavesBlack();
     void everyValueRoundTrips();
     void saveReopenUndoRedo();
+    void jobKeepsTheLastReservedWord();
     void modifiedFlagAndTitles();
     void saveCommandAsksForAFile();
     void fullDiskKeepsTheOldFile();
@@ -473,6 +474,19 @@ void TestWorkspaceFile::saveReopenUndoRedo()
     back.OnUndoRedo();
     QCOMPARE(*back.edited(), after);
     QCOMPARE(meshBytes(*back.mesh()), meshAfter);
+}
+
+void TestWorkspaceFile::jobKeepsTheLastReservedWord()
+{
+    // Both mesh blocks carry a reserved word; the job's one mesh keeps the last read.
+    WorkspaceContent content = makeContent(4, 3);
+    content.undoMesh->setReserved(8);
+    QVERIFY(klvr::test::writeBytes(path("reserved.klvr"), written(content)));
+    klvr::BasicFrameState frame;
+    ScriptedPrompt prompt;
+    CKelvaraDoc doc(frame, prompt);
+    QVERIFY(doc.OnOpenDocument(path("reserved.klvr")));
+    QCOMPARE(doc.mesh()->reserved(), 8);
 }
 
 void TestWorkspaceFile::modifiedFlagAndTitles()
