@@ -31,15 +31,32 @@ int rowsPerChunk(const PictureLayout& layout)
     return int(std::clamp<qint64>(kChunkBytes / layout.stride(), 1, layout.height));
 }
 
+// Pixel conversions run over some hundred megabytes for a large job, so on little-endian
+// machines they move four bytes at a time: a 32-bit pixel's bytes in memory are blue, green,
+// red, alpha, the file's three bytes plus one. The last pixel of a row goes byte by byte so
+// that nothing outside the row is read or written.
 void toPixels(const unsigned char* bgr, QRgb* out, int width)
 {
-    for (int x = 0; x < width; ++x, bgr += 3)
+    int x = 0;
+    if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+        for (; x < width - 1; ++x, bgr += 3) {
+            std::uint32_t value;
+            std::memcpy(&value, bgr, 4);
+            out[x] = value | 0xFF000000u;
+        }
+    }
+    for (; x < width; ++x, bgr += 3)
         out[x] = qRgb(bgr[2], bgr[1], bgr[0]);
 }
 
 void toBgr(const QRgb* in, unsigned char* bgr, int width)
 {
-    for (int x = 0; x < width; ++x, bgr += 3) {
+    int x = 0;
+    if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+        for (; x < width - 1; ++x, bgr += 3)
+            std::memcpy(bgr, &in[x], 4); // the fourth byte is overwritten by the next pixel
+    }
+    for (; x < width; ++x, bgr += 3) {
         bgr[0] = static_cast<unsigned char>(qBlue(in[x]));
         bgr[1] = static_cast<unsigned char>(qGreen(in[x]));
         bgr[2] = static_cast<unsigned char>(qRed(in[x]));
