@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <vector>
 
 namespace klvr {
@@ -287,7 +288,14 @@ void writeMesh(Archive& ar, const PictureLayout& layout, std::int32_t reserved, 
 bool readWorkspace(Archive& ar, WorkspaceContent& content, QString* reason)
 {
     Reader reader(ar, content);
-    const bool ok = reader.read();
+    bool ok = false;
+    try {
+        ok = reader.read();
+    } catch (const std::bad_alloc&) {
+        // Every size is checked against the file first, but a large job can still meet a
+        // machine without the memory for it.
+        reader.reason = tr("there is not enough memory to read it");
+    }
     if (!ok && reason)
         *reason = reader.reason;
     return ok;

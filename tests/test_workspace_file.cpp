@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -216,6 +217,7 @@ private slots:
     void jobKeepsTheLastReservedWord();
     void modifiedFlagAndTitles();
     void saveCommandAsksForAFile();
+    void busyCursorWhileWritingAndReading();
     void fullDiskKeepsTheOldFile();
     void unwritableTargetIsReported();
     void badInput_data();
@@ -537,6 +539,28 @@ void TestWorkspaceFile::saveCommandAsksForAFile()
     WorkspaceContent back;
     QVERIFY(readBack(fileBytes(path("asked.klvr")), back));
     QCOMPARE(back.edited, *doc->edited());
+}
+
+void TestWorkspaceFile::busyCursorWhileWritingAndReading()
+{
+    // The frame's block is written last and read last, so it sees the cursor of the whole job.
+    struct CursorWatch : klvr::BasicFrameState {
+        bool SerializeFrameState(klvr::Archive& ar) override
+        {
+            const QCursor* cursor = QGuiApplication::overrideCursor();
+            shapes << (cursor ? cursor->shape() : Qt::ArrowCursor);
+            return BasicFrameState::SerializeFrameState(ar);
+        }
+        QList<Qt::CursorShape> shapes;
+    } frame;
+    ScriptedPrompt prompt;
+    auto doc = openPicture(frame, prompt, 20, 10);
+    QVERIFY(doc);
+    QVERIFY(doc->SaveWorkspaceAs(path("busy.klvr")));
+    CKelvaraDoc back(frame, prompt);
+    QVERIFY(back.OnOpenDocument(path("busy.klvr")));
+    QCOMPARE(frame.shapes, QList<Qt::CursorShape>({Qt::WaitCursor, Qt::WaitCursor}));
+    QVERIFY(!QGuiApplication::overrideCursor());
 }
 
 void TestWorkspaceFile::fullDiskKeepsTheOldFile()
