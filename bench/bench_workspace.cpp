@@ -45,6 +45,13 @@ struct BigJob {
         doc->edited()->fill(Qt::darkCyan);
     }
     QString file() const { return folder.filePath(QStringLiteral("job.klvr")); }
+    // The saved workspace, written first when this run has none yet.
+    QString savedFile() const
+    {
+        if (!QFile::exists(file()))
+            doc->SaveWorkspaceAs(file());
+        return file();
+    }
 };
 
 BigJob& bigJob()
@@ -67,14 +74,13 @@ BENCHMARK(Save)->Name("Workspace/Save/4000x3000")->Unit(benchmark::kMillisecond)
 void Open(benchmark::State& state)
 {
     BigJob& job = bigJob();
-    if (!QFile::exists(job.file()))
-        job.doc->SaveWorkspaceAs(job.file());
+    const QString file = job.savedFile();
     for (auto _ : state) {
         CKelvaraDoc doc(job.frame, job.prompt);
-        if (!doc.OnOpenDocument(job.file()))
+        if (!doc.OnOpenDocument(file))
             state.SkipWithError("opening failed");
     }
-    state.SetBytesProcessed(state.iterations() * QFileInfo(job.file()).size());
+    state.SetBytesProcessed(state.iterations() * QFileInfo(file).size());
 }
 BENCHMARK(Open)->Name("Workspace/Open/4000x3000")->Unit(benchmark::kMillisecond);
 
@@ -82,9 +88,7 @@ BENCHMARK(Open)->Name("Workspace/Open/4000x3000")->Unit(benchmark::kMillisecond)
 void WriteBytes(benchmark::State& state)
 {
     BigJob& job = bigJob();
-    if (!QFile::exists(job.file()))
-        job.doc->SaveWorkspaceAs(job.file());
-    const qint64 total = QFileInfo(job.file()).size();
+    const qint64 total = QFileInfo(job.savedFile()).size();
     const std::vector<char> piece(1 << 20, '\x5a');
     const QString target = job.folder.filePath(QStringLiteral("bytes.bin"));
     for (auto _ : state) {
