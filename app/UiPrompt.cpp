@@ -43,6 +43,17 @@ QString UiPrompt::existingFolder(const QString& title)
     return QFileDialog::getExistingDirectory(m_parent, title);
 }
 
+QString UiPrompt::saveFileName(const QString& title, const QString& filter, const QString& suffix)
+{
+    QFileDialog dialog(m_parent, title, QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(suffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
 int UiPrompt::exec(QDialog& dialog)
 {
     return dialog.exec();

@@ -23,6 +23,7 @@ public:
     Answer message(Icon icon, const QString& text, Buttons buttons = Buttons::Ok) override;
     QString openFileName(const QString& title, const QString& filter) override;
     QString existingFolder(const QString& title) override;
+    QString saveFileName(const QString& title, const QString& filter, const QString& suffix) override;
 
     // Runs a modal dialog; returns QDialog::Accepted or QDialog::Rejected.
     virtual int exec(QDialog& dialog);

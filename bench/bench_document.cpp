@@ -1,6 +1,6 @@
 #include "common/FrameState.h"
+#include "bench/BenchSupport.h"
 #include "support/BasicFrameState.h"
-#include "common/Prompt.h"
 #include "document/KelvaraDoc.h"
 #include "document/PictureLoader.h"
 
@@ -14,12 +14,7 @@
 
 namespace {
 
-class SilentPrompt : public klvr::Prompt {
-public:
-    Answer message(Icon, const QString&, Buttons) override { return Answer::Ok; }
-    QString openFileName(const QString&, const QString&) override { return {}; }
-    QString existingFolder(const QString&) override { return {}; }
-};
+using klvr::bench::SilentPrompt;
 
 // A photo-like 4000 x 3000 JPEG written once: gradients and shapes, so the codec has work.
 const QString& bigJpeg()

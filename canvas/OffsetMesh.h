@@ -28,6 +28,7 @@ public:
     const float* falloff() const { return static_cast<const float*>(m_falloff.data()); }
     float strength() const { return m_strength; }
     std::int32_t reserved() const { return m_reserved; }
+    void setReserved(std::int32_t value) { m_reserved = value; } // as a workspace file holds it
 
     // Sets every offset byte to zero (re-base, reset).
     void clearOffsets();

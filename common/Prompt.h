@@ -21,6 +21,9 @@ public:
     virtual QString openFileName(const QString& title, const QString& filter) = 0;
     // A folder picker; an empty result means cancelled.
     virtual QString existingFolder(const QString& title) = 0;
+    // A save-file dialog that asks before replacing a file and adds `suffix` to a name typed
+    // without one; an empty result means cancelled.
+    virtual QString saveFileName(const QString& title, const QString& filter, const QString& suffix) = 0;
 };
 
 } // namespace klvr

@@ -48,5 +48,7 @@ constexpr int PathNotFound = 60023;         // "%s": the path
 constexpr int FolderExists = 60027;         // "%s": the folder
 constexpr int CannotCreateFolder = 60028;   // "%s": the folder
 constexpr int DocumentationUrl = 60030;
+constexpr int WorkspaceOpenFailed = 60101; // "%s": the workspace file; the reason follows
+constexpr int WorkspaceSaveFailed = 60102; // "%s": the workspace file
 
 } // namespace klvr::str

@@ -114,6 +114,8 @@ constexpr Entry kStrings[] = {
     {str::FolderExists, QT_TRANSLATE_NOOP("klvr", "Specified folder '%s' already exists! Do you want to overwrite it?")},
     {str::CannotCreateFolder, QT_TRANSLATE_NOOP("klvr", "Unable to create folder '%s'!")},
     {str::DocumentationUrl, QT_TRANSLATE_NOOP("klvr", "https://www.example.org/en/klvr/manual")},
+    {str::WorkspaceOpenFailed, QT_TRANSLATE_NOOP("klvr", "Unable to open the workspace '%s':")},
+    {str::WorkspaceSaveFailed, QT_TRANSLATE_NOOP("klvr", "Unable to save the workspace '%s'. Any earlier file of that name is unchanged.")},
 };
 
 constexpr bool sortedByNumber()

@@ -3,15 +3,14 @@
 #include "common/CommandIds.h"
 #include "common/FrameState.h"
 #include "common/Prompt.h"
+#include "document/BusyCursor.h"
 #include "document/DibFrame.h"
 #include "document/PictureFit.h"
 #include "document/PictureLoader.h"
 #include "common/StringIds.h"
 #include "common/StringTable.h"
 
-#include <QCursor>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QUuid>
 
 #include <algorithm>
@@ -53,28 +52,6 @@ void copyPixels(const QImage& from, QImage& to)
         std::memcpy(to.scanLine(y), from.constScanLine(y), std::size_t(to.width()) * 4);
 }
 
-// Shows a busy cursor while a picture loads.
-class BusyCursor {
-public:
-    BusyCursor()
-    {
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-            m_active = true;
-        }
-    }
-    ~BusyCursor()
-    {
-        if (m_active)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-
-private:
-    bool m_active = false;
-};
-
 } // namespace
 
 CKelvaraDoc::CKelvaraDoc(klvr::FrameState& frame, klvr::Prompt& prompt, QObject* parent)
@@ -87,6 +64,7 @@ CKelvaraDoc::CKelvaraDoc(klvr::FrameState& frame, klvr::Prompt& prompt, QObject*
     m_commands = {
         {klvr::cmd::UndoRedo, [this](int) { OnUndoRedo(); }, loaded},
         {klvr::cmd::Reset, [this](int) { OnReset(); }, loaded},
+        {klvr::cmd::SaveWorkspace, [this](int) { OnSaveWorkspace(); }, loaded},
     };
 }
 
@@ -112,17 +90,11 @@ bool CKelvaraDoc::OpenImageSet(const QString& folder)
     return false;
 }
 
-bool CKelvaraDoc::LoadWorkspace(const QString& path)
-{
-    m_prompt.message(Prompt::Icon::Error, klvr::formatString(klvr::loadString(klvr::str::LoadFailed), path));
-    return false;
-}
-
 bool CKelvaraDoc::LoadPictureFile(const QString& path)
 {
     QImage picture;
     {
-        const BusyCursor busy;
+        const klvr::BusyCursor busy;
         picture = klvr::loadFittedPicture(path, m_frame.maxImageSize());
     }
     if (picture.isNull()) {

@@ -13,8 +13,10 @@
 #include <memory>
 
 namespace klvr {
+class Archive;
 class FrameState;
 class Prompt;
+struct WorkspaceContent;
 } // namespace klvr
 
 class CKelvaraDoc : public QObject, public klvr::CommandTarget {
@@ -35,6 +37,15 @@ public:
     void SwapWithUndoStore();
     void OnUndoRedo();
     void OnReset();
+
+    // "Save selected workspace": asks for a file and writes the job into it.
+    void OnSaveWorkspace();
+    // Writes the job as a workspace file, replacing `path` only once the whole file is written;
+    // false (after telling the user) when it could not. Path, title and modified flag stay.
+    bool SaveWorkspaceAs(const QString& path);
+    // Writes or reads the job as a workspace, as the archive says. Reading checks the whole
+    // file before it changes anything; false (with a reason) when it is not a sound workspace.
+    bool Serialize(klvr::Archive& ar, QString* reason = nullptr);
 
     bool onCommand(int id) override;
     bool onUpdateCommand(int id, klvr::CommandState& state) override;
@@ -85,6 +96,8 @@ protected:
 
 private:
     void afterNewPicture();
+    bool storeWorkspace(klvr::Archive& ar);
+    void applyWorkspace(klvr::WorkspaceContent& content);
     // The edited picture's bytes in the store: three a pixel, rows unpadded.
     std::size_t pixelBytes() const;
 

@@ -108,7 +108,9 @@ void TestDocument::openDispatch_data()
     QTest::newRow("folder named x.jpg is a folder")
         << "folder.jpg" << false << QString("Error while loading files from '%1'").arg(path("folder.jpg"));
     QTest::newRow("workspace in capitals")
-        << "Photo.KLVR" << false << QString("Error while loading files from '%1'").arg(path("Photo.KLVR"));
+        << "Photo.KLVR" << false
+        << QString("Unable to open the workspace '%1':\nnot a workspace file (it does not start with \".KLV\" and "
+                   "version 595)").arg(path("Photo.KLVR"));
 }
 
 void TestDocument::openDispatch()

@@ -41,13 +41,20 @@ public:
         folderDialogs << title;
         return folders.empty() ? QString() : pop(folders);
     }
+    QString saveFileName(const QString& title, const QString& filter, const QString& suffix) override
+    {
+        saveDialogs << title + QLatin1Char('|') + filter + QLatin1Char('|') + suffix;
+        return saveNames.empty() ? QString() : pop(saveNames);
+    }
 
     std::vector<Message> messages;
     std::deque<Answer> answers;
     std::deque<QString> fileNames;
     std::deque<QString> folders;
+    std::deque<QString> saveNames;
     QStringList fileDialogs;
     QStringList folderDialogs;
+    QStringList saveDialogs;
 
 protected:
     template <typename T>
