@@ -74,12 +74,21 @@ void FakeCamera::fail(const CameraFailure& failure)
     emit failed(failure);
 }
 
+QStringList FakeCameraSystem::deviceNames() const
+{
+    ++listings;
+    if (vanishAfterListings >= 0 && listings > vanishAfterListings)
+        return {};
+    return names;
+}
+
 std::unique_ptr<Camera> FakeCameraSystem::open(int index)
 {
     if (index < 0 || index >= names.size())
         return nullptr;
     auto camera = std::make_unique<FakeCamera>(names.at(index), modes.isEmpty() ? QList<VideoMode>{videoMode(640, 480)} : modes,
                                                controls);
+    camera->failOnStart = camerasFailOnStart;
     if (openFailure.code != 0)
         camera->fail(openFailure);
     opened.emplace_back(index, camera.get());

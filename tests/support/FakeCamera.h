@@ -54,10 +54,15 @@ private:
 
 class FakeCameraSystem : public CameraSystem {
 public:
-    QStringList deviceNames() const override { return names; }
+    QStringList deviceNames() const override;
     std::unique_ptr<Camera> open(int index) override;
 
     QStringList names;
+    // After this many listings the devices are gone, as if unplugged (-1: never).
+    int vanishAfterListings = -1;
+    mutable int listings = 0;
+    // Opened cameras fail when started, like a device another program holds.
+    bool camerasFailOnStart = false;
     // What each opened camera offers; a mode of 640 x 480 BGRA at 30 fps unless set.
     QList<VideoMode> modes;
     QList<CameraControl> controls;
