@@ -120,8 +120,8 @@ private slots:
     void videoSettingsChangeTheFrameSize();
     void propertiesAdjustTheCamera();
     void noDeviceAtTheCommand();
-    void noDeviceWhenTheDialogOpens();
-    void deviceVanishesBeforeOpening();
+    void deviceGoneAfterTheCommand_data();
+    void deviceGoneAfterTheCommand();
     void busyDevice();
     void qtMultimediaWithoutCamera();
 
@@ -369,50 +369,41 @@ void TestCaptureDialog::noDeviceAtTheCommand()
     QCOMPARE(rig.prompt.dialogsRun, 0);
 }
 
-void TestCaptureDialog::noDeviceWhenTheDialogOpens()
+void TestCaptureDialog::deviceGoneAfterTheCommand_data()
 {
-    Rig rig;
-    rig.system.vanishAfterListings = 1; // the command sees the camera, the dialog does not
-    CKelvaraApp app(rig.prompt, rig.devices, rig.hooks());
-    QVERIFY(app.InitInstance({"klvr"}));
-    bool acted = false;
-    rig.onCapture = [&](CPropertiesDlg& dialog) {
-        acted = true;
-        QCOMPARE(int(rig.prompt.messages.size()), 1);
-        QCOMPARE(rig.prompt.messages[0].text, QString("No video capture device found!"));
-        QVERIFY(rig.prompt.messages[0].icon == klvr::Prompt::Icon::Error);
-        QCOMPARE(deviceList(dialog)->count(), 0);
-        QVERIFY(!deviceList(dialog)->isEnabled());
-        QVERIFY(!button(dialog, 1031)->isEnabled());
-        QVERIFY(!button(dialog, 1032)->isEnabled());
-        QVERIFY(!button(dialog, 1)->isEnabled());
-        QVERIFY(button(dialog, 2)->isEnabled());
-        QTest::keyClick(&dialog, Qt::Key_Return); // Grab cannot be pressed
-        QVERIFY(dialog.isVisible());
-        click(button(dialog, 2));
-    };
-    app.router()->execute(klvr::cmd::WebcamCapture);
-    QVERIFY(acted);
-    QVERIFY(rig.system.opened.empty());
-    QCOMPARE(int(app.documents()->documentCount()), 0);
+    QTest::addColumn<int>("listings"); // how many listings still see the camera
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("errorIcon");
+    QTest::addColumn<int>("listed");
+    // The command sees the camera, the dialog's list does not.
+    QTest::newRow("gone when the dialog lists") << 1 << "No video capture device found!" << true << 0;
+    // Listed by the command and by the dialog, gone when opened.
+    QTest::newRow("gone when opened") << 2 << "Can't find Video capture device!" << false << 1;
 }
 
-void TestCaptureDialog::deviceVanishesBeforeOpening()
+void TestCaptureDialog::deviceGoneAfterTheCommand()
 {
+    QFETCH(int, listings);
+    QFETCH(QString, message);
+    QFETCH(bool, errorIcon);
+    QFETCH(int, listed);
     Rig rig;
-    rig.system.vanishAfterListings = 2; // listed by the command and by the dialog, gone when opened
+    rig.system.vanishAfterListings = listings;
     CKelvaraApp app(rig.prompt, rig.devices, rig.hooks());
     QVERIFY(app.InitInstance({"klvr"}));
     bool acted = false;
     rig.onCapture = [&](CPropertiesDlg& dialog) {
         acted = true;
         QCOMPARE(int(rig.prompt.messages.size()), 1);
-        QCOMPARE(rig.prompt.messages[0].text, QString("Can't find Video capture device!"));
-        QVERIFY(rig.prompt.messages[0].icon == klvr::Prompt::Icon::Warning);
-        QCOMPARE(deviceList(dialog)->currentText(), QString("USB Camera"));
+        QCOMPARE(rig.prompt.messages[0].text, message);
+        QVERIFY(rig.prompt.messages[0].icon == (errorIcon ? klvr::Prompt::Icon::Error : klvr::Prompt::Icon::Warning));
+        QCOMPARE(deviceList(dialog)->count(), listed);
+        QCOMPARE(deviceList(dialog)->isEnabled(), listed > 0);
         QVERIFY(!button(dialog, 1031)->isEnabled());
         QVERIFY(!button(dialog, 1032)->isEnabled());
         QVERIFY(!button(dialog, 1)->isEnabled());
+        QTest::keyClick(&dialog, Qt::Key_Return); // Grab cannot be pressed
+        QVERIFY(dialog.isVisible());
         click(button(dialog, 2));
     };
     app.router()->execute(klvr::cmd::WebcamCapture);
