@@ -5,6 +5,7 @@
 #include <QMediaDevices>
 
 #include <cmath>
+#include <utility>
 
 namespace klvr {
 namespace {
