@@ -98,8 +98,8 @@ void installLanguageList(QMenu* language, CommandRouter& router, const LanguageM
                 language->addAction(item);
             }
         }
-        router.updateActions();
     });
+    // Connected after the rebuild, so the new items get their states too.
     QObject::connect(language, &QMenu::aboutToShow, &router, &CommandRouter::updateActions);
 }
 
