@@ -81,6 +81,7 @@ CKelvaraApp::CKelvaraApp(klvr::UiPrompt& prompt, klvr::DevMan& devices, Hooks ho
         {klvr::cmd::Documentation, [this](int) { m_prompt.openUrl(klvr::loadString(klvr::str::DocumentationUrl)); }},
         {klvr::cmd::Suggestions, [this](int) { m_prompt.openUrl(QStringLiteral(KLVR_SUGGESTIONS_URL)); }},
         {klvr::cmd::Exit, [this](int) { m_frame->close(); }},
+        {{klvr::cmd::LanguageFirst, klvr::cmd::LanguageLast}, [this](int id) { OnLanguage(id); }},
     };
 }
 
@@ -88,6 +89,8 @@ CKelvaraApp::~CKelvaraApp() = default;
 
 bool CKelvaraApp::InitInstance(const QStringList& arguments)
 {
+    m_languages.LoadLanguageModule(m_hooks.programFolder.isEmpty() ? klvr::LanguageModules::programFolder()
+                                                                    : m_hooks.programFolder);
     const QString fileToOpen = arguments.value(1);
 
     if (fileToOpen.isEmpty() && m_hooks.startChoice)
@@ -145,6 +148,13 @@ void CKelvaraApp::refreshMenus()
                                 // An entry that no longer opens leaves the list.
                                 if (!OpenDocumentFile(path))
                                     klvr::Settings().removeRecentFile(path);
+                            }},
+                           {[this] { return m_languages.currentName(); },
+                            [this] {
+                                std::vector<std::pair<int, QString>> items;
+                                for (const auto& [code, name] : m_languages.m_mapLangNames)
+                                    items.emplace_back(code - klvr::LanguageModules::kCodeToCommand, name);
+                                return items;
                             }});
     }
     m_router->updateActions();
@@ -219,6 +229,12 @@ void CKelvaraApp::OnFilePrintSetup()
     QPrinter printer;
     QPageSetupDialog dialog(&printer, m_frame.get());
     m_prompt.exec(dialog);
+}
+
+void CKelvaraApp::OnLanguage(int id)
+{
+    m_languages.OnLanguage(id);
+    m_prompt.message(klvr::Prompt::Icon::Information, klvr::loadString(klvr::str::LanguageAfterRestart));
 }
 
 bool CKelvaraApp::onCommand(int id)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/CommandTable.h"
+#include "common/LanguageModules.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -31,6 +32,8 @@ public:
         std::function<int(klvr::UiPrompt&)> startChoice;
         // Shows the capture dialog; returns the grabbed frame, or nothing when cancelled.
         std::function<QByteArray(klvr::UiPrompt&, const QStringList& devices)> capture;
+        // The folder whose "lang" holds the language modules; empty: the program's own folder.
+        QString programFolder;
     };
 
     CKelvaraApp(klvr::UiPrompt& prompt, klvr::DevMan& devices, Hooks hooks = {});
@@ -48,6 +51,7 @@ public:
     void OnWebcamCapture();
     void OnAppAbout();
     void OnFilePrintSetup();
+    void OnLanguage(int id);
 
     // Every open path ends here.
     CKelvaraDoc* OpenDocumentFile(const QString& path);
@@ -58,10 +62,13 @@ public:
     klvr::CommandRouter* router() const { return m_router; }
     klvr::DocumentManager* documents() const { return m_documents.get(); }
     klvr::UiPrompt& prompt() const { return m_prompt; }
+    const klvr::LanguageModules& languages() const { return m_languages; }
 
 private:
     void refreshMenus();
 
+    // First in, last out: every window's texts come through the module's translation.
+    klvr::LanguageModules m_languages;
     klvr::UiPrompt& m_prompt;
     klvr::CommandTable m_commands;
     klvr::DevMan& m_devices;

@@ -129,13 +129,17 @@ static_assert(sortedByNumber(), "the string table is searched by halving and mus
 
 } // namespace
 
-QString loadString(int id)
+const char* sourceTextOf(int id)
 {
     const auto it = std::lower_bound(std::begin(kStrings), std::end(kStrings), id,
                                      [](const Entry& e, int key) { return e.id < key; });
-    if (it == std::end(kStrings) || it->id != id)
-        return {};
-    return QCoreApplication::translate("klvr", it->text);
+    return it == std::end(kStrings) || it->id != id ? nullptr : it->text;
+}
+
+QString loadString(int id)
+{
+    const char* text = sourceTextOf(id);
+    return text ? QCoreApplication::translate("klvr", text) : QString();
 }
 
 QString promptOf(int id)

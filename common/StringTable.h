@@ -8,6 +8,9 @@ namespace klvr {
 
 // The text of string `id`, or an empty text when the table has no such number.
 QString loadString(int id);
+// The program's own (English) text of string `id` as written in the table, before any
+// translation; null when the table has no such number.
+const char* sourceTextOf(int id);
 
 // Command strings hold two parts separated by "\n": the status-bar prompt and the tooltip.
 QString promptOf(int id);
