@@ -791,5 +791,194 @@ Statusleiste ein/aus</translation>
         <source>https://www.example.org/en/klvr/manual</source>
         <translation>https://www.example.org/de/klvr/manual</translation>
     </message>
+    <message>
+        <source>Properties</source>
+        <translation>Eigenschaften</translation>
+    </message>
+    <message>
+        <source>Exposure</source>
+        <translation>Belichtung</translation>
+    </message>
+    <message>
+        <source>White balance</source>
+        <translation>Weißabgleich</translation>
+    </message>
+    <message>
+        <source>Focus</source>
+        <translation>Fokus</translation>
+    </message>
+    <message>
+        <source>Brightness</source>
+        <translation>Helligkeit</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Automatisch</translation>
+    </message>
+    <message>
+        <source>Can&apos;t find Video capture device!</source>
+        <translation>Videoaufnahmegerät nicht gefunden!</translation>
+    </message>
+    <message>
+        <source>Can&apos;t find RGB compatible camera mode!</source>
+        <translation>Kein RGB-kompatibler Kameramodus gefunden!</translation>
+    </message>
+    <message>
+        <source>Please check the device connection
+and make sure that the device is not being used by another application or user.</source>
+        <translation>Bitte prüfen Sie die Verbindung des Geräts
+und stellen Sie sicher, dass es nicht von einer anderen Anwendung oder einem anderen Benutzer verwendet wird.</translation>
+    </message>
+    <message>
+        <source>Video Device</source>
+        <translation>Videogerät</translation>
+    </message>
+    <message>
+        <source>Properties...</source>
+        <translation>Eigenschaften...</translation>
+    </message>
+    <message>
+        <source>Video Settings...</source>
+        <translation>Videoeinstellungen...</translation>
+    </message>
+    <message>
+        <source>Grab</source>
+        <translation>Aufnehmen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>No video capture device found!</source>
+        <translation>Kein Videoaufnahmegerät gefunden!</translation>
+    </message>
+    <message>
+        <source>The camera does not offer this video mode.</source>
+        <translation>Die Kamera bietet diesen Videomodus nicht an.</translation>
+    </message>
+    <message>
+        <source>Video Settings</source>
+        <translation>Videoeinstellungen</translation>
+    </message>
+    <message>
+        <source>Resolution</source>
+        <translation>Auflösung</translation>
+    </message>
+    <message>
+        <source>Frame rate</source>
+        <translation>Bildrate</translation>
+    </message>
+    <message>
+        <source>Pixel format</source>
+        <translation>Pixelformat</translation>
+    </message>
+    <message>
+        <source>Unable to open the workspace &apos;%s&apos;:</source>
+        <translation>Der Arbeitsbereich &apos;%s&apos; kann nicht geöffnet werden:</translation>
+    </message>
+    <message>
+        <source>Unable to save the workspace &apos;%s&apos;. Any earlier file of that name is unchanged.</source>
+        <translation>Der Arbeitsbereich &apos;%s&apos; kann nicht gespeichert werden. Eine frühere Datei dieses Namens bleibt unverändert.</translation>
+    </message>
+    <message>
+        <source>Save As</source>
+        <translation>Speichern unter</translation>
+    </message>
+    <message>
+        <source>there is not enough memory to read it</source>
+        <translation>zum Lesen ist nicht genügend Speicher vorhanden</translation>
+    </message>
+</context>
+<context>
+    <name>klvr::Reader</name>
+    <message>
+        <source>job name</source>
+        <translation>Auftragsname</translation>
+    </message>
+    <message>
+        <source>original picture</source>
+        <translation>Originalbild</translation>
+    </message>
+    <message>
+        <source>edited picture</source>
+        <translation>bearbeitetes Bild</translation>
+    </message>
+    <message>
+        <source>warp source</source>
+        <translation>Verzerrungsquelle</translation>
+    </message>
+    <message>
+        <source>mesh</source>
+        <translation>Gitter</translation>
+    </message>
+    <message>
+        <source>undo picture</source>
+        <translation>Rückgängig-Bild</translation>
+    </message>
+    <message>
+        <source>undo mesh</source>
+        <translation>Rückgängig-Gitter</translation>
+    </message>
+    <message>
+        <source>the file ends inside the %1</source>
+        <translation>die Datei endet mitten in: %1</translation>
+    </message>
+    <message>
+        <source>not a workspace file (it does not start with &quot;.KLV&quot; and version 595)</source>
+        <translation>keine Arbeitsbereichsdatei (sie beginnt nicht mit &quot;.KLV&quot; und Version 595)</translation>
+    </message>
+    <message>
+        <source>the %1 is %2 x %3 pixels; a side must be 1 to %4</source>
+        <translation>%1: %2 x %3 Pixel; eine Seite muss 1 bis %4 Pixel lang sein</translation>
+    </message>
+    <message>
+        <source>the %1 is %2 x %3 pixels, the original picture %4 x %5</source>
+        <translation>%1: %2 x %3 Pixel, das Originalbild aber %4 x %5</translation>
+    </message>
+    <message>
+        <source>not enough memory for the %1</source>
+        <translation>nicht genügend Speicher für: %1</translation>
+    </message>
+    <message>
+        <source>the %1 has %2 x %3 vertices; a %4 x %5 picture needs %6 x %7</source>
+        <translation>%1: %2 x %3 Knoten; ein Bild von %4 x %5 braucht %6 x %7</translation>
+    </message>
+    <message>
+        <source>frame state</source>
+        <translation>Fensterzustand</translation>
+    </message>
+    <message>
+        <source>the tool %1 is not a tool id (40000 to 40015)</source>
+        <translation>das Werkzeug %1 ist keine Werkzeugnummer (40000 bis 40015)</translation>
+    </message>
+    <message>
+        <source>the colour %1 is not opaque</source>
+        <translation>die Farbe %1 ist nicht deckend</translation>
+    </message>
+    <message>
+        <source>the brush size %1 of 1 to %2 is out of range</source>
+        <translation>die Pinselgröße %1 liegt nicht zwischen 1 und %2</translation>
+    </message>
+    <message>
+        <source>a bar&apos;s visibility is %1, not 0 or 1</source>
+        <translation>die Sichtbarkeit einer Leiste ist %1 statt 0 oder 1</translation>
+    </message>
+    <message>
+        <source>unexpected data after the frame state</source>
+        <translation>unerwartete Daten nach dem Fensterzustand</translation>
+    </message>
+    <message>
+        <source>the pixel trailer holds %1 bytes; the pictures leave out %2</source>
+        <translation>der Pixelanhang enthält %1 Bytes; den Bildern fehlen %2</translation>
+    </message>
+    <message>
+        <source>pixel trailer</source>
+        <translation>Pixelanhang</translation>
+    </message>
+    <message>
+        <source>unexpected data after the pixel trailer</source>
+        <translation>unerwartete Daten nach dem Pixelanhang</translation>
+    </message>
 </context>
 </TS>

@@ -727,5 +727,193 @@ Toggle StatusBar</source>
         <source>https://www.example.org/en/klvr/manual</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Properties</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Exposure</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>White balance</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Focus</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Brightness</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Can&apos;t find Video capture device!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Can&apos;t find RGB compatible camera mode!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please check the device connection
+and make sure that the device is not being used by another application or user.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Video Device</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Properties...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Video Settings...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Grab</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No video capture device found!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The camera does not offer this video mode.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Video Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Resolution</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Frame rate</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pixel format</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unable to open the workspace &apos;%s&apos;:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unable to save the workspace &apos;%s&apos;. Any earlier file of that name is unchanged.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save As</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>there is not enough memory to read it</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>klvr::Reader</name>
+    <message>
+        <source>job name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>original picture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>edited picture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>warp source</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>mesh</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>undo picture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>undo mesh</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file ends inside the %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not a workspace file (it does not start with &quot;.KLV&quot; and version 595)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the %1 is %2 x %3 pixels; a side must be 1 to %4</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the %1 is %2 x %3 pixels, the original picture %4 x %5</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not enough memory for the %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the %1 has %2 x %3 vertices; a %4 x %5 picture needs %6 x %7</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>frame state</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the tool %1 is not a tool id (40000 to 40015)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the colour %1 is not opaque</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the brush size %1 of 1 to %2 is out of range</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a bar&apos;s visibility is %1, not 0 or 1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>unexpected data after the frame state</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the pixel trailer holds %1 bytes; the pictures leave out %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>pixel trailer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>unexpected data after the pixel trailer</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>
