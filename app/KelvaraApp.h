@@ -13,6 +13,7 @@
 
 class CMainFrame;
 class CKelvaraDoc;
+class QPrinter;
 
 namespace klvr {
 class CommandRouter;
@@ -58,6 +59,8 @@ public:
     klvr::CommandRouter* router() const { return m_router; }
     klvr::DocumentManager* documents() const { return m_documents.get(); }
     klvr::UiPrompt& prompt() const { return m_prompt; }
+    // The printer Print Setup edits and every print and preview starts from.
+    QPrinter& printer() const { return *m_printer; }
 
 private:
     void refreshMenus();
@@ -66,6 +69,7 @@ private:
     klvr::CommandTable m_commands;
     klvr::DevMan& m_devices;
     Hooks m_hooks;
+    std::unique_ptr<QPrinter> m_printer;
     // Declared after the frame so they go first: documents and their windows draw their
     // state from the frame.
     std::unique_ptr<CMainFrame> m_frame;
