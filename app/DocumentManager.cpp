@@ -30,8 +30,9 @@ public:
 
 } // namespace
 
-DocumentManager::DocumentManager(QMdiArea& area, FrameState& frame, UiPrompt& prompt, QObject* parent)
-    : QObject(parent), m_area(area), m_frame(frame), m_prompt(prompt)
+DocumentManager::DocumentManager(QMdiArea& area, FrameState& frame, UiPrompt& prompt, QPrinter* printer,
+                                 QObject* parent)
+    : QObject(parent), m_area(area), m_frame(frame), m_prompt(prompt), m_printer(printer)
 {
     connect(&m_area, &QMdiArea::subWindowActivated, this, &DocumentManager::onSubWindowActivated);
     const auto hasWindow = [this] { return m_area.activeSubWindow() != nullptr; };
@@ -92,7 +93,7 @@ CKelvaraDoc* DocumentManager::adopt(std::unique_ptr<CKelvaraDoc> doc)
 
 CKelvaraView* DocumentManager::newWindow(CKelvaraDoc& doc)
 {
-    auto* view = new CKelvaraView(doc, m_frame, m_prompt);
+    auto* view = new CKelvaraView(doc, m_frame, m_prompt, m_printer);
     auto* window = new DocumentWindow;
     window->setWidget(view);
     m_area.addSubWindow(window);

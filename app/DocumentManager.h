@@ -14,6 +14,7 @@ class CKelvaraDoc;
 class CKelvaraView;
 class QMdiArea;
 class QMdiSubWindow;
+class QPrinter;
 
 namespace klvr {
 
@@ -23,7 +24,9 @@ class UiPrompt;
 class DocumentManager : public QObject, public CommandTarget {
     Q_OBJECT
 public:
-    DocumentManager(QMdiArea& area, FrameState& frame, UiPrompt& prompt, QObject* parent = nullptr);
+    // Views print on `printer`, the application's.
+    DocumentManager(QMdiArea& area, FrameState& frame, UiPrompt& prompt, QPrinter* printer = nullptr,
+                    QObject* parent = nullptr);
     ~DocumentManager() override;
 
     // Opens `path` as a new document with its window; null when the open failed.
@@ -59,6 +62,7 @@ private:
     QMdiArea& m_area;
     FrameState& m_frame;
     UiPrompt& m_prompt;
+    QPrinter* m_printer;
     CommandTable m_commands;
     std::vector<std::unique_ptr<CKelvaraDoc>> m_documents;
     QPointer<CKelvaraView> m_activeView;

@@ -67,7 +67,8 @@ private:
 } // namespace
 
 CKelvaraApp::CKelvaraApp(klvr::UiPrompt& prompt, klvr::DevMan& devices, Hooks hooks)
-    : m_prompt(prompt), m_devices(devices), m_hooks(std::move(hooks))
+    : m_prompt(prompt), m_devices(devices), m_hooks(std::move(hooks)),
+      m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
     klvr::initResources();
     m_commands = {
@@ -98,7 +99,7 @@ bool CKelvaraApp::InitInstance(const QStringList& arguments)
 
     m_frame = std::make_unique<CMainFrame>();
     m_prompt.setParentWidget(m_frame.get());
-    m_documents = std::make_unique<klvr::DocumentManager>(*m_frame->mdiArea(), *m_frame, m_prompt);
+    m_documents = std::make_unique<klvr::DocumentManager>(*m_frame->mdiArea(), *m_frame, m_prompt, m_printer.get());
     m_settingsCommands = std::make_unique<klvr::SettingsCommands>(*m_frame, m_prompt, m_frame.get(), [this] {
         for (const auto& doc : m_documents->documents())
             doc->UpdateAllViews(nullptr);
@@ -226,8 +227,8 @@ void CKelvaraApp::OnAppAbout()
 
 void CKelvaraApp::OnFilePrintSetup()
 {
-    QPrinter printer;
-    QPageSetupDialog dialog(&printer, m_frame.get());
+    // The dialog changes the kept printer only on OK.
+    QPageSetupDialog dialog(m_printer.get(), m_frame.get());
     m_prompt.exec(dialog);
 }
 

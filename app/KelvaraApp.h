@@ -14,6 +14,7 @@
 
 class CMainFrame;
 class CKelvaraDoc;
+class QPrinter;
 
 namespace klvr {
 class CommandRouter;
@@ -63,6 +64,8 @@ public:
     klvr::DocumentManager* documents() const { return m_documents.get(); }
     klvr::UiPrompt& prompt() const { return m_prompt; }
     const klvr::LanguageModules& languages() const { return m_languages; }
+    // The printer Print Setup edits and every print and preview starts from.
+    QPrinter& printer() const { return *m_printer; }
 
 private:
     void refreshMenus();
@@ -73,6 +76,7 @@ private:
     klvr::CommandTable m_commands;
     klvr::DevMan& m_devices;
     Hooks m_hooks;
+    std::unique_ptr<QPrinter> m_printer;
     // Declared after the frame so they go first: documents and their windows draw their
     // state from the frame.
     std::unique_ptr<CMainFrame> m_frame;

@@ -100,15 +100,6 @@ CMainFrame::~CMainFrame()
     }
 }
 
-void CMainFrame::readSettings()
-{
-    const klvr::Settings settings;
-    m_strWMTopLeft = settings.readString(QStringLiteral("WMTopLeft"), klvr::loadString(klvr::str::WatermarkBefore));
-    m_strWMTopRight = settings.readString(QStringLiteral("WMTopRight"), klvr::loadString(klvr::str::WatermarkAfter));
-    m_strWMBottomCenter = settings.readString(QStringLiteral("WMBottomCenter"), QString());
-    m_nMaxImageSize = settings.maxImageSize();
-}
-
 int CMainFrame::brushSize() const
 {
     return m_brushSlider->value();

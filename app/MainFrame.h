@@ -68,7 +68,6 @@ protected:
     void loadLayout(const klvr::FrameStateBlock& block, int fields) override;
 
 private:
-    void readSettings();
     void createStatusBar();
     void createDialogBars();
     QToolBar* createToolBar(Bar which, int captionId, std::initializer_list<int> buttons);

@@ -3,6 +3,9 @@
 #include "common/CommandIds.h"
 #include "common/FrameStateBlock.h"
 #include "common/Archive.h"
+#include "common/Settings.h"
+#include "common/StringIds.h"
+#include "common/StringTable.h"
 
 #include <algorithm>
 
@@ -41,6 +44,15 @@ int stepBrushSize(int size, int sliderMaximum, bool larger)
 }
 
 } // namespace framerules
+
+void FrameValues::readSettings()
+{
+    const klvr::Settings settings;
+    m_strWMTopLeft = settings.readString(QStringLiteral("WMTopLeft"), klvr::loadString(klvr::str::WatermarkBefore));
+    m_strWMTopRight = settings.readString(QStringLiteral("WMTopRight"), klvr::loadString(klvr::str::WatermarkAfter));
+    m_strWMBottomCenter = settings.readString(QStringLiteral("WMBottomCenter"), QString());
+    m_nMaxImageSize = settings.maxImageSize();
+}
 
 void FrameValues::setWatermarks(const QString& topLeft, const QString& topRight, const QString& bottomCenter)
 {

@@ -82,6 +82,9 @@ public:
     // The whole block: the values here, the window layout from storeLayout / loadLayout.
     bool SerializeFrameState(Archive& ar) final;
 
+    // Takes the watermark texts and the maximum image size from the settings store, with the
+    // string table's defaults.
+    void readSettings();
     // Makes `id` the current tool and sets the re-base flag from the tool it replaces.
     void selectTool(int id);
     // The brush size, clamped into 1..brushSizeMax().

@@ -23,4 +23,7 @@ void reportError(const QString& message);
 // Writes text to standard output as UTF-8.
 void writeOut(const QString& text);
 
+// `print INPUT OUT.pdf [--paper A4|Letter] [--dpi N]` (PrintCommand.cpp).
+int runPrint(const QStringList& arguments);
+
 } // namespace klvr::tool

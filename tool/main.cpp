@@ -14,6 +14,7 @@ namespace {
 
 const ToolCommand kCommands[] = {
     {"info", "info FILE.klvr", "Print the workspace as one JSON object.", false, &runInfo},
+    {"print", "print INPUT OUT.pdf", "Write the printed page of a workspace, set folder or picture as a PDF.", true, &runPrint},
 };
 
 const ToolCommand* findCommand(const QString& name)

@@ -10,6 +10,7 @@
 
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QPrinter>
 #include <QResizeEvent>
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
@@ -20,8 +21,9 @@ namespace {
 constexpr int kCanvasTop = 23;
 } // namespace
 
-CKelvaraView::CKelvaraView(CKelvaraDoc& doc, klvr::FrameState& frame, klvr::UiPrompt& prompt, QWidget* parent)
-    : QWidget(parent), m_doc(doc), m_frame(frame), m_prompt(prompt)
+CKelvaraView::CKelvaraView(CKelvaraDoc& doc, klvr::FrameState& frame, klvr::UiPrompt& prompt, QPrinter* printer,
+                           QWidget* parent)
+    : QWidget(parent), m_doc(doc), m_frame(frame), m_prompt(prompt), m_printer(printer)
 {
     setCursor(Qt::ArrowCursor);
     m_tab = new QTabBar(this);
@@ -34,6 +36,8 @@ CKelvaraView::CKelvaraView(CKelvaraDoc& doc, klvr::FrameState& frame, klvr::UiPr
     m_commands = {
         {klvr::cmd::ZoomIn, [this](int) { OnZoom(ZoomStep::In); }, hasCanvases},
         {klvr::cmd::ZoomOut, [this](int) { OnZoom(ZoomStep::Out); }, hasCanvases},
+        {klvr::cmd::Print, [this](int) { OnFilePrint(); }, [this] { return m_doc.isLoaded(); }},
+        {klvr::cmd::PrintPreview, [this](int) { OnFilePrintPreview(); }, [this] { return m_doc.isLoaded(); }},
     };
 }
 
