@@ -17,6 +17,14 @@ struct RecentFileHooks {
     std::function<void(const QString&)> open;
 };
 
-void buildMenuBar(QMenuBar& bar, CommandRouter& router, bool documentOpen, const RecentFileHooks& recent);
+// The open document windows listed at the end of the Window menu.
+struct WindowListHooks {
+    std::function<QStringList()> titles;
+    std::function<int()> current; // place of the current window in `titles`, or -1
+    std::function<void(int)> activate;
+};
+
+void buildMenuBar(QMenuBar& bar, CommandRouter& router, bool documentOpen, const RecentFileHooks& recent,
+                  const WindowListHooks& windows = {});
 
 } // namespace klvr
