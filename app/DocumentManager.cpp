@@ -41,7 +41,7 @@ DocumentManager::DocumentManager(QMdiArea& area, FrameState& frame, UiPrompt& pr
         {cmd::Cascade, [this](int) { m_area.cascadeSubWindows(); }, hasWindow},
         {cmd::Tile, [this](int) { m_area.tileSubWindows(); }, hasWindow},
         {cmd::ArrangeIcons, [](int) {}, hasWindow},
-        {cmd::Close, [this](int) { if (QMdiSubWindow* window = m_area.activeSubWindow()) window->close(); }, hasWindow},
+        {cmd::Close, [this](int) { if (CKelvaraDoc* doc = activeDocument()) closeDocument(*doc); }, hasWindow},
     };
 }
 
@@ -64,6 +64,12 @@ CKelvaraDoc* DocumentManager::openDocument(const QString& path)
 {
     // Documents and the recent-file list hold full paths, whatever the command line gave.
     const QString fullPath = path.isEmpty() ? path : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    // A file already open is not opened a second time as an independent job: its window comes up.
+    if (CKelvaraDoc* open = documentAt(fullPath)) {
+        if (const auto windows = windowsOf(*open); !windows.empty())
+            m_area.setActiveSubWindow(windows.front());
+        return open;
+    }
     auto doc = makeDocument();
     if (!doc->OnOpenDocument(fullPath))
         return nullptr;
@@ -99,13 +105,10 @@ CKelvaraView* DocumentManager::newWindow(CKelvaraDoc& doc)
     m_area.addSubWindow(window);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowIcon(QIcon(QStringLiteral(":/icons/klvr.svg")));
-    auto setTitle = [window, &doc] {
-        window->setWindowTitle(doc.title() + (doc.IsModified() ? QStringLiteral("*") : QString()));
-    };
-    setTitle();
-    connect(&doc, &CKelvaraDoc::titleChanged, window, setTitle);
-    connect(&doc, &CKelvaraDoc::modifiedChanged, window, setTitle);
-    connect(window, &QObject::destroyed, this, [this, docPtr = &doc] { viewClosed(docPtr); });
+    const auto retitle = [this, &doc] { setWindowTitles(doc); };
+    connect(&doc, &CKelvaraDoc::titleChanged, window, retitle);
+    connect(&doc, &CKelvaraDoc::modifiedChanged, window, retitle);
+    connect(window, &QObject::destroyed, this, [this, docPtr = &doc, window] { viewClosed(docPtr, window); });
     connect(window, &QMdiSubWindow::windowStateChanged, this, &DocumentManager::frameTitleChanged);
     connect(window, &QWidget::windowTitleChanged, this, &DocumentManager::frameTitleChanged);
     // A job deserves the room: the first window fills the area, later ones cascade.
@@ -113,23 +116,93 @@ CKelvaraView* DocumentManager::newWindow(CKelvaraDoc& doc)
         window->showMaximized();
     else
         window->show();
+    setWindowTitles(doc);
     m_area.setActiveSubWindow(window);
     return view;
 }
 
-void DocumentManager::viewClosed(CKelvaraDoc* doc)
+std::vector<QMdiSubWindow*> DocumentManager::windowsOf(const CKelvaraDoc& doc, const QObject* dying) const
 {
+    std::vector<QMdiSubWindow*> windows;
     for (QMdiSubWindow* window : m_area.subWindowList()) {
+        if (window == dying)
+            continue;
         auto* view = qobject_cast<CKelvaraView*>(window->widget());
-        if (view && &view->document() == doc)
-            return; // the document still has a window
+        if (view && &view->document() == &doc)
+            windows.push_back(window);
     }
+    return windows;
+}
+
+void DocumentManager::setWindowTitles(const CKelvaraDoc& doc, const QObject* dying)
+{
+    // A document with several windows numbers them in the order they were opened: "name:1".
+    const auto windows = windowsOf(doc, dying);
+    const QString modified = doc.IsModified() ? QStringLiteral("*") : QString();
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        const QString number = windows.size() > 1 ? QStringLiteral(":%1").arg(i + 1) : QString();
+        windows[i]->setWindowTitle(doc.title() + number + modified);
+    }
+}
+
+CKelvaraDoc* DocumentManager::documentAt(const QString& path) const
+{
+    const QString wanted = QFileInfo(path).canonicalFilePath();
+    if (wanted.isEmpty())
+        return nullptr;
+    for (const auto& doc : m_documents) {
+        if (!doc->pathName().isEmpty() && QFileInfo(doc->pathName()).canonicalFilePath() == wanted)
+            return doc.get();
+    }
+    return nullptr;
+}
+
+void DocumentManager::closeDocument(CKelvaraDoc& doc)
+{
+    // The document goes with its last window; the windows close one by one, so any of them
+    // may still refuse.
+    for (QMdiSubWindow* window : windowsOf(doc)) {
+        if (!window->close())
+            return;
+    }
+}
+
+void DocumentManager::viewClosed(CKelvaraDoc* doc, const QObject* window)
+{
     const auto it = std::find_if(m_documents.begin(), m_documents.end(),
                                  [doc](const auto& d) { return d.get() == doc; });
     if (it == m_documents.end())
         return;
+    if (!windowsOf(*doc, window).empty()) {
+        setWindowTitles(*doc, window); // the windows left are numbered afresh
+        return;
+    }
     m_documents.erase(it);
     emit documentCountChanged(static_cast<int>(m_documents.size()));
+}
+
+QStringList DocumentManager::windowTitles() const
+{
+    QStringList titles;
+    for (const QMdiSubWindow* window : m_area.subWindowList())
+        titles << window->windowTitle();
+    return titles;
+}
+
+int DocumentManager::currentWindowIndex() const
+{
+    return int(m_area.subWindowList().indexOf(m_area.currentSubWindow()));
+}
+
+void DocumentManager::activateWindow(int index)
+{
+    const auto windows = m_area.subWindowList();
+    if (index < 0 || index >= windows.size())
+        return;
+    QMdiSubWindow* window = windows.at(index);
+    if (window->isMinimized())
+        window->showNormal();
+    m_area.setActiveSubWindow(window);
 }
 
 void DocumentManager::onSubWindowActivated(QMdiSubWindow* window)

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -36,6 +37,15 @@ public:
     // Another window on the same document.
     CKelvaraView* newWindow(CKelvaraDoc& doc);
 
+    // Closes every window of `doc`, and so the document.
+    void closeDocument(CKelvaraDoc& doc);
+
+    // The document windows' titles in the order they were opened, for the Window menu; the
+    // current window's place in that list (-1 without one); activating one by its place.
+    QStringList windowTitles() const;
+    int currentWindowIndex() const;
+    void activateWindow(int index);
+
     CKelvaraView* activeView() const;
     CKelvaraDoc* activeDocument() const;
     // The main window's title: `programTitle`, then " - " and the current document's title,
@@ -56,7 +66,13 @@ signals:
 private:
     std::unique_ptr<CKelvaraDoc> makeDocument();
     CKelvaraDoc* adopt(std::unique_ptr<CKelvaraDoc> doc);
-    void viewClosed(CKelvaraDoc* doc);
+    // `window` is being destroyed: it is no longer asked anything.
+    void viewClosed(CKelvaraDoc* doc, const QObject* window);
+    // The windows of `doc` in the order they were opened, without `dying`.
+    std::vector<QMdiSubWindow*> windowsOf(const CKelvaraDoc& doc, const QObject* dying = nullptr) const;
+    void setWindowTitles(const CKelvaraDoc& doc, const QObject* dying = nullptr);
+    // The open document read from `path`, or null.
+    CKelvaraDoc* documentAt(const QString& path) const;
     void onSubWindowActivated(QMdiSubWindow* window);
 
     QMdiArea& m_area;

@@ -1,6 +1,7 @@
 #include "app/KelvaraApp.h"
 
 #include "app/AboutDialog.h"
+#include "app/CommandLine.h"
 #include "common/CommandIds.h"
 #include "app/CommandRouter.h"
 #include "app/DocumentManager.h"
@@ -17,6 +18,7 @@
 #include "view/KelvaraView.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -84,15 +86,27 @@ CKelvaraApp::CKelvaraApp(klvr::UiPrompt& prompt, klvr::DevMan& devices, Hooks ho
         {klvr::cmd::Exit, [this](int) { m_frame->close(); }},
         {{klvr::cmd::LanguageFirst, klvr::cmd::LanguageLast}, [this](int id) { OnLanguage(id); }},
     };
+    // A settings file that cannot be written is named to the user once a run, not at every write.
+    klvr::Settings::setWriteFailureHandler([this](const QString& fileName) {
+        if (m_settingsWarned)
+            return;
+        m_settingsWarned = true;
+        m_prompt.message(klvr::Prompt::Icon::Warning,
+                         klvr::formatString(klvr::loadString(klvr::str::SettingsNotSaved),
+                                            QDir::toNativeSeparators(fileName)));
+    });
 }
 
-CKelvaraApp::~CKelvaraApp() = default;
+CKelvaraApp::~CKelvaraApp()
+{
+    klvr::Settings::setWriteFailureHandler({});
+}
 
 bool CKelvaraApp::InitInstance(const QStringList& arguments)
 {
     m_languages.LoadLanguageModule(m_hooks.programFolder.isEmpty() ? klvr::LanguageModules::programFolder()
                                                                     : m_hooks.programFolder);
-    const QString fileToOpen = arguments.value(1);
+    const QString fileToOpen = klvr::parseCommandLine(arguments).file;
 
     if (fileToOpen.isEmpty() && m_hooks.startChoice)
         m_nStartChoice = m_hooks.startChoice(m_prompt);
@@ -150,6 +164,9 @@ void CKelvaraApp::refreshMenus()
                                 if (!OpenDocumentFile(path))
                                     klvr::Settings().removeRecentFile(path);
                             }},
+                           {[this] { return m_documents->windowTitles(); },
+                            [this] { return m_documents->currentWindowIndex(); },
+                            [this](int index) { m_documents->activateWindow(index); }},
                            {[this] { return m_languages.currentName(); },
                             [this] {
                                 std::vector<std::pair<int, QString>> items;

@@ -40,7 +40,8 @@ public:
     CKelvaraApp(klvr::UiPrompt& prompt, klvr::DevMan& devices, Hooks hooks = {});
     ~CKelvaraApp() override;
 
-    // The start sequence; false ends the program (a file named on the command line failed).
+    // The start sequence over the process's arguments (see CommandLine.h); false ends the
+    // program (a file named on the command line failed).
     bool InitInstance(const QStringList& arguments);
 
     bool onCommand(int id) override;
@@ -84,4 +85,5 @@ private:
     std::unique_ptr<klvr::DocumentManager> m_documents;
     klvr::CommandRouter* m_router = nullptr; // owned by the frame
     bool m_menusForDocument = false;
+    bool m_settingsWarned = false;
 };

@@ -10,6 +10,7 @@
 #include "common/StringTable.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QIcon>
 #include <QLabel>
 #include <QLayout>
@@ -98,6 +99,17 @@ CMainFrame::~CMainFrame()
         if (bar)
             disconnect(bar, nullptr, this, nullptr);
     }
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    // The frame's first layout moves the hidden floating Preview bar, so its place is set
+    // again as it shows for the first time (unless a workspace placed it).
+    if (event->type() == QEvent::Show && watched == m_bars[FrameStateBlock::PreviewBar] && !m_previewPlaced) {
+        m_previewPlaced = true;
+        placePreviewBar();
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 int CMainFrame::brushSize() const
@@ -237,6 +249,8 @@ void CMainFrame::loadLayout(const FrameStateBlock& block, int fields)
     std::vector<klvr::BarState> bars;
     for (int i = 0; i < FrameStateBlock::kBarCount && fields > FrameStateBlock::FirstBar + i; ++i)
         bars.push_back({m_bars[i], block.bars[i].placement, block.bars[i].visible != 0});
+    // A Preview bar record places the bar: it is not moved again when it shows.
+    m_previewPlaced = m_previewPlaced || fields > FrameStateBlock::FirstBar + FrameStateBlock::PreviewBar;
     klvr::applyBarStates(*this, bars);
     if (fields > FrameStateBlock::FramePlacement)
         klvr::applyFramePlacement(*this, block.frame);

@@ -63,6 +63,7 @@ public:
 
 protected:
     QMenu* createPopupMenu() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // The bars' and the main window's part of the workspace block.
     void storeLayout(klvr::FrameStateBlock& block) override;
     void loadLayout(const klvr::FrameStateBlock& block, int fields) override;
@@ -70,6 +71,8 @@ protected:
 private:
     void createStatusBar();
     void createDialogBars();
+    // Puts the floating Preview bar near the screen's top right corner, wholly on the screen.
+    void placePreviewBar();
     QToolBar* createToolBar(Bar which, int captionId, std::initializer_list<int> buttons);
     void updateBrushLabel();
     void stepBrushSize(bool larger);
@@ -87,4 +90,5 @@ private:
     QPointer<klvr::CommandRouter> m_router;
     klvr::UiPrompt* m_prompt = nullptr;
     klvr::CommandTable m_commands;
+    bool m_previewPlaced = false; // the Preview bar has been shown where it belongs
 };

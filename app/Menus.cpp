@@ -103,10 +103,43 @@ void installLanguageList(QMenu* language, CommandRouter& router, const LanguageM
     QObject::connect(language, &QMenu::aboutToShow, &router, &CommandRouter::updateActions);
 }
 
+// The document windows, numbered, follow the Window menu's own items each time it opens; the
+// current one is checked and choosing one activates it.
+void installWindowList(QMenu* windowMenu, const WindowListHooks& windows)
+{
+    QObject::connect(windowMenu, &QMenu::aboutToShow, windowMenu, [windowMenu, windows] {
+        for (QAction* a : windowMenu->actions()) {
+            if (a->property("klvrWindow").toBool())
+                windowMenu->removeAction(a), a->deleteLater();
+        }
+        const QStringList titles = windows.titles ? windows.titles() : QStringList();
+        if (titles.isEmpty())
+            return;
+        const int current = windows.current ? windows.current() : -1;
+        QAction* separator = windowMenu->addSeparator();
+        separator->setProperty("klvrWindow", true);
+        for (int i = 0; i < titles.size(); ++i) {
+            // The first nine take their number as mnemonic; "&" in a title stays an "&".
+            QString title = titles.at(i);
+            title.replace(QLatin1Char('&'), QLatin1String("&&"));
+            const QString text = i < 9 ? QStringLiteral("&%1 %2").arg(i + 1).arg(title)
+                                       : QStringLiteral("%1 %2").arg(i + 1).arg(title);
+            QAction* act = windowMenu->addAction(text);
+            act->setProperty("klvrWindow", true);
+            act->setCheckable(true);
+            act->setChecked(i == current);
+            QObject::connect(act, &QAction::triggered, windowMenu, [windows, i] {
+                if (windows.activate)
+                    windows.activate(i);
+            });
+        }
+    });
+}
+
 } // namespace
 
 void buildMenuBar(QMenuBar& bar, CommandRouter& router, bool documentOpen, const RecentFileHooks& recent,
-                  const LanguageMenuHooks& languages)
+                  const WindowListHooks& windows, const LanguageMenuHooks& languages)
 {
     // clear() leaves the popups alive; the one whose item rebuilt the bar may still be emitting.
     for (const QAction* popup : bar.actions()) {
@@ -169,11 +202,12 @@ void buildMenuBar(QMenuBar& bar, CommandRouter& router, bool documentOpen, const
     addPopup(bar, router, QT_TRANSLATE_NOOP("klvr", "&Performance"),
              {{cmd::MaxImageSize, QT_TRANSLATE_NOOP("klvr", "Max image size")}});
     if (documentOpen) {
-        addPopup(bar, router, QT_TRANSLATE_NOOP("klvr", "&Window"),
-                 {{cmd::NewWindow, QT_TRANSLATE_NOOP("klvr", "&New Window")},
-                  {cmd::Cascade, QT_TRANSLATE_NOOP("klvr", "&Cascade")},
-                  {cmd::Tile, QT_TRANSLATE_NOOP("klvr", "&Tile")},
-                  {cmd::ArrangeIcons, QT_TRANSLATE_NOOP("klvr", "&Arrange Icons")}});
+        QMenu* window = addPopup(bar, router, QT_TRANSLATE_NOOP("klvr", "&Window"),
+                                 {{cmd::NewWindow, QT_TRANSLATE_NOOP("klvr", "&New Window")},
+                                  {cmd::Cascade, QT_TRANSLATE_NOOP("klvr", "&Cascade")},
+                                  {cmd::Tile, QT_TRANSLATE_NOOP("klvr", "&Tile")},
+                                  {cmd::ArrangeIcons, QT_TRANSLATE_NOOP("klvr", "&Arrange Icons")}});
+        installWindowList(window, windows);
     }
     addPopup(bar, router, QT_TRANSLATE_NOOP("klvr", "&Community"),
              {{cmd::Community, QT_TRANSLATE_NOOP("klvr", "Kelvara &community site")}});

@@ -19,6 +19,13 @@ struct RecentFileHooks {
     std::function<void(const QString&)> open;
 };
 
+// The open document windows listed at the end of the Window menu.
+struct WindowListHooks {
+    std::function<QStringList()> titles;
+    std::function<int()> current; // place of the current window in `titles`, or -1
+    std::function<void(int)> activate;
+};
+
 // The Language submenu: the current language's name and the modules found, each with its
 // command id (14464 + index), in discovery order.
 struct LanguageMenuHooks {
@@ -27,6 +34,6 @@ struct LanguageMenuHooks {
 };
 
 void buildMenuBar(QMenuBar& bar, CommandRouter& router, bool documentOpen, const RecentFileHooks& recent,
-                  const LanguageMenuHooks& languages = {});
+                  const WindowListHooks& windows = {}, const LanguageMenuHooks& languages = {});
 
 } // namespace klvr

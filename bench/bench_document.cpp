@@ -43,7 +43,7 @@ void LoadFit(benchmark::State& state)
 {
     const QString& path = bigJpeg();
     for (auto _ : state) {
-        const QImage picture = klvr::loadFittedPicture(path, 820);
+        const QImage picture = klvr::loadFittedPicture(path, 820).picture;
         benchmark::DoNotOptimize(picture.constBits());
     }
 }

@@ -354,17 +354,21 @@ void CPictDialog::OnLButtonDown(QPoint p)
     setModified();
 }
 
-QPoint CPictDialog::confined(QPoint p) const
+QPoint CPictDialog::held(QPoint p) const
 {
     if (!m_bButtonDown || m_confine.isEmpty())
         return p;
     const QPoint global = mapToGlobal(p);
-    const QPoint held(std::clamp(global.x(), m_confine.left(), m_confine.right()),
-                      std::clamp(global.y(), m_confine.top(), m_confine.bottom()));
-    if (held == global)
-        return p;
-    QCursor::setPos(held);
-    return mapFromGlobal(held);
+    return mapFromGlobal(QPoint(std::clamp(global.x(), m_confine.left(), m_confine.right()),
+                                std::clamp(global.y(), m_confine.top(), m_confine.bottom())));
+}
+
+QPoint CPictDialog::confined(QPoint p) const
+{
+    const QPoint inside = held(p);
+    if (inside != p)
+        QCursor::setPos(mapToGlobal(inside));
+    return inside;
 }
 
 void CPictDialog::OnMouseMove(QPoint eventPoint)
@@ -425,6 +429,8 @@ void CPictDialog::OnLButtonUp(QPoint p, bool abort)
     klvr::CanvasTool* tool = currentTool();
     if (!accepts(tool) || !m_bButtonDown)
         return;
+    // The stroke ends where the moves could reach: inside the visible picture.
+    p = held(p);
     m_bButtonDown = false;
     m_confine = QRect();
     m_picture->ClearOverlay();

@@ -85,6 +85,8 @@ private:
     void OnLButtonUp(QPoint p, bool abort);
     klvr::CanvasTool* currentTool() const;
     bool accepts(const klvr::CanvasTool* tool) const;
+    // `p` held inside the visible picture during a stroke; confined() also moves the pointer there.
+    QPoint held(QPoint p) const;
     QPoint confined(QPoint p) const;
     void showOutline(klvr::CanvasTool::Outline outline, QPoint p);
     int barExtent() const;

@@ -114,7 +114,7 @@ QCursor make(ToolCursor which)
     case ToolCursor::Pick: return pictureCursor("pick", 3, 29);
     case ToolCursor::Text: return textArrow();
     case ToolCursor::HandOpen: return pictureCursor("hand-open", 16, 16);
-    case ToolCursor::HandClosed: return pictureCursor("hand-closed", 16, 16);
+    case ToolCursor::HandClosed: return pictureCursor("hand-closed", 16, 17);
     case ToolCursor::Arrow: break;
     }
     return QCursor(Qt::ArrowCursor);

@@ -6,7 +6,25 @@ namespace klvr {
 namespace {
 const QString kSection = QStringLiteral("Settings/");
 const QString kRecentSection = QStringLiteral("Recent File List/");
+
+Settings::WriteFailureHandler& writeFailureHandler()
+{
+    static Settings::WriteFailureHandler handler;
+    return handler;
+}
 } // namespace
+
+void Settings::setWriteFailureHandler(WriteFailureHandler handler)
+{
+    writeFailureHandler() = std::move(handler);
+}
+
+void Settings::store()
+{
+    m_store.sync();
+    if (m_store.status() != QSettings::NoError && writeFailureHandler())
+        writeFailureHandler()(m_store.fileName());
+}
 
 // The title names the file; a store without an organisation lands in a stray folder.
 Settings::Settings()
@@ -30,13 +48,13 @@ int Settings::readInt(const QString& name, int fallback) const
 void Settings::write(const QString& name, const QString& value)
 {
     m_store.setValue(kSection + name, value);
-    m_store.sync();
+    store();
 }
 
 void Settings::write(const QString& name, int value)
 {
     m_store.setValue(kSection + name, value);
-    m_store.sync();
+    store();
 }
 
 int Settings::maxImageSize() const
@@ -80,7 +98,7 @@ void Settings::writeRecentFiles(const QStringList& files)
         else
             m_store.remove(key);
     }
-    m_store.sync();
+    store();
 }
 
 } // namespace klvr

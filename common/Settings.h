@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace klvr {
 
 class Settings {
@@ -27,6 +29,11 @@ public:
 
     QString fileName() const { return m_store.fileName(); }
 
+    // Called with the settings file's name when a write could not be stored (a read-only
+    // folder, a configuration path that is a file). Null: failures go unreported.
+    using WriteFailureHandler = std::function<void(const QString& fileName)>;
+    static void setWriteFailureHandler(WriteFailureHandler handler);
+
     static constexpr int kRecentFiles = 4;
     static constexpr int kMaxImageSizeDefault = 820;
     static constexpr int kMaxImageSizeMin = 100;
@@ -34,6 +41,8 @@ public:
 
 private:
     void writeRecentFiles(const QStringList& files);
+    // Writes pending changes to the file and reports a failure.
+    void store();
 
     QSettings m_store;
 };

@@ -48,6 +48,9 @@ constexpr int PathNotFound = 60023;         // "%s": the path
 constexpr int FolderExists = 60027;         // "%s": the folder
 constexpr int CannotCreateFolder = 60028;   // "%s": the folder
 constexpr int DocumentationUrl = 60030;
+constexpr int PictureTooLarge = 60031;      // "%s": the file; "%d × %d": its size
+constexpr int FileUnreadable = 60032;       // "%s": the file
+constexpr int SettingsNotSaved = 60033;     // "%s": the settings file
 constexpr int WorkspaceOpenFailed = 60101; // "%s": the workspace file; the reason follows
 constexpr int WorkspaceSaveFailed = 60102; // "%s": the workspace file
 

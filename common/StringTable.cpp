@@ -114,6 +114,9 @@ constexpr Entry kStrings[] = {
     {str::FolderExists, QT_TRANSLATE_NOOP("klvr", "Specified folder '%s' already exists! Do you want to overwrite it?")},
     {str::CannotCreateFolder, QT_TRANSLATE_NOOP("klvr", "Unable to create folder '%s'!")},
     {str::DocumentationUrl, QT_TRANSLATE_NOOP("klvr", "https://www.example.org/en/klvr/manual")},
+    {str::PictureTooLarge, QT_TRANSLATE_NOOP("klvr", "The picture '%s' is too large to open (%d × %d pixels).")},
+    {str::FileUnreadable, QT_TRANSLATE_NOOP("klvr", "Unable to read the file '%s'!")},
+    {str::SettingsNotSaved, QT_TRANSLATE_NOOP("klvr", "Unable to save the settings in '%s'!")},
     {str::WorkspaceOpenFailed, QT_TRANSLATE_NOOP("klvr", "Unable to open the workspace '%s':")},
     {str::WorkspaceSaveFailed, QT_TRANSLATE_NOOP("klvr", "Unable to save the workspace '%s'. Any earlier file of that name is unchanged.")},
 };

@@ -92,16 +92,30 @@ bool CKelvaraDoc::OpenImageSet(const QString& folder)
 
 bool CKelvaraDoc::LoadPictureFile(const QString& path)
 {
-    QImage picture;
+    klvr::LoadedPicture loaded;
     {
         const klvr::BusyCursor busy;
-        picture = klvr::loadFittedPicture(path, m_frame.maxImageSize());
+        loaded = klvr::loadFittedPicture(path, m_frame.maxImageSize());
     }
-    if (picture.isNull()) {
+    using Status = klvr::LoadedPicture::Status;
+    switch (loaded.status) {
+    case Status::Loaded:
+        break;
+    case Status::Unreadable:
+        m_prompt.message(Prompt::Icon::Warning, klvr::formatString(klvr::loadString(klvr::str::FileUnreadable), path));
+        return false;
+    case Status::TooLarge: {
+        // The numbers go in first: a file name may itself contain "%d".
+        QString text = klvr::loadString(klvr::str::PictureTooLarge);
+        text = klvr::formatString(klvr::formatString(text, loaded.size.width()), loaded.size.height());
+        m_prompt.message(Prompt::Icon::Warning, klvr::formatString(text, path));
+        return false;
+    }
+    case Status::Unsupported:
         m_prompt.message(Prompt::Icon::Warning, klvr::loadString(klvr::str::UnsupportedFormat));
         return false;
     }
-    setPictures(picture);
+    setPictures(loaded.picture);
     m_strName = path;
     SetModifiedFlag(false);
     afterNewPicture();
@@ -135,7 +149,9 @@ void CKelvaraDoc::afterNewPicture()
     m_frame.applyBrushPreset(klvr::brush::Normal);
     CreateUndoStore();
     // Undo before any edit must not swap in an empty store: it starts with the job's state.
-    writeStateToStore();
+    // The new mesh is all zero like the new store, so only the pixels are written: writing the
+    // offsets too would commit their pages for nothing.
+    writeStateToStore(false);
 }
 
 void CKelvaraDoc::setPictures(const QImage& picture)
@@ -166,7 +182,7 @@ std::size_t CKelvaraDoc::pixelBytes() const
     return std::size_t(3) * m_pEdited->width() * m_pEdited->height();
 }
 
-void CKelvaraDoc::writeStateToStore()
+void CKelvaraDoc::writeStateToStore(bool withOffsets)
 {
     if (!m_hUndoStore || !m_pEdited || !m_pMesh)
         return;
@@ -175,7 +191,8 @@ void CKelvaraDoc::writeStateToStore()
         return;
     const std::size_t pixels = pixelBytes();
     packPixels(*m_pEdited, mapping.data());
-    std::memcpy(mapping.data() + pixels, m_pMesh->offsets(), m_pMesh->offsetBytes());
+    if (withOffsets)
+        std::memcpy(mapping.data() + pixels, m_pMesh->offsets(), m_pMesh->offsetBytes());
 }
 
 void CKelvaraDoc::TakeUndoSnapshot()

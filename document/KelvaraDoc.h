@@ -79,8 +79,9 @@ signals:
 protected:
     // Installs a new picture as original, edited picture and warp source, with a new mesh.
     void setPictures(const QImage& picture);
-    // Copies the edited pixels and the offsets into the store (the state Undo returns to).
-    void writeStateToStore();
+    // Copies the edited pixels and (unless the store's offsets are known to match already)
+    // the offsets into the store: the state Undo returns to.
+    void writeStateToStore(bool withOffsets = true);
     void setPathName(const QString& path);
 
     virtual bool OpenImageSet(const QString& folder);

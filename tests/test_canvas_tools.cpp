@@ -7,6 +7,7 @@
 #include "canvas/TextToolDialog.h"
 
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTabBar>
 
 #include <chrono>
@@ -144,6 +145,8 @@ private slots:
     void dragAtZoom200HalvesTheDistance();
     void dragCarriesContentTowardThePointer();
     void strokeIsHeldInsideTheVisiblePicture();
+    void releaseIsHeldInsideTheVisiblePicture_data();
+    void releaseIsHeldInsideTheVisiblePicture();
     void growHeldStillTicksAtThePointer();
     void growWarpsFromThePreviousTicksPoint_data();
     void growWarpsFromThePreviousTicksPoint();
@@ -250,6 +253,32 @@ void TestCanvasTools::strokeIsHeldInsideTheVisiblePicture()
     release(c, QPoint(c.width() - 5, a.y() + 500));
     QCOMPARE(rec.calls.size(), std::size_t(1));
     QCOMPARE(rec.calls[0].b, QPoint(199, 149));
+}
+
+void TestCanvasTools::releaseIsHeldInsideTheVisiblePicture_data()
+{
+    QTest::addColumn<int>("toolId");
+    QTest::addColumn<QString>("op");
+    QTest::newRow("line") << tool::Line << "shape";
+    QTest::newRow("brush") << tool::Brush << "paint";
+    QTest::newRow("eraser") << tool::Eraser << "erase";
+    QTest::newRow("protect") << tool::Protect << "warp";
+}
+
+void TestCanvasTools::releaseIsHeldInsideTheVisiblePicture()
+{
+    QFETCH(int, toolId);
+    QFETCH(QString, op);
+    Recorded r(toolId);
+    auto& [job, rec, c] = r;
+    const QPoint a = Job::at(c, {50, 40});
+    press(c, a);
+    // The button comes up far right of and below the picture, with no move before it.
+    release(c, QPoint(c.width() - 5, a.y() + 500));
+    QVERIFY(!rec.calls.empty());
+    const Call& last = rec.calls.back();
+    QCOMPARE(last.op, op);
+    QCOMPARE(last.b, QPoint(199, 149));
 }
 
 void TestCanvasTools::growHeldStillTicksAtThePointer()
@@ -811,13 +840,18 @@ void TestCanvasTools::closingDuringATimedStrokeIsSafe()
         QTRY_VERIFY(steps.load() >= 1);
         if (guiBusy) // a tick is waiting for the GUI thread when the view goes
             std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        QSignalSpy updates(job.doc.get(), &CKelvaraDoc::viewsUpdateRequested);
+        const QObject* view = job.view.get();
         job.view.reset();
+        // The stroke was ended by the view itself, before it went: the cancel path told the
+        // other views, naming this one as the sender.
+        QCOMPARE(updates.count(), 1);
+        QCOMPARE(updates.at(0).at(0).value<QObject*>(), view);
         QCoreApplication::processEvents();
         QTest::qWait(80);
         const int done = steps.load();
         QTest::qWait(80);
         QCOMPARE(steps.load(), done);
-        QVERIFY(job.doc->edited());
     }
 }
 

@@ -4,8 +4,6 @@
 #include "support/CanvasTestSupport.h"
 
 #include "common/CommandIds.h"
-#include "common/StringIds.h"
-#include "common/StringTable.h"
 
 #include <QScrollBar>
 #include <QStyle>
@@ -71,7 +69,7 @@ void TestCanvasView::initialUpdateMakesTabsAndCanvases()
     Job job(gradient(200, 150));
     const QTabBar* tabs = job.view->tabBar();
     QCOMPARE(tabs->count(), 3);
-    QCOMPARE(tabs->tabText(0), klvr::loadString(klvr::str::BeforeTab));
+    QCOMPARE(tabs->tabText(0), QStringLiteral("Before"));
     QCOMPARE(tabs->tabText(1), QStringLiteral("After"));
     QCOMPARE(tabs->tabText(2), QStringLiteral("Combined"));
     QCOMPARE(tabs->currentIndex(), 1);

@@ -2,6 +2,8 @@
 #include "support/BasicFrameState.h"
 #include "document/DibFrame.h"
 #include "document/KelvaraDoc.h"
+#include "document/PictureLoader.h"
+#include "document/Resample.h"
 #include "common/StringIds.h"
 #include "common/StringTable.h"
 #include "support/Fixtures.h"
@@ -15,6 +17,11 @@
 #include <QTest>
 
 #include <cstring>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using ScriptedPrompt = klvr::test::ScriptedCorePrompt;
 
@@ -58,6 +65,15 @@ private slots:
     void loadUsesTheFramesMaximum();
     void zeroSidePictureIsRefused();
     void decoderAllocationLimitDoesNotApply();
+    void pictureBombIsRefusedBeforeDecoding_data();
+    void pictureBombIsRefusedBeforeDecoding();
+    void decodeLimitIs200Megapixels_data();
+    void decodeLimitIs200Megapixels();
+    void unreadableFileSaysSo_data();
+    void unreadableFileSaysSo();
+    void resamplingReadsEveryFormatAlike_data();
+    void resamplingReadsEveryFormatAlike();
+    void openingWritesNoOffsetsIntoTheStore();
     void exifOrientationAndProfile();
     void embeddedProfileIsConverted();
     void flatColourSurvivesScaling();
@@ -180,6 +196,146 @@ void TestDocument::decoderAllocationLimitDoesNotApply()
     CKelvaraDoc doc(m_frame, prompt);
     QVERIFY(doc.LoadPictureFile(path("wide.png")));
     QCOMPARE(doc.edited()->size(), QSize(820, 683));
+    // The limit was lifted for that one decode only: every other decode keeps it.
+    QCOMPARE(QImageReader::allocationLimit(), 1);
+    QImageReader::setAllocationLimit(256);
+}
+
+void TestDocument::pictureBombIsRefusedBeforeDecoding_data()
+{
+    QTest::addColumn<QSize>("claimed");
+    QTest::newRow("20000 x 20000") << QSize(20000, 20000);
+    QTest::newRow("wide, just over 200 MP") << QSize(30000, 6667);
+    QTest::newRow("a million a side") << QSize(1000000, 1000000);
+}
+
+void TestDocument::pictureBombIsRefusedBeforeDecoding()
+{
+    QFETCH(QSize, claimed);
+    const QString bomb = path("bomb ' %d.png"); // a name with a quote and a "%d" of its own
+    QVERIFY(klvr::test::writeBytes(bomb, klvr::test::pngClaiming(claimed.width(), claimed.height())));
+    // The decoder's own limit would refuse too, but only our check names the size.
+    ScriptedPrompt prompt;
+    CKelvaraDoc doc(m_frame, prompt);
+    QVERIFY(!doc.OnOpenDocument(bomb));
+    QVERIFY(!doc.isLoaded());
+    QCOMPARE(int(prompt.messages.size()), 1);
+    QCOMPARE(prompt.messages[0].text, QString("The picture '%1' is too large to open (%2 × %3 pixels).")
+                                          .arg(bomb).arg(claimed.width()).arg(claimed.height()));
+    QVERIFY(prompt.messages[0].icon == klvr::Prompt::Icon::Warning);
+    QCOMPARE(QImageReader::allocationLimit(), 256);
+}
+
+void TestDocument::decodeLimitIs200Megapixels_data()
+{
+    QTest::addColumn<QSize>("decoded");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("exactly 200 MP") << QSize(20000, 10000) << false;
+    QTest::newRow("one row more") << QSize(20000, 10001) << true;
+    QTest::newRow("a 1/8 JPEG decode of 40000 x 40000") << QSize(5000, 5000) << false;
+    QTest::newRow("sides whose product overflows int") << QSize(65536, 65536) << true;
+    QTest::newRow("empty") << QSize(0, 0) << false;
+}
+
+void TestDocument::decodeLimitIs200Megapixels()
+{
+    QFETCH(QSize, decoded);
+    QFETCH(bool, refused);
+    QCOMPARE(klvr::decodeTooLarge(decoded), refused);
+}
+
+void TestDocument::unreadableFileSaysSo_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("no permission") << "permission";
+    QTest::newRow("socket") << "socket";
+}
+
+void TestDocument::unreadableFileSaysSo()
+{
+    QFETCH(QString, kind);
+    QString file;
+    int socketFd = -1;
+    if (kind == "permission") {
+        if (geteuid() == 0)
+            QSKIP("permissions do not stop the superuser from reading");
+        file = path("locked.jpg");
+        QVERIFY(QFile::copy(path("photo.jpg"), file));
+        QVERIFY(QFile::setPermissions(file, QFileDevice::WriteOwner));
+    } else {
+        // A socket exists in the file system but opens for nobody, not even the superuser.
+        file = path("socket.jpg");
+        socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(socketFd >= 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray native = QFile::encodeName(file);
+        QVERIFY(native.size() < int(sizeof address.sun_path));
+        std::memcpy(address.sun_path, native.constData(), std::size_t(native.size()));
+        QVERIFY(::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
+    }
+    ScriptedPrompt prompt;
+    CKelvaraDoc doc(m_frame, prompt);
+    const bool opened = doc.OnOpenDocument(file);
+    if (socketFd >= 0)
+        ::close(socketFd);
+    QFile::remove(file);
+    QVERIFY(!opened);
+    QCOMPARE(int(prompt.messages.size()), 1);
+    QCOMPARE(prompt.messages[0].text, QString("Unable to read the file '%1'!").arg(file));
+}
+
+void TestDocument::resamplingReadsEveryFormatAlike_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::newRow("opaque 32-bit") << int(QImage::Format_RGB32);
+    QTest::newRow("24-bit") << int(QImage::Format_RGB888);
+    QTest::newRow("grey") << int(QImage::Format_Grayscale8);
+    QTest::newRow("palette") << int(QImage::Format_Indexed8);
+    QTest::newRow("alpha") << int(QImage::Format_ARGB32);
+}
+
+void TestDocument::resamplingReadsEveryFormatAlike()
+{
+    QFETCH(int, format);
+    QImage picture(97, 61, QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgba(x * 2, y * 4, (x * y) & 255, 128 + (x & 127)));
+    const QImage source = picture.convertToFormat(QImage::Format(format));
+    const QImage expected =
+        klvr::resampleBicubic(source.convertToFormat(QImage::Format_ARGB32_Premultiplied), 40, 25);
+    const QImage got = klvr::resampleBicubic(source, 40, 25);
+    QCOMPARE(got.format(), QImage::Format_RGB32);
+    QCOMPARE(got, expected);
+}
+
+void TestDocument::openingWritesNoOffsetsIntoTheStore()
+{
+    ScriptedPrompt prompt;
+    CKelvaraDoc doc(m_frame, prompt);
+    QVERIFY(doc.LoadPictureFile(path("photo.jpg")));
+    // The store's memory file is found by its name; pages never written hold no data. (Read
+    // before the check, they would be filled in.)
+    int fd = -1;
+    const QDir fds("/proc/self/fd");
+    for (const QString& entry : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        if (QFile::symLinkTarget(fds.filePath(entry)).contains(doc.undoStoreName())) {
+            fd = ::open(QFile::encodeName(fds.filePath(entry)).constData(), O_RDONLY);
+            break;
+        }
+    }
+    QVERIFY(fd >= 0);
+    const long page = sysconf(_SC_PAGESIZE);
+    const off_t pixels = off_t(3) * doc.edited()->width() * doc.edited()->height();
+    const off_t firstMeshPage = (pixels + page - 1) / page * page;
+    errno = 0;
+    const off_t data = ::lseek(fd, firstMeshPage, SEEK_DATA);
+    const int error = errno;
+    ::close(fd);
+    QCOMPARE(data, off_t(-1));
+    QCOMPARE(error, ENXIO);
+    QCOMPARE(storeBytes(doc), packedState(doc)); // and the store holds the loaded state
 }
 
 void TestDocument::exifOrientationAndProfile()

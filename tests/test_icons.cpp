@@ -57,6 +57,9 @@ private slots:
             QCOMPARE(cursor.shape(), Qt::BitmapCursor);
             QVERIFY(opaquePixels(cursor.pixmap()) > 0);
         }
+        // The hands hold the pointer at their middle; the closed one a pixel lower.
+        QCOMPARE(klvr::toolCursor(ToolCursor::HandOpen).hotSpot(), QPoint(16, 16));
+        QCOMPARE(klvr::toolCursor(ToolCursor::HandClosed).hotSpot(), QPoint(16, 17));
         // The eyedropper points with its tip, at the lower left.
         const QCursor pick = klvr::toolCursor(ToolCursor::Pick);
         QVERIFY(pick.hotSpot().x() < 8 && pick.hotSpot().y() > 24);

@@ -182,7 +182,7 @@ private slots:
         a.addToolBarBreak(Qt::BottomToolBarArea);
         a.addToolBar(Qt::BottomToolBarArea, color);
         a.insertToolBarBreak(zoom);
-        a.addDockWidget(Qt::LeftDockWidgetArea, qobject_cast<QDockWidget*>(a.bar(FrameStateBlock::CustomSizeBar)));
+        a.addToolBar(Qt::LeftToolBarArea, qobject_cast<QToolBar*>(a.bar(FrameStateBlock::CustomSizeBar)));
         QVERIFY(first.router.execute(klvr::tool::Eraser));
         a.setColor(0xFF123456);
         a.UpdateColorSwatch();
@@ -212,8 +212,7 @@ private slots:
         QVERIFY(b.bar(FrameStateBlock::PreviewBar)->isVisible());
         QVERIFY(b.bar(FrameStateBlock::FileBar)->isHidden());
         QVERIFY(b.statusBar()->isHidden());
-        QCOMPARE(b.dockWidgetArea(qobject_cast<QDockWidget*>(b.bar(FrameStateBlock::CustomSizeBar))),
-                 Qt::LeftDockWidgetArea);
+        QCOMPARE(b.toolBarArea(barOf(FrameStateBlock::CustomSizeBar)), Qt::LeftToolBarArea);
         QCOMPARE(b.wmTopRight(), QString(300, QChar(0x263A)));
         QCOMPARE(b.tool(), klvr::tool::Eraser);
         QCOMPARE(b.brushSize(), 77);

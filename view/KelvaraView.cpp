@@ -41,7 +41,15 @@ CKelvaraView::CKelvaraView(CKelvaraDoc& doc, klvr::FrameState& frame, klvr::UiPr
     };
 }
 
-CKelvaraView::~CKelvaraView() = default;
+CKelvaraView::~CKelvaraView()
+{
+    // A stroke ends here, while the view is whole: ending it later, from QWidget's teardown
+    // of the canvases, would call back into a view already destroyed.
+    for (CPictDialog* canvas : {m_pAfter, m_pBefore}) {
+        if (canvas && canvas->isStroking())
+            canvas->OnCancel();
+    }
+}
 
 // ---- initial update ----------------------------------------------------------------------
 
