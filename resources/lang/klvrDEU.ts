@@ -889,6 +889,52 @@ und stellen Sie sicher, dass es nicht von einer anderen Anwendung oder einem and
         <source>there is not enough memory to read it</source>
         <translation>zum Lesen ist nicht genügend Speicher vorhanden</translation>
     </message>
+    <message>
+        <source>Unknown option &apos;%1&apos;.</source>
+        <translation>Unbekannte Option &apos;%1&apos;.</translation>
+    </message>
+    <message>
+        <source>Only one file can be opened: &apos;%1&apos; is one too many.</source>
+        <translation>Es kann nur eine Datei geöffnet werden: &apos;%1&apos; ist eine zu viel.</translation>
+    </message>
+    <message>
+        <source>Usage: klvr [options] [--] [file]
+Kelvara Software - KLVR, the portrait editor.
+
+Arguments:
+  file           A picture, an image folder or a workspace (.klvr) to open.
+                 Without it the program asks what to start with.
+
+Options:
+  -h, --help     Shows this text.
+  -v, --version  Shows the version.
+  --             Ends the options: a file name that begins with &quot;-&quot; follows it.
+</source>
+        <translation>Aufruf: klvr [Optionen] [--] [Datei]
+Kelvara Software - KLVR, der Porträt-Editor.
+
+Argumente:
+  Datei          Ein Bild, ein Bildordner oder ein Arbeitsbereich (.klvr) zum Öffnen.
+                 Ohne sie fragt das Programm, womit es beginnen soll.
+
+Optionen:
+  -h, --help     Zeigt diesen Text.
+  -v, --version  Zeigt die Version.
+  --             Beendet die Optionen: ein Dateiname, der mit &quot;-&quot; beginnt, folgt darauf.
+</translation>
+    </message>
+    <message>
+        <source>The picture &apos;%s&apos; is too large to open (%d × %d pixels).</source>
+        <translation>Das Bild &apos;%s&apos; ist zu groß zum Öffnen (%d × %d Pixel).</translation>
+    </message>
+    <message>
+        <source>Unable to read the file &apos;%s&apos;!</source>
+        <translation>Die Datei &apos;%s&apos; kann nicht gelesen werden!</translation>
+    </message>
+    <message>
+        <source>Unable to save the settings in &apos;%s&apos;!</source>
+        <translation>Die Einstellungen können nicht in &apos;%s&apos; gespeichert werden!</translation>
+    </message>
 </context>
 <context>
     <name>klvr::Reader</name>

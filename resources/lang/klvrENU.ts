@@ -824,6 +824,41 @@ and make sure that the device is not being used by another application or user.<
         <source>there is not enough memory to read it</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Unknown option &apos;%1&apos;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Only one file can be opened: &apos;%1&apos; is one too many.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Usage: klvr [options] [--] [file]
+Kelvara Software - KLVR, the portrait editor.
+
+Arguments:
+  file           A picture, an image folder or a workspace (.klvr) to open.
+                 Without it the program asks what to start with.
+
+Options:
+  -h, --help     Shows this text.
+  -v, --version  Shows the version.
+  --             Ends the options: a file name that begins with &quot;-&quot; follows it.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The picture &apos;%s&apos; is too large to open (%d × %d pixels).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unable to read the file &apos;%s&apos;!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unable to save the settings in &apos;%s&apos;!</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>klvr::Reader</name>
