@@ -50,5 +50,6 @@ constexpr int CannotCreateFolder = 60028;   // "%s": the folder
 constexpr int DocumentationUrl = 60030;
 constexpr int WorkspaceOpenFailed = 60101; // "%s": the workspace file; the reason follows
 constexpr int WorkspaceSaveFailed = 60102; // "%s": the workspace file
+constexpr int FileSaveFailed = 60110;      // "%s": the file; the reason follows
 
 } // namespace klvr::str

@@ -116,6 +116,7 @@ constexpr Entry kStrings[] = {
     {str::DocumentationUrl, QT_TRANSLATE_NOOP("klvr", "https://www.example.org/en/klvr/manual")},
     {str::WorkspaceOpenFailed, QT_TRANSLATE_NOOP("klvr", "Unable to open the workspace '%s':")},
     {str::WorkspaceSaveFailed, QT_TRANSLATE_NOOP("klvr", "Unable to save the workspace '%s'. Any earlier file of that name is unchanged.")},
+    {str::FileSaveFailed, QT_TRANSLATE_NOOP("klvr", "Unable to save the file '%s':")},
 };
 
 constexpr bool sortedByNumber()
