@@ -9,10 +9,13 @@
 #include "common/StringTable.h"
 #include "view/KelvaraView.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+
+#include <functional>
 
 namespace klvr {
 namespace {
@@ -25,6 +28,19 @@ public:
     {
         const QMdiArea* area = mdiArea();
         return area ? area->viewport()->size() * 3 / 4 : QMdiSubWindow::sizeHint();
+    }
+
+    // Asked before the window closes (close box, File > Close); false keeps it open.
+    std::function<bool()> mayClose;
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (mayClose && !mayClose()) {
+            event->ignore();
+            return;
+        }
+        QMdiSubWindow::closeEvent(event);
     }
 };
 
@@ -98,6 +114,8 @@ CKelvaraView* DocumentManager::newWindow(CKelvaraDoc& doc)
     m_area.addSubWindow(window);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowIcon(QIcon(QStringLiteral(":/icons/klvr.svg")));
+    // The job's last window asks the close question before it takes the job with it.
+    window->mayClose = [this, docPtr = &doc] { return windowCount(*docPtr) > 1 || docPtr->SaveModified(); };
     auto setTitle = [window, &doc] {
         window->setWindowTitle(doc.title() + (doc.IsModified() ? QStringLiteral("*") : QString()));
     };
@@ -116,13 +134,30 @@ CKelvaraView* DocumentManager::newWindow(CKelvaraDoc& doc)
     return view;
 }
 
-void DocumentManager::viewClosed(CKelvaraDoc* doc)
+int DocumentManager::windowCount(const CKelvaraDoc& doc) const
 {
+    int count = 0;
     for (QMdiSubWindow* window : m_area.subWindowList()) {
         auto* view = qobject_cast<CKelvaraView*>(window->widget());
-        if (view && &view->document() == doc)
-            return; // the document still has a window
+        if (view && &view->document() == &doc)
+            ++count;
     }
+    return count;
+}
+
+bool DocumentManager::SaveAllModified()
+{
+    for (const auto& doc : m_documents) {
+        if (!doc->SaveModified())
+            return false;
+    }
+    return true;
+}
+
+void DocumentManager::viewClosed(CKelvaraDoc* doc)
+{
+    if (windowCount(*doc) > 0)
+        return; // the document still has a window
     const auto it = std::find_if(m_documents.begin(), m_documents.end(),
                                  [doc](const auto& d) { return d.get() == doc; });
     if (it == m_documents.end())

@@ -39,6 +39,11 @@ public:
     // or " - [window title]" while its window is maximised.
     QString frameTitle(const QString& programTitle) const;
     std::size_t documentCount() const { return m_documents.size(); }
+    // The windows showing `doc`.
+    int windowCount(const CKelvaraDoc& doc) const;
+    // Asks the close question of each modified document in turn; false as soon as one
+    // answer keeps its document (the later ones are not asked).
+    bool SaveAllModified();
     const std::vector<std::unique_ptr<CKelvaraDoc>>& documents() const { return m_documents; }
 
     bool onCommand(int id) override;

@@ -49,6 +49,10 @@ public:
     void OnAppAbout();
     void OnFilePrintSetup();
 
+    // Before the program ends (Exit, the main window's close box, the session ending):
+    // false when a modified job was kept.
+    bool queryExit();
+
     // Every open path ends here.
     CKelvaraDoc* OpenDocumentFile(const QString& path);
 
