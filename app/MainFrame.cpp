@@ -8,6 +8,7 @@
 #include "resources/Resources.h"
 #include "common/StringIds.h"
 #include "common/StringTable.h"
+#include "document/CombinedPicture.h"
 
 #include <QAction>
 #include <QIcon>
@@ -103,9 +104,10 @@ CMainFrame::~CMainFrame()
 void CMainFrame::readSettings()
 {
     const klvr::Settings settings;
-    m_strWMTopLeft = settings.readString(QStringLiteral("WMTopLeft"), klvr::loadString(klvr::str::WatermarkBefore));
-    m_strWMTopRight = settings.readString(QStringLiteral("WMTopRight"), klvr::loadString(klvr::str::WatermarkAfter));
-    m_strWMBottomCenter = settings.readString(QStringLiteral("WMBottomCenter"), QString());
+    const klvr::WatermarkTexts texts = klvr::storedWatermarks(settings);
+    m_strWMTopLeft = texts.topLeft;
+    m_strWMTopRight = texts.topRight;
+    m_strWMBottomCenter = texts.bottomCenter;
     m_nMaxImageSize = settings.maxImageSize();
 }
 

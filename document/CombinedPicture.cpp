@@ -1,5 +1,9 @@
 #include "document/CombinedPicture.h"
 
+#include "common/Settings.h"
+#include "common/StringIds.h"
+#include "common/StringTable.h"
+
 #include <QFont>
 #include <QPainter>
 #include <QPen>
@@ -22,6 +26,13 @@ QFont watermarkFont()
 }
 
 } // namespace
+
+WatermarkTexts storedWatermarks(const Settings& settings)
+{
+    return {settings.readString(QStringLiteral("WMTopLeft"), loadString(str::WatermarkBefore)),
+            settings.readString(QStringLiteral("WMTopRight"), loadString(str::WatermarkAfter)),
+            settings.readString(QStringLiteral("WMBottomCenter"), QString())};
+}
 
 QSize combinedSize(QSize pictureSize)
 {

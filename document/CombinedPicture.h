@@ -13,6 +13,11 @@ struct WatermarkTexts {
     QString bottomCenter;
 };
 
+class Settings;
+
+// The texts as the settings store keeps them ("BEFORE", "AFTER" and nothing by default).
+WatermarkTexts storedWatermarks(const Settings& settings);
+
 // The white gap between the two pictures, in pixels.
 constexpr int kCombinedGap = 8;
 
