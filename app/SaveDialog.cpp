@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <tuple>
 
 // A number-only edit with its up-down buttons, bound to one size member of the dialog.
 class CSaveDialog::SizeEdit : public QWidget {

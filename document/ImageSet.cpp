@@ -113,7 +113,9 @@ WriteResult writeSet(const QString& folder, const QString& name, const SetPictur
     // A file that cannot take its place stops the rest, so no newer file joins older ones.
     for (std::size_t i = 0; i < staged.size(); ++i) {
         if (!result.ok())
-            result.failures.push_back({result.files[int(i)], QCoreApplication::translate("klvr", "not replaced, since an earlier file of the set failed.")});
+            result.failures.push_back(
+                {result.files[int(i)],
+                 QCoreApplication::translate("klvr", "not replaced, since an earlier file of the set failed.")});
         else if (!staged[i]->commit())
             result.failures.push_back({result.files[int(i)], staged[i]->errorString()});
     }

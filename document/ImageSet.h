@@ -9,6 +9,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
+class QIODevice;
+
 namespace klvr::imageset {
 
 constexpr int kJpegQuality = 100;

@@ -18,12 +18,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMimeData>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QUrl>
 
 using klvr::test::ScriptedPrompt;
 namespace cmd = klvr::cmd;
@@ -87,7 +89,7 @@ private slots:
     void confirmDialogTexts();
     void saveAsFromTheMenuThenCtrlS();
     void openImageFolderWithCtrlO();
-    void commandLineOpensASet();
+    void commandLineAndDropOpenASet();
     void closeWindow_data();
     void closeWindow();
     void secondWindowClosesWithoutAsking();
@@ -291,7 +293,7 @@ void TestImageSetApp::openImageFolderWithCtrlO()
     QCOMPARE(doc->pathName(), path("keyset"));
 }
 
-void TestImageSetApp::commandLineOpensASet()
+void TestImageSetApp::commandLineAndDropOpenASet()
 {
     QVERIFY(QDir(m_dir.path()).mkpath("argset"));
     QVERIFY(klvr::test::writePicture(klvr::test::filled(80, 60, Qt::red), path("argset/before-a.png"), "png"));
@@ -301,6 +303,17 @@ void TestImageSetApp::commandLineOpensASet()
     CKelvaraApp app(prompt, devices);
     QVERIFY(app.InitInstance({"klvr", path("argset")}));
     QCOMPARE(app.documents()->activeDocument()->title(), QStringLiteral("argset"));
+
+    // The same folder dropped on the main window opens a second job.
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(path("argset"))});
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(app.mainFrame(), &enter);
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(app.mainFrame(), &drop);
+    QCOMPARE(int(app.documents()->documentCount()), 2);
+    QCOMPARE(app.documents()->activeDocument()->name(), QStringLiteral("a.png"));
+    QVERIFY(prompt.messages.empty());
 }
 
 void TestImageSetApp::closeWindow_data()
