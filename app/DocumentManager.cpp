@@ -9,10 +9,13 @@
 #include "common/StringTable.h"
 #include "view/KelvaraView.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+
+#include <functional>
 
 namespace klvr {
 namespace {
@@ -25,6 +28,19 @@ public:
     {
         const QMdiArea* area = mdiArea();
         return area ? area->viewport()->size() * 3 / 4 : QMdiSubWindow::sizeHint();
+    }
+
+    // Asked before the window closes (close box, File > Close); false keeps it open.
+    std::function<bool()> mayClose;
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (mayClose && !mayClose()) {
+            event->ignore();
+            return;
+        }
+        QMdiSubWindow::closeEvent(event);
     }
 };
 
@@ -105,6 +121,11 @@ CKelvaraView* DocumentManager::newWindow(CKelvaraDoc& doc)
     m_area.addSubWindow(window);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowIcon(QIcon(QStringLiteral(":/icons/klvr.svg")));
+    // The job's last window asks the close question before it takes the job with it, unless
+    // File > Close asked it for all of the job's windows already.
+    window->mayClose = [this, docPtr = &doc] {
+        return docPtr == m_closeConfirmed || windowsOf(*docPtr).size() > 1 || docPtr->SaveModified();
+    };
     const auto retitle = [this, &doc] { setWindowTitles(doc); };
     connect(&doc, &CKelvaraDoc::titleChanged, window, retitle);
     connect(&doc, &CKelvaraDoc::modifiedChanged, window, retitle);
@@ -159,12 +180,24 @@ CKelvaraDoc* DocumentManager::documentAt(const QString& path) const
 
 void DocumentManager::closeDocument(CKelvaraDoc& doc)
 {
-    // The document goes with its last window; the windows close one by one, so any of them
-    // may still refuse.
+    // One question for the whole document, then its windows close one by one.
+    if (!doc.SaveModified())
+        return;
+    m_closeConfirmed = &doc;
     for (QMdiSubWindow* window : windowsOf(doc)) {
         if (!window->close())
-            return;
+            break;
     }
+    m_closeConfirmed = nullptr;
+}
+
+bool DocumentManager::SaveAllModified()
+{
+    for (const auto& doc : m_documents) {
+        if (!doc->SaveModified())
+            return false;
+    }
+    return true;
 }
 
 void DocumentManager::viewClosed(CKelvaraDoc* doc, const QObject* window)

@@ -52,6 +52,11 @@ public:
     // or " - [window title]" while its window is maximised.
     QString frameTitle(const QString& programTitle) const;
     std::size_t documentCount() const { return m_documents.size(); }
+    // The windows showing `doc`.
+    int windowCount(const CKelvaraDoc& doc) const { return int(windowsOf(doc).size()); }
+    // Asks the close question of each modified document in turn; false as soon as one
+    // answer keeps its document (the later ones are not asked).
+    bool SaveAllModified();
     const std::vector<std::unique_ptr<CKelvaraDoc>>& documents() const { return m_documents; }
 
     bool onCommand(int id) override;
@@ -73,6 +78,8 @@ private:
     void setWindowTitles(const CKelvaraDoc& doc, const QObject* dying = nullptr);
     // The open document read from `path`, or null.
     CKelvaraDoc* documentAt(const QString& path) const;
+    // The document File > Close has asked the close question for, while its windows close.
+    const CKelvaraDoc* m_closeConfirmed = nullptr;
     void onSubWindowActivated(QMdiSubWindow* window);
 
     QMdiArea& m_area;

@@ -21,6 +21,8 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QSessionManager>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMimeData>
@@ -57,6 +59,25 @@ protected:
                     m_app.OpenDocumentFile(url.toLocalFile());
             }
             drop->acceptProposedAction();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    CKelvaraApp& m_app;
+};
+
+// Closing the main window (its close box or Exit) asks about every modified job first.
+class CloseFilter : public QObject {
+public:
+    CloseFilter(CKelvaraApp& app, QObject* parent) : QObject(parent), m_app(app) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close && !m_app.queryExit()) {
+            event->ignore();
             return true;
         }
         return QObject::eventFilter(watched, event);
@@ -141,6 +162,16 @@ bool CKelvaraApp::InitInstance(const QStringList& arguments)
 
     m_frame->setAcceptDrops(true);
     m_frame->installEventFilter(new DropFilter(*this, m_frame.get()));
+    m_frame->installEventFilter(new CloseFilter(*this, m_frame.get()));
+    // Logging out of the desktop asks the same question; keeping a job cancels the logout.
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& session) {
+        if (session.allowsInteraction()) {
+            const bool mayEnd = queryExit();
+            session.release();
+            if (!mayEnd)
+                session.cancel();
+        }
+    });
 
     if (!fileToOpen.isEmpty()) {
         if (!OpenDocumentFile(fileToOpen))
@@ -176,6 +207,11 @@ void CKelvaraApp::refreshMenus()
                             }});
     }
     m_router->updateActions();
+}
+
+bool CKelvaraApp::queryExit()
+{
+    return !m_documents || m_documents->SaveAllModified();
 }
 
 CKelvaraDoc* CKelvaraApp::OpenDocumentFile(const QString& path)

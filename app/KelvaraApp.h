@@ -55,6 +55,10 @@ public:
     void OnFilePrintSetup();
     void OnLanguage(int id);
 
+    // Before the program ends (Exit, the main window's close box, the session ending):
+    // false when a modified job was kept.
+    bool queryExit();
+
     // Every open path ends here.
     CKelvaraDoc* OpenDocumentFile(const QString& path);
 

@@ -8,6 +8,7 @@
 #include "resources/Resources.h"
 #include "common/StringIds.h"
 #include "common/StringTable.h"
+#include "document/CombinedPicture.h"
 
 #include <QAction>
 #include <QEvent>

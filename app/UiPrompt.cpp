@@ -1,5 +1,7 @@
 #include "app/UiPrompt.h"
 
+#include "app/SaveConfirmDialog.h"
+#include "app/SaveDialog.h"
 #include "common/StringIds.h"
 #include "common/StringTable.h"
 
@@ -52,6 +54,20 @@ QString UiPrompt::saveFileName(const QString& title, const QString& filter, cons
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
+}
+
+std::optional<ImageSetChoice> UiPrompt::imageSetDialog(const ImageSetOffer& offer)
+{
+    CSaveDialog dialog(*this, offer.folderName, offer.size, offer.combinedSize, m_parent);
+    if (exec(dialog) != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.choice();
+}
+
+bool UiPrompt::confirmClose()
+{
+    CSaveConfirmDlg dialog(m_parent);
+    return exec(dialog) == QDialog::Accepted;
 }
 
 int UiPrompt::exec(QDialog& dialog)

@@ -24,6 +24,9 @@ public:
     QString openFileName(const QString& title, const QString& filter) override;
     QString existingFolder(const QString& title) override;
     QString saveFileName(const QString& title, const QString& filter, const QString& suffix) override;
+    // Run CSaveDialog and CSaveConfirmDlg through exec().
+    std::optional<ImageSetChoice> imageSetDialog(const ImageSetOffer& offer) override;
+    bool confirmClose() override;
 
     // Runs a modal dialog; returns QDialog::Accepted or QDialog::Rejected.
     virtual int exec(QDialog& dialog);

@@ -11,6 +11,8 @@ public:
     QString openFileName(const QString&, const QString&) override { return {}; }
     QString existingFolder(const QString&) override { return {}; }
     QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
+    std::optional<ImageSetChoice> imageSetDialog(const ImageSetOffer&) override { return {}; }
+    bool confirmClose() override { return true; }
 };
 
 } // namespace klvr::bench

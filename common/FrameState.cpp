@@ -48,9 +48,10 @@ int stepBrushSize(int size, int sliderMaximum, bool larger)
 void FrameValues::readSettings()
 {
     const klvr::Settings settings;
-    m_strWMTopLeft = settings.readString(QStringLiteral("WMTopLeft"), klvr::loadString(klvr::str::WatermarkBefore));
-    m_strWMTopRight = settings.readString(QStringLiteral("WMTopRight"), klvr::loadString(klvr::str::WatermarkAfter));
-    m_strWMBottomCenter = settings.readString(QStringLiteral("WMBottomCenter"), QString());
+    const WatermarkTexts texts = settings.watermarks();
+    m_strWMTopLeft = texts.topLeft;
+    m_strWMTopRight = texts.topRight;
+    m_strWMBottomCenter = texts.bottomCenter;
     m_nMaxImageSize = settings.maxImageSize();
 }
 

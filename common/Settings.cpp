@@ -1,5 +1,8 @@
 #include "common/Settings.h"
 
+#include "common/StringIds.h"
+#include "common/StringTable.h"
+
 #include <algorithm>
 
 namespace klvr {
@@ -55,6 +58,13 @@ void Settings::write(const QString& name, int value)
 {
     m_store.setValue(kSection + name, value);
     store();
+}
+
+WatermarkTexts Settings::watermarks() const
+{
+    return {readString(QStringLiteral("WMTopLeft"), loadString(str::WatermarkBefore)),
+            readString(QStringLiteral("WMTopRight"), loadString(str::WatermarkAfter)),
+            readString(QStringLiteral("WMBottomCenter"), QString())};
 }
 
 int Settings::maxImageSize() const

@@ -10,6 +10,13 @@
 
 namespace klvr {
 
+// The three watermark texts: top left, top right, bottom centre.
+struct WatermarkTexts {
+    QString topLeft;
+    QString topRight;
+    QString bottomCenter;
+};
+
 class Settings {
 public:
     Settings();
@@ -21,6 +28,8 @@ public:
 
     // The maximum image size, clamped into 100..4000 whatever was written into the store.
     int maxImageSize() const;
+    // The watermark texts as stored ("BEFORE", "AFTER" and nothing by default).
+    WatermarkTexts watermarks() const;
 
     // The recent-file list ("Recent File List", File1..File4), newest first.
     QStringList recentFiles() const;

@@ -53,5 +53,6 @@ constexpr int FileUnreadable = 60032;       // "%s": the file
 constexpr int SettingsNotSaved = 60033;     // "%s": the settings file
 constexpr int WorkspaceOpenFailed = 60101; // "%s": the workspace file; the reason follows
 constexpr int WorkspaceSaveFailed = 60102; // "%s": the workspace file
+constexpr int FileSaveFailed = 60110;      // "%s": the file; the reason follows
 
 } // namespace klvr::str

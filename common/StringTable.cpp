@@ -119,6 +119,7 @@ constexpr Entry kStrings[] = {
     {str::SettingsNotSaved, QT_TRANSLATE_NOOP("klvr", "Unable to save the settings in '%s'!")},
     {str::WorkspaceOpenFailed, QT_TRANSLATE_NOOP("klvr", "Unable to open the workspace '%s':")},
     {str::WorkspaceSaveFailed, QT_TRANSLATE_NOOP("klvr", "Unable to save the workspace '%s'. Any earlier file of that name is unchanged.")},
+    {str::FileSaveFailed, QT_TRANSLATE_NOOP("klvr", "Unable to save the file '%s':")},
 };
 
 constexpr bool sortedByNumber()

@@ -65,6 +65,8 @@ CKelvaraDoc::CKelvaraDoc(klvr::FrameState& frame, klvr::Prompt& prompt, QObject*
         {klvr::cmd::UndoRedo, [this](int) { OnUndoRedo(); }, loaded},
         {klvr::cmd::Reset, [this](int) { OnReset(); }, loaded},
         {klvr::cmd::SaveWorkspace, [this](int) { OnSaveWorkspace(); }, loaded},
+        {klvr::cmd::SaveImage, [this](int) { OnSaveImage(); }, loaded},
+        {klvr::cmd::SaveImageAs, [this](int) { OnSaveImageAs(); }, loaded},
     };
 }
 
@@ -82,12 +84,6 @@ bool CKelvaraDoc::OnOpenDocument(const QString& path)
     if (path.endsWith(QLatin1String(".klvr"), Qt::CaseInsensitive))
         return LoadWorkspace(path);
     return LoadPictureFile(path);
-}
-
-bool CKelvaraDoc::OpenImageSet(const QString& folder)
-{
-    m_prompt.message(Prompt::Icon::Error, klvr::formatString(klvr::loadString(klvr::str::LoadFailed), folder));
-    return false;
 }
 
 bool CKelvaraDoc::LoadPictureFile(const QString& path)
@@ -156,10 +152,15 @@ void CKelvaraDoc::afterNewPicture()
 
 void CKelvaraDoc::setPictures(const QImage& picture)
 {
-    m_pOriginal = std::make_unique<QImage>(picture.copy());
-    m_pEdited = std::make_unique<QImage>(picture.copy());
-    m_pWarpSource = std::make_unique<QImage>(picture.copy());
-    m_pMesh = std::make_unique<klvr::OffsetMesh>(picture.width(), picture.height());
+    setPictures(picture, picture);
+}
+
+void CKelvaraDoc::setPictures(const QImage& original, const QImage& edited)
+{
+    m_pOriginal = std::make_unique<QImage>(original.copy());
+    m_pEdited = std::make_unique<QImage>(edited.copy());
+    m_pWarpSource = std::make_unique<QImage>(edited.copy());
+    m_pMesh = std::make_unique<klvr::OffsetMesh>(original.width(), original.height());
 }
 
 void CKelvaraDoc::setPathName(const QString& path)

@@ -43,6 +43,16 @@ public:
     // Writes the job as a workspace file, replacing `path` only once the whole file is written;
     // false (after telling the user) when it could not. Path, title and modified flag stay.
     bool SaveWorkspaceAs(const QString& path);
+    // "Save image as": asks for a folder and sizes, creates the folder and writes the set.
+    void OnSaveImageAs();
+    // "Save image": rewrites the set folder the job belongs to at working size, else as above.
+    void OnSaveImage();
+    // The original and the edited picture side by side with the frame's watermark texts.
+    QImage BuildCombinedPicture() const;
+    // The close question: true when the job may close (it is unmodified, or the user
+    // chose to discard it).
+    bool SaveModified();
+
     // Writes or reads the job as a workspace, as the archive says. Reading checks the whole
     // file before it changes anything; false (with a reason) when it is not a sound workspace.
     bool Serialize(klvr::Archive& ar, QString* reason = nullptr);
@@ -79,6 +89,7 @@ signals:
 protected:
     // Installs a new picture as original, edited picture and warp source, with a new mesh.
     void setPictures(const QImage& picture);
+    void setPictures(const QImage& original, const QImage& edited);
     // Copies the edited pixels and (unless the store's offsets are known to match already)
     // the offsets into the store: the state Undo returns to.
     void writeStateToStore(bool withOffsets = true);
@@ -97,6 +108,9 @@ protected:
 
 private:
     void afterNewPicture();
+    // Writes the set into `folder` (sizes empty: working size); tells the user about every
+    // file that failed. True when all three files were written.
+    bool writeImageSet(const QString& folder, QSize size, QSize combinedSize);
     bool storeWorkspace(klvr::Archive& ar);
     void applyWorkspace(klvr::WorkspaceContent& content);
     // The edited picture's bytes in the store: three a pixel, rows unpadded.

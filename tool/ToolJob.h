@@ -52,6 +52,8 @@ private:
         QString openFileName(const QString&, const QString&) override { return {}; }
         QString existingFolder(const QString&) override { return {}; }
         QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
+        std::optional<ImageSetChoice> imageSetDialog(const ImageSetOffer&) override { return std::nullopt; }
+        bool confirmClose() override { return true; }
 
         QString last;
     };

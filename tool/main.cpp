@@ -1,4 +1,5 @@
 // klvr-tool: workspace files for scripts and support, with no display needed.
+#include "tool/ExportCommand.h"
 #include "tool/InfoCommand.h"
 #include "tool/ToolCommand.h"
 
@@ -15,6 +16,7 @@ namespace {
 const ToolCommand kCommands[] = {
     {"info", "info FILE.klvr", "Print the workspace as one JSON object.", false, &runInfo},
     {"print", "print INPUT OUT.pdf", "Write the printed page of a workspace, set folder or picture as a PDF.", true, &runPrint},
+    {"export", "export INPUT OUTDIR", "Write the image set of a workspace, set folder or picture.", true, &runExport},
 };
 
 const ToolCommand* findCommand(const QString& name)

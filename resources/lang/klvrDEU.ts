@@ -935,6 +935,62 @@ Optionen:
         <source>Unable to save the settings in &apos;%s&apos;!</source>
         <translation>Die Einstellungen können nicht in &apos;%s&apos; gespeichert werden!</translation>
     </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warnung</translation>
+    </message>
+    <message>
+        <source>You are about to close this workspace. Your image isn&apos;t saved. Please confirm:</source>
+        <translation>Sie sind dabei, diesen Arbeitsbereich zu schließen. Ihr Bild ist nicht gespeichert. Bitte bestätigen Sie:</translation>
+    </message>
+    <message>
+        <source>Yes quit</source>
+        <translation>Ja, beenden</translation>
+    </message>
+    <message>
+        <source>Go back</source>
+        <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Browse</source>
+        <translation>Durchsuchen</translation>
+    </message>
+    <message>
+        <source>Save path:</source>
+        <translation>Speicherpfad:</translation>
+    </message>
+    <message>
+        <source>Folder name:</source>
+        <translation>Ordnername:</translation>
+    </message>
+    <message>
+        <source>Width:</source>
+        <translation>Breite:</translation>
+    </message>
+    <message>
+        <source>Height:</source>
+        <translation>Höhe:</translation>
+    </message>
+    <message>
+        <source>Before &amp;&amp; After size:</source>
+        <translation>Größe Vorher &amp;&amp; Nachher:</translation>
+    </message>
+    <message>
+        <source>Combined size:</source>
+        <translation>Größe kombiniert:</translation>
+    </message>
+    <message>
+        <source>Unable to save the file &apos;%s&apos;:</source>
+        <translation>Die Datei &apos;%s&apos; kann nicht gespeichert werden:</translation>
+    </message>
+    <message>
+        <source>not replaced, since an earlier file of the set failed.</source>
+        <translation>nicht ersetzt, da eine frühere Datei des Satzes fehlschlug.</translation>
+    </message>
 </context>
 <context>
     <name>klvr::Reader</name>

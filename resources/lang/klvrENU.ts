@@ -859,6 +859,62 @@ Options:
         <source>Unable to save the settings in &apos;%s&apos;!</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Warning</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>You are about to close this workspace. Your image isn&apos;t saved. Please confirm:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Yes quit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Go back</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Browse</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save path:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Folder name:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Width:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Height:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Before &amp;&amp; After size:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Combined size:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unable to save the file &apos;%s&apos;:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not replaced, since an earlier file of the set failed.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>klvr::Reader</name>

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <optional>
 #include <vector>
 
 namespace klvr::test {
@@ -66,6 +67,25 @@ protected:
     }
 };
 
-using ScriptedCorePrompt = ScriptedMessages<Prompt>;
+// The core prompt also answers the image-set Save dialog and the close question, which the
+// dialog prompt (ScriptedPrompt) runs as real dialogs.
+class ScriptedCorePrompt : public ScriptedMessages<Prompt> {
+public:
+    std::optional<ImageSetChoice> imageSetDialog(const ImageSetOffer& offer) override
+    {
+        offers.push_back(offer);
+        return setChoices.empty() ? std::nullopt : pop(setChoices);
+    }
+    bool confirmClose() override
+    {
+        ++closeQuestions;
+        return closeAnswers.empty() ? false : pop(closeAnswers);
+    }
+
+    std::vector<ImageSetOffer> offers;
+    std::deque<std::optional<ImageSetChoice>> setChoices; // an empty one cancels
+    int closeQuestions = 0;
+    std::deque<bool> closeAnswers; // none left: "Go back"
+};
 
 } // namespace klvr::test
