@@ -1,5 +1,6 @@
-// Cost of one stroke tick (warp step, back-buffer render, present) and of one repaint of a
-// 1600 x 900 canvas, offscreen.
+// Cost of one stroke tick (warp step, back-buffer render, present), of the start of a
+// stroke (button-down to the first changed picture) and of one repaint of a 1600 x 900
+// canvas, offscreen.
 #include "common/CommandIds.h"
 #include "common/FrameState.h"
 #include "support/BasicFrameState.h"
@@ -70,6 +71,24 @@ void TickGrow(benchmark::State& state)
     sendButton(canvas, QEvent::MouseButtonRelease, centre);
 }
 
+// Button-down with Grow on a large picture until the changed picture is on screen: the
+// undo snapshot, the first warp step and the canvas's repaint.
+void StrokeStart(benchmark::State& state)
+{
+    CanvasJob job(QSize(4000, 3000));
+    CPictDialog& canvas = job.after();
+    job.frame.selectTool(klvr::tool::Grow);
+    job.frame.setBrushSize(1800);
+    const QPoint centre = canvas.rect().center();
+    for (auto _ : state) {
+        sendButton(canvas, QEvent::MouseButtonPress, centre);
+        state.PauseTiming();
+        sendButton(canvas, QEvent::MouseButtonRelease, centre);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
 void Render(benchmark::State& state, QSize pictureSize)
 {
     CanvasJob job(pictureSize);
@@ -81,5 +100,6 @@ void Render(benchmark::State& state, QSize pictureSize)
 } // namespace
 
 BENCHMARK(TickGrow)->Name("Tick/Grow/4000x3000/1800")->Unit(benchmark::kMillisecond);
+BENCHMARK(StrokeStart)->Name("StrokeStart/4000x3000/1800")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Render, 820x615, QSize(820, 615))->Name("Render/820x615")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Render, 4000x3000, QSize(4000, 3000))->Name("Render/4000x3000")->Unit(benchmark::kMillisecond);

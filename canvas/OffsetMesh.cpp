@@ -1,8 +1,9 @@
 #include "canvas/OffsetMesh.h"
 
+#include "canvas/MeshFalloff.h"
 #include "common/Archive.h"
 
-#include <cmath>
+#include <algorithm>
 
 namespace klvr {
 
@@ -21,27 +22,23 @@ void OffsetMesh::allocate(int columns, int rows)
     // ever become resident.
     m_scratch = PageMemory(side * side * sizeof(_VERTEX));
     m_falloff = PageMemory(std::size_t(columns) * sizeof(float));
-    fillFalloff(static_cast<float*>(m_falloff.data()), columns);
+    FillFalloff(static_cast<float*>(m_falloff.data()), columns);
     m_strength = 0.8f;
+    m_rowWritten.assign(std::size_t(rows), 0);
 }
 
 void OffsetMesh::clearOffsets()
 {
     m_offsets.zero();
+    std::fill(m_rowWritten.begin(), m_rowWritten.end(), 0);
 }
 
-void OffsetMesh::fillFalloff(float* table, int n)
+void OffsetMesh::markRows(int first, int last)
 {
-    const float pi = 3.1415927f;
-    const float exponent = 0.7f;
-    for (int i = 0; i < n; ++i) {
-        const float t = static_cast<float>(i) / static_cast<float>(n);
-        const float s = static_cast<float>(std::sqrt(double(t)));
-        const float a = s * pi;
-        const float c = static_cast<float>(std::cos(double(a)));
-        const float v = (c + 1.0f) * 0.5f;
-        table[i] = static_cast<float>(std::pow(double(v), double(exponent)));
-    }
+    first = std::max(first, 0);
+    last = std::min(last, m_rows - 1);
+    if (first <= last)
+        std::fill(m_rowWritten.begin() + first, m_rowWritten.begin() + last + 1, 1);
 }
 
 bool OffsetMesh::Serialize(Archive& ar)
@@ -63,7 +60,7 @@ bool OffsetMesh::Serialize(Archive& ar)
         return false;
     allocate(columns, rows);
     m_reserved = reserved;
-    return ar.readBytes(m_offsets.data(), static_cast<qint64>(offsetBytes()));
+    return ar.readBytes(offsets(), static_cast<qint64>(offsetBytes()));
 }
 
 } // namespace klvr

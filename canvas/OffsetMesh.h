@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace klvr {
 
@@ -23,7 +24,29 @@ public:
     std::size_t vertexCount() const { return std::size_t(m_columns) * std::size_t(m_rows); }
     std::size_t offsetBytes() const { return vertexCount() * sizeof(_VERTEX); }
 
-    _VERTEX* offsets() const { return static_cast<_VERTEX*>(m_offsets.data()); }
+    std::size_t rowBytes() const { return std::size_t(m_columns) * sizeof(_VERTEX); }
+
+    // The offsets for reading.
+    const _VERTEX* offsets() const { return static_cast<const _VERTEX*>(m_offsets.data()); }
+    // The offsets for writing anywhere: every row counts as possibly displaced from now on.
+    _VERTEX* offsets()
+    {
+        markRows(0, m_rows - 1);
+        return static_cast<_VERTEX*>(m_offsets.data());
+    }
+    // The offsets for writing rows first .. last only (clipped to the mesh), as a warp step.
+    _VERTEX* offsetsForRows(int first, int last)
+    {
+        markRows(first, last);
+        return static_cast<_VERTEX*>(m_offsets.data());
+    }
+
+    // False only for a row known to hold nothing but zero bytes: the mesh keeps a record of
+    // the rows written since it was created, cleared or loaded, so that copies can skip
+    // the rest (a stroke touches a few rows of a large picture).
+    bool rowMayBeNonZero(int row) const { return m_rowWritten[std::size_t(row)] != 0; }
+    // Exchanges the record with one kept elsewhere (the undo store's, when it swaps rows).
+    void swapRowRecord(std::vector<std::uint8_t>& other) { m_rowWritten.swap(other); }
     _VERTEX* scratch() const { return static_cast<_VERTEX*>(m_scratch.data()); }
     const float* falloff() const { return static_cast<const float*>(m_falloff.data()); }
     float strength() const { return m_strength; }
@@ -37,11 +60,9 @@ public:
     // Loading returns false when the archive ends early or the sizes are impossible.
     bool Serialize(Archive& ar);
 
-    // The falloff table for n entries: ((cos(pi * sqrt(i / n)) + 1) / 2) ^ 0.7 in float steps.
-    static void fillFalloff(float* table, int n);
-
 private:
     void allocate(int columns, int rows);
+    void markRows(int first, int last);
 
     std::int32_t m_reserved = 0;
     std::int32_t m_unused[4] = {0, 0, 0, 0};
@@ -51,6 +72,7 @@ private:
     int m_rows = 0;
     PageMemory m_falloff;
     float m_strength = 0.8f;
+    std::vector<std::uint8_t> m_rowWritten; // one per row: 1 = may hold non-zero bytes
 };
 
 } // namespace klvr

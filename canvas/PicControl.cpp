@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -148,7 +149,7 @@ void CPicControl::tintProtection(const QRect& source, const QRect& view)
     if (!m_tint.valid || m_tint.source != source) {
         const int stride = (source.width() + 3) & ~3;
         std::vector<std::uint8_t> mask(std::size_t(stride) * std::size_t(source.height()));
-        m_protectionQuery(m_pMesh->offsets(), m_pShown->width(), m_pShown->height(), source.x(),
+        m_protectionQuery(std::as_const(*m_pMesh).offsets(), m_pShown->width(), m_pShown->height(), source.x(),
                           source.y(), source.width(), source.height(), mask.data(), stride);
         m_tint.valid = true;
         m_tint.source = source;

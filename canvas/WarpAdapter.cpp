@@ -4,6 +4,8 @@
 
 #include <QImage>
 
+#include <algorithm>
+
 namespace klvr {
 
 namespace {
@@ -36,8 +38,15 @@ void WarpStep(const WarpFunction& warp, QImage& shown, const QImage& source, Off
     if (!warp || !is32Bit(shown) || !is32Bit(source) || shown.size() != source.size()
         || mesh.columns() != shown.width() + 1 || mesh.rows() != shown.height() + 1)
         return;
-    warp(writableBitmap(shown), readOnlyBitmap(source), mesh.offsets(), mesh.scratch(),
-         mesh.falloff(), brushSquare(from, size), brushSquare(to, size), kind, mesh.strength());
+    // The library writes only within the two brush squares and one vertex around them; the
+    // mesh records those rows as written (unclipped centres may lie far outside it).
+    const long long reach = size / 2 + 2;
+    const long long first = std::min<long long>(from.y(), to.y()) - reach;
+    const long long last = std::max<long long>(from.y(), to.y()) + reach;
+    const auto clip = [&mesh](long long row) { return int(std::clamp<long long>(row, -1, mesh.rows())); };
+    _VERTEX* offsets = mesh.offsetsForRows(clip(first), clip(last));
+    warp(writableBitmap(shown), readOnlyBitmap(source), offsets, mesh.scratch(), mesh.falloff(),
+         brushSquare(from, size), brushSquare(to, size), kind, mesh.strength());
 }
 
 } // namespace klvr

@@ -21,30 +21,6 @@ using klvr::Prompt;
 
 namespace {
 
-// Packs the picture's pixels as unpadded blue-green-red rows, top row first.
-void packPixels(const QImage& picture, unsigned char* out)
-{
-    const int w = picture.width();
-    for (int y = 0; y < picture.height(); ++y) {
-        const auto* in = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-        for (int x = 0; x < w; ++x, out += 3) {
-            out[0] = static_cast<unsigned char>(qBlue(in[x]));
-            out[1] = static_cast<unsigned char>(qGreen(in[x]));
-            out[2] = static_cast<unsigned char>(qRed(in[x]));
-        }
-    }
-}
-
-void unpackPixels(const unsigned char* in, QImage& picture)
-{
-    const int w = picture.width();
-    for (int y = 0; y < picture.height(); ++y) {
-        auto* out = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        for (int x = 0; x < w; ++x, in += 3)
-            out[x] = qRgb(in[2], in[1], in[0]);
-    }
-}
-
 // Copies pixels unscaled into a picture of the same size, keeping its buffer.
 void copyPixels(const QImage& from, QImage& to)
 {
@@ -145,9 +121,7 @@ void CKelvaraDoc::afterNewPicture()
     m_frame.applyBrushPreset(klvr::brush::Normal);
     CreateUndoStore();
     // Undo before any edit must not swap in an empty store: it starts with the job's state.
-    // The new mesh is all zero like the new store, so only the pixels are written: writing the
-    // offsets too would commit their pages for nothing.
-    writeStateToStore(false);
+    writeStateToStore();
 }
 
 void CKelvaraDoc::setPictures(const QImage& picture)
@@ -175,7 +149,8 @@ void CKelvaraDoc::CreateUndoStore()
     m_hUndoStore.reset();
     if (!m_pEdited || !m_pMesh)
         return;
-    m_hUndoStore = std::make_unique<klvr::UndoStore>(m_strUndoStoreName, pixelBytes() + m_pMesh->offsetBytes());
+    m_hUndoStore = std::make_unique<klvr::UndoStore>(m_strUndoStoreName, m_pEdited->width(), m_pEdited->height(),
+                                                     m_pMesh->columns(), m_pMesh->rows());
 }
 
 std::size_t CKelvaraDoc::pixelBytes() const
@@ -183,17 +158,10 @@ std::size_t CKelvaraDoc::pixelBytes() const
     return std::size_t(3) * m_pEdited->width() * m_pEdited->height();
 }
 
-void CKelvaraDoc::writeStateToStore(bool withOffsets)
+void CKelvaraDoc::writeStateToStore()
 {
-    if (!m_hUndoStore || !m_pEdited || !m_pMesh)
-        return;
-    const auto mapping = m_hUndoStore->map();
-    if (!mapping)
-        return;
-    const std::size_t pixels = pixelBytes();
-    packPixels(*m_pEdited, mapping.data());
-    if (withOffsets)
-        std::memcpy(mapping.data() + pixels, m_pMesh->offsets(), m_pMesh->offsetBytes());
+    if (m_hUndoStore && m_pEdited && m_pMesh)
+        m_hUndoStore->write(*m_pEdited, *m_pMesh);
 }
 
 void CKelvaraDoc::TakeUndoSnapshot()
@@ -212,19 +180,7 @@ void CKelvaraDoc::SwapWithUndoStore()
 {
     if (!m_pEdited || !m_pMesh || !m_hUndoStore)
         return;
-    const auto mapping = m_hUndoStore->map();
-    if (!mapping)
-        return;
-    const std::size_t pixels = pixelBytes();
-    std::vector<unsigned char> current(pixels);
-    packPixels(*m_pEdited, current.data());
-    unpackPixels(mapping.data(), *m_pEdited);
-    std::memcpy(mapping.data(), current.data(), pixels);
-
-    // The offsets are raw bytes on both sides: exchange them in place.
-    auto* offsets = reinterpret_cast<unsigned char*>(m_pMesh->offsets());
-    std::swap_ranges(offsets, offsets + m_pMesh->offsetBytes(), mapping.data() + pixels);
-
+    m_hUndoStore->swap(*m_pEdited, *m_pMesh);
     UpdateAllViews(nullptr);
     m_frame.UpdatePreview(m_pEdited.get(), false);
 }

@@ -90,9 +90,10 @@ protected:
     // Installs a new picture as original, edited picture and warp source, with a new mesh.
     void setPictures(const QImage& picture);
     void setPictures(const QImage& original, const QImage& edited);
-    // Copies the edited pixels and (unless the store's offsets are known to match already)
-    // the offsets into the store: the state Undo returns to.
-    void writeStateToStore(bool withOffsets = true);
+    // Copies the edited pixels and the offsets into the store: the state Undo returns to.
+    // Mesh rows that are zero in both places are not touched, so a fresh job's all-zero mesh
+    // commits no store pages.
+    void writeStateToStore();
     void setPathName(const QString& path);
 
     virtual bool OpenImageSet(const QString& folder);

@@ -1,12 +1,20 @@
 // The undo store of one job: a zero-filled block of shared memory outside the heap, named
-// after the job, mapped only while a snapshot or a swap copies into or out of it.
+// after the job, mapped only while a snapshot or a swap copies into or out of it. It holds
+// one earlier state: the edited picture's pixels (three bytes a pixel, blue green red, rows
+// top to bottom without padding) followed by the mesh's offset bytes.
 #pragma once
 
 #include <QString>
 
 #include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class QImage;
 
 namespace klvr {
+
+class OffsetMesh;
 
 class UndoStore {
 public:
@@ -20,24 +28,43 @@ public:
         unsigned char* data() const { return m_data; }
         std::size_t size() const { return m_size; }
         explicit operator bool() const { return m_data != nullptr; }
+        // Commits the pages of a range ahead of writing it, in one call rather than one
+        // fault per page (a no-op where the system cannot).
+        void prepareWrite(std::size_t offset, std::size_t length) const;
 
     private:
         unsigned char* m_data = nullptr;
         std::size_t m_size = 0;
     };
 
-    UndoStore(const QString& name, std::size_t size);
+    // A store for a width x height picture and a mesh of meshColumns x meshRows vertices.
+    UndoStore(const QString& name, int width, int height, int meshColumns, int meshRows);
     ~UndoStore();
     UndoStore(const UndoStore&) = delete;
     UndoStore& operator=(const UndoStore&) = delete;
 
     bool isValid() const { return m_fd >= 0; }
     std::size_t size() const { return m_size; }
+    std::size_t pixelBytes() const { return m_pixelBytes; }
     Mapping map() const { return Mapping(m_fd, m_size); }
 
+    // Stores the picture's pixels and the mesh's offsets (the snapshot before an edit).
+    // Both must have the sizes the store was made for.
+    void write(const QImage& edited, const OffsetMesh& mesh);
+    // Exchanges the stored state with the picture's pixels and the mesh's offsets.
+    void swap(QImage& edited, OffsetMesh& mesh);
+
 private:
+    bool fits(const QImage& edited, const OffsetMesh& mesh) const;
+
     int m_fd = -1;
+    int m_width = 0;
+    int m_height = 0;
+    std::size_t m_pixelBytes = 0;
     std::size_t m_size = 0;
+    // One per mesh row: 1 where the stored offsets may hold non-zero bytes (the store
+    // starts zero-filled), so that rows zero in both the store and the mesh are skipped.
+    std::vector<std::uint8_t> m_rowWritten;
 };
 
 } // namespace klvr

@@ -23,6 +23,60 @@ bool AllZero(const TestMesh& mesh)
     return std::all_of(v.begin(), v.end(), [](const _VERTEX& x) { return x.x == 0 && x.y == 0; });
 }
 
+// No vertex displaced (protection may be set).
+bool NoDisplacement(const TestMesh& mesh)
+{
+    const std::vector<_VERTEX> v = mesh.copy();
+    return std::all_of(v.begin(), v.end(), [](const _VERTEX& x) {
+        const WarpVector d = WarpDisplacement(x);
+        return d.dx == 0 && d.dy == 0;
+    });
+}
+
+// Vertices inside any of the discs (centre, radius) still displaced.
+int DisplacedIn(const TestMesh& mesh, int w, int h, const std::vector<std::pair<QPointF, double>>& discs)
+{
+    int displaced = 0;
+    for (int j = 0; j <= h; ++j)
+        for (int i = 0; i <= w; ++i) {
+            const bool inside = std::any_of(discs.begin(), discs.end(), [&](const auto& d) {
+                return std::hypot(i - d.first.x(), j - d.first.y()) < d.second;
+            });
+            const WarpVector v = WarpDisplacement(mesh.at(i, j));
+            displaced += inside && (v.dx != 0 || v.dy != 0);
+        }
+    return displaced;
+}
+
+// The pixels a protection mask marks fully protected.
+std::vector<QPoint> FullyProtected(const Scene& scene)
+{
+    const int w = scene.shown.width(), h = scene.shown.height();
+    std::vector<std::uint8_t> mask(static_cast<std::size_t>(w) * h);
+    WarpProtectionMask(scene.mesh.offsets(), w, h, 0, 0, w, h, mask.data(), w);
+    std::vector<QPoint> points;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (mask[static_cast<std::size_t>(y) * w + x] == 255)
+                points.push_back({x, y});
+    return points;
+}
+
+bool SamePixels(const Picture& a, const Picture& b, const std::vector<QPoint>& points)
+{
+    return std::all_of(points.begin(), points.end(), [&](QPoint p) { return a.at(p.x(), p.y()) == b.at(p.x(), p.y()); });
+}
+
+// Where the map sends points on the ray from (cx, cy) to the right: the distance from the
+// centre of the source point shown at distance r, for r = 0 .. reach.
+std::vector<double> RadialMap(const TestMesh& mesh, int cx, int cy, int reach)
+{
+    std::vector<double> rho;
+    for (int r = 0; r <= reach; ++r)
+        rho.push_back(r + WarpDisplacement(mesh.at(cx + r, cy)).dx);
+    return rho;
+}
+
 } // namespace
 
 class TestWarp : public QObject {
@@ -38,6 +92,13 @@ private slots:
     void reconstructReturnsToTheSource();
     void protectionHoldsUntilDeleted_data();
     void protectionHoldsUntilDeleted();
+    void heldReconstructRestoresExactly_data();
+    void heldReconstructRestoresExactly();
+    void reconstructSweepsRestoreDrags();
+    void growAndShrinkAreGentle_data();
+    void growAndShrinkAreGentle();
+    void heldGrowAndShrinkStaySmooth_data();
+    void heldGrowAndShrinkStaySmooth();
 };
 
 void TestWarp::fieldSamplesTheSource_data()
@@ -120,7 +181,7 @@ void TestWarp::growAndShrinkScaleTheDisc()
     for (int tick = 0; tick < 8; ++tick) {
         scene.tick(DistortType(kind), brushX, 48, brush);
         const double next = std::sqrt(scene.shown.darkness() / M_PI);
-        QVERIFY2(direction * (next - radius) > 0.05,
+        QVERIFY2(direction * (next - radius) > 0.01,
                  qPrintable(QString("tick %1: radius %2 -> %3").arg(tick).arg(radius).arg(next)));
         radius = next;
     }
@@ -263,6 +324,168 @@ void TestWarp::protectionHoldsUntilDeleted()
     for (std::size_t i = 0; i < mask.size(); ++i)
         changedInside += mask[i] == 255 && scene.shown.at(int(i % w), int(i / w)) != held.at(int(i % w), int(i / w));
     QVERIFY2(changedInside > full / 2, qPrintable(QString("%1 of %2").arg(changedInside).arg(full)));
+}
+
+void TestWarp::heldReconstructRestoresExactly_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("guarded"); // a protected disc overlaps the brush's rim
+    QTest::newRow("grow") << int(DistortGrow) << false;
+    QTest::newRow("shrink") << int(DistortShrink) << false;
+    QTest::newRow("grow beside a protected disc") << int(DistortGrow) << true;
+    QTest::newRow("shrink beside a protected disc") << int(DistortShrink) << true;
+}
+
+// Grow or Shrink held for 3 s, then Reconstruct held with the same brush on the same spot:
+// the region returns to the source exactly, every step on the way making progress, and a
+// protected disc next to the brush never changes a byte.
+void TestWarp::heldReconstructRestoresExactly()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, guarded);
+    const int w = 160, h = 140, cx = 80, cy = 70, brush = 60;
+    Scene scene(w, h);
+    scene.source.randomise(21);
+    scene.reset();
+    if (guarded)
+        for (int t = 0; t < 12; ++t)
+            scene.tick(DistortProtect, cx + 38, cy + 4, 30);
+    const std::vector<QPoint> held = FullyProtected(scene);
+    QVERIFY(guarded == !held.empty());
+    const Picture before = scene.shown;
+    for (int t = 0; t < 60; ++t) {
+        scene.tick(DistortType(kind), cx, cy, brush);
+        QVERIFY(SamePixels(scene.shown, before, held));
+    }
+    const std::vector<std::pair<QPointF, double>> disc{{QPointF(cx, cy), brush / 2.0}};
+    int displaced = DisplacedIn(scene.mesh, w, h, disc);
+    QVERIFY(displaced > 2000);
+    int ticks = 0;
+    while (displaced > 0 && ticks < 100) {
+        scene.tick(DistortReconstruct, cx, cy, brush);
+        QVERIFY(SamePixels(scene.shown, before, held));
+        const int left = DisplacedIn(scene.mesh, w, h, disc);
+        QVERIFY2(left < displaced, qPrintable(QString("tick %1: stalled at %2 displaced vertices").arg(ticks).arg(left)));
+        displaced = left;
+        ++ticks;
+    }
+    QVERIFY2(displaced == 0, qPrintable(QString("%1 vertices still displaced").arg(displaced)));
+    QVERIFY(NoDisplacement(scene.mesh));
+    QVERIFY(scene.shown.sameAs(scene.source));
+    qInfo("restored after %d ticks", ticks);
+}
+
+// Ten drag passes to and fro along a path, then Reconstruct swept over the same path with
+// the same brush: no vertex under the sweep stays displaced, the picture is the source
+// again, and a protected disc beside the path never changes.
+void TestWarp::reconstructSweepsRestoreDrags()
+{
+    const int w = 200, h = 140, cy = 70, brush = 60, from = 60, to = 140, spacing = 8;
+    Scene scene(w, h);
+    scene.source.randomise(22);
+    scene.reset();
+    for (int t = 0; t < 12; ++t)
+        scene.tick(DistortProtect, 100, cy + 40, 30);
+    const std::vector<QPoint> held = FullyProtected(scene);
+    QVERIFY(!held.empty());
+    const Picture before = scene.shown;
+    for (int pass = 0; pass < 10; ++pass)
+        for (int x = from; x < to; x += spacing) {
+            const int a = pass % 2 ? w - x : x, b = pass % 2 ? a - spacing : a + spacing;
+            scene.step(DistortDrag, Square(a, cy, brush), Square(b, cy, brush));
+            QVERIFY(SamePixels(scene.shown, before, held));
+        }
+    std::vector<std::pair<QPointF, double>> discs;
+    for (int x = from; x <= to; x += spacing)
+        discs.push_back({QPointF(x, cy), brush / 2.0});
+    QVERIFY(DisplacedIn(scene.mesh, w, h, discs) > 3000);
+    int sweeps = 0;
+    while (DisplacedIn(scene.mesh, w, h, discs) > 0 && sweeps < 16) {
+        for (int x = from; x <= to; x += spacing) {
+            scene.tick(DistortReconstruct, sweeps % 2 ? w - x : x, cy, brush);
+            QVERIFY(SamePixels(scene.shown, before, held));
+        }
+        ++sweeps;
+    }
+    QVERIFY2(DisplacedIn(scene.mesh, w, h, discs) == 0, qPrintable(QString::number(DisplacedIn(scene.mesh, w, h, discs))));
+    QVERIFY(NoDisplacement(scene.mesh));
+    QVERIFY(scene.shown.sameAs(scene.source));
+    qInfo("restored after %d sweeps of %d ticks", sweeps, (to - from) / spacing + 1);
+}
+
+void TestWarp::growAndShrinkAreGentle_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<double>("least");
+    QTest::addColumn<double>("most");
+    // Linear magnification at the centre after 1 s held (20 ticks at strength 0.8).
+    QTest::newRow("grow") << int(DistortGrow) << 1.22 << 1.38;
+    QTest::newRow("shrink") << int(DistortShrink) << 1 / 1.38 << 1 / 1.22;
+}
+
+// A short tap is a subtle change: about 1.3 times magnification at the centre after 1 s.
+void TestWarp::growAndShrinkAreGentle()
+{
+    QFETCH(int, kind);
+    QFETCH(double, least);
+    QFETCH(double, most);
+    const int cx = 60, cy = 60;
+    Scene scene(120, 120);
+    for (int t = 0; t < 20; ++t)
+        scene.tick(DistortType(kind), cx, cy, 80);
+    const std::vector<double> rho = RadialMap(scene.mesh, cx, cy, 2);
+    // Two display pixels from the centre show rho[2] pixels of the source.
+    const double magnification = 2 / rho[2];
+    QVERIFY2(magnification > least && magnification < most, qPrintable(QString::number(magnification)));
+}
+
+void TestWarp::heldGrowAndShrinkStaySmooth_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("grow") << int(DistortGrow);
+    QTest::newRow("shrink") << int(DistortShrink);
+}
+
+// Held for 10 s the picture keeps changing (still after 8 s), the map stays one-to-one,
+// and the magnification falls off smoothly from the centre to the brush edge: no flat
+// disc in the middle and no ring of piled-up or torn cells at the rim.
+void TestWarp::heldGrowAndShrinkStaySmooth()
+{
+    QFETCH(int, kind);
+    const bool grow = kind == DistortGrow;
+    const int cx = 60, cy = 60, brush = 80, reach = brush / 2 + 2;
+    Scene scene(120, 120);
+    scene.source.paint([](double x, double y) { return 0.5 + 0.25 * std::sin(x / 3) * std::cos(y / 4); });
+    scene.reset();
+    for (int t = 1; t <= 200; ++t) {
+        const Picture previous = scene.shown;
+        scene.tick(DistortType(kind), cx, cy, brush);
+        if (t > 160)
+            QVERIFY2(!scene.shown.sameAs(previous), qPrintable(QString("tick %1 changed nothing").arg(t)));
+    }
+    const std::vector<double> rho = RadialMap(scene.mesh, cx, cy, reach);
+    // Tangential magnification r / rho: strong at the centre, falling all the way out.
+    auto scaleAt = [&](int r) { return r / rho[static_cast<std::size_t>(r)]; };
+    const double centre = scaleAt(2);
+    QVERIFY2(grow ? centre > 8 : centre < 1 / 4.0, qPrintable(QString::number(centre)));
+    for (int r = 3; r <= brush / 2; ++r)
+        QVERIFY2(grow ? scaleAt(r) <= scaleAt(r - 1) + 1e-3 : scaleAt(r) >= scaleAt(r - 1) - 1e-3,
+                 qPrintable(QString("r %1: %2 after %3").arg(r).arg(scaleAt(r)).arg(scaleAt(r - 1))));
+    // Not a flat disc: half-way out the magnification is a fraction of the centre's.
+    const double half = std::log(scaleAt(brush / 4)) / std::log(centre);
+    QVERIFY2(half < 0.5, qPrintable(QString::number(half)));
+    // No ring: toward the rim neighbouring pixels show source points neither piled up
+    // (Grow squeezes the rim) nor torn apart (Shrink stretches it), and the spacing
+    // changes gradually everywhere.
+    for (int r = 1; r < reach; ++r) {
+        const double spacing = rho[static_cast<std::size_t>(r)] - rho[static_cast<std::size_t>(r - 1)];
+        const double next = rho[static_cast<std::size_t>(r + 1)] - rho[static_cast<std::size_t>(r)];
+        QVERIFY2(grow ? spacing < 2.5 : (r < brush / 4 || spacing > 0.4),
+                 qPrintable(QString("r %1: spacing %2").arg(r).arg(spacing)));
+        // (Shrink squeezes a whole region of the source into the few pixels at the centre.)
+        if (grow || r >= 4)
+            QVERIFY2(std::abs(next - spacing) < 0.3, qPrintable(QString("r %1: %2 then %3").arg(r).arg(spacing).arg(next)));
+    }
 }
 
 QTEST_APPLESS_MAIN(TestWarp)

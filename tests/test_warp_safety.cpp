@@ -2,6 +2,8 @@
 // field, fold the map, commit the scratch area or share state between documents.
 #include "support/test_warp_support.h"
 
+#include "warp/Dispatch.h"
+
 #include <QtTest>
 
 #include <climits>
@@ -127,6 +129,9 @@ private slots:
     void mapNeverFolds();
     void scratchStaysUncommitted();
     void documentsWarpConcurrently();
+    void resultsDependOnNeitherKernelsNorThreads_data();
+    void resultsDependOnNeitherKernelsNorThreads();
+    void cleanup();
 };
 
 void TestWarpSafety::stepsStayInTheirBox_data()
@@ -218,6 +223,8 @@ void TestWarpSafety::mapNeverFolds_data()
     QTest::newRow("grow held still") << 1;
     QTest::newRow("shrink held still") << 2;
     QTest::newRow("drag to and fro") << 3;
+    QTest::newRow("long run of large strokes") << 4;
+    QTest::newRow("grow, shrink and reconstruct held in turn") << 5;
 }
 
 // The map p -> p + d(p) keeps the orientation of every triangle of every mesh cell,
@@ -235,6 +242,16 @@ void TestWarpSafety::mapNeverFolds()
     } else if (scenario == 3) {
         for (int s = 0; s < 60; ++s)
             step(DistortDrag, Square(s % 2 ? 70 : 50, 50, 40), Square(s % 2 ? 50 : 70, 48, 40));
+    } else if (scenario == 4) {
+        RandomStrokes strokes(78, w, h, 160);
+        for (int s = 0; s < 800; ++s)
+            strokes.next(step);
+    } else if (scenario == 5) {
+        // Holds at spots overlapping each other, so that each works on the others' field.
+        const DistortType kinds[] = {DistortGrow, DistortShrink, DistortReconstruct};
+        for (int round = 0; round < 14; ++round)
+            for (int t = 0; t < 25; ++t)
+                scene.tick(kinds[round % 3], 45 + 5 * (round % 5), 40 + 4 * (round % 4), 70);
     } else {
         // Held long enough to drive the centre to the limit of magnification or squeeze.
         for (int t = 0; t < 150; ++t)
@@ -300,6 +317,56 @@ void TestWarpSafety::documentsWarpConcurrently()
     const std::size_t bytes = a->mesh.vertexCount() * sizeof(_VERTEX);
     QVERIFY(std::memcmp(a->mesh.offsets(), aloneA->mesh.offsets(), bytes) == 0);
     QVERIFY(std::memcmp(b->mesh.offsets(), aloneB->mesh.offsets(), bytes) == 0);
+}
+
+void TestWarpSafety::cleanup()
+{
+    warp::ChooseKernels(warp::KernelChoice::Automatic);
+    warp::ChooseBands(0);
+}
+
+void TestWarpSafety::resultsDependOnNeitherKernelsNorThreads_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<int>("maxBrush");
+    QTest::addColumn<int>("strokes");
+    QTest::newRow("small brushes") << QSize(160, 120) << 60 << 120;
+    QTest::newRow("large brushes") << QSize(400, 300) << 380 << 16;
+}
+
+// The same random strokes through the baseline and the AVX2 kernels, on one thread and
+// split into several bands, give the same bytes in the picture and the mesh.
+void TestWarpSafety::resultsDependOnNeitherKernelsNorThreads()
+{
+    QFETCH(QSize, picture);
+    QFETCH(int, maxBrush);
+    QFETCH(int, strokes);
+    auto run = [&](warp::KernelChoice kernels, int bands) {
+        warp::ChooseKernels(kernels);
+        warp::ChooseBands(bands);
+        auto scene = std::make_unique<Scene>(picture.width(), picture.height());
+        scene->source.randomise(31);
+        scene->reset();
+        RandomStrokes random(32, picture.width(), picture.height(), maxBrush);
+        for (int s = 0; s < strokes; ++s)
+            random.next([&](DistortType kind, WarpRect from, WarpRect to) { scene->step(kind, from, to); });
+        return scene;
+    };
+    const auto reference = run(warp::KernelChoice::Baseline, 1);
+    QVERIFY(!reference->shown.sameAs(reference->source));
+    const std::pair<warp::KernelChoice, int> variants[] = {{warp::KernelChoice::Baseline, 3},
+                                                            {warp::KernelChoice::Avx2, 1},
+                                                            {warp::KernelChoice::Avx2, 2},
+                                                            {warp::KernelChoice::Avx2, 5}};
+    if (!warp::Avx2Usable())
+        qInfo("this processor has no AVX2: only the baseline kernels are compared");
+    const std::size_t bytes = reference->mesh.vertexCount() * sizeof(_VERTEX);
+    for (const auto& [kernels, bands] : variants) {
+        const auto scene = run(kernels, bands);
+        const QString what = QString("%1 kernels, %2 bands").arg(warp::ActiveKernels().name).arg(bands);
+        QVERIFY2(scene->shown.sameAs(reference->shown), qPrintable(what));
+        QVERIFY2(std::memcmp(scene->mesh.offsets(), reference->mesh.offsets(), bytes) == 0, qPrintable(what));
+    }
 }
 
 QTEST_APPLESS_MAIN(TestWarpSafety)

@@ -1,5 +1,7 @@
 #include "warp/Bands.h"
 
+#include "warp/Dispatch.h"
+
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -15,12 +17,38 @@ namespace {
 
 // Below this many elements per band, handing a band to another thread costs more than
 // it saves.
-constexpr std::int64_t kWorkPerBand = 30000;
+constexpr std::int64_t kWorkPerBand = 40000;
 constexpr int kMaxBands = 8;
+
+// The bands of one ForBands call still waiting for a thread.
+struct Group {
+    std::latch done;
+    std::mutex failureMutex;
+    std::exception_ptr failure;
+
+    explicit Group(int count) : done(count) {}
+
+    void run(const std::function<void()>& band)
+    {
+        try {
+            band();
+        } catch (...) {
+            const std::lock_guard lock(failureMutex);
+            failure = std::current_exception();
+        }
+        done.count_down();
+    }
+};
+
+struct Task {
+    Group* group;
+    std::function<void()> band;
+};
 
 // Worker threads shared by every mesh of the process, started on first use: starting a
 // thread per band would cost about 50 microseconds each time. Tasks from several callers
-// simply queue; a caller never waits for anything but its own bands.
+// simply queue; a caller runs its own queued bands itself when no worker has taken them,
+// so a busy or descheduled worker never holds a step up.
 class Workers {
 public:
     static Workers& instance()
@@ -31,13 +59,25 @@ public:
 
     int count() const { return static_cast<int>(m_threads.size()); }
 
-    void post(std::function<void()> task)
+    void post(Task task)
     {
         {
             const std::lock_guard lock(m_mutex);
             m_tasks.push_back(std::move(task));
         }
         m_wake.notify_one();
+    }
+
+    // Takes one queued band of `group`, if any is left.
+    bool takeOwn(Group* group, Task& task)
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto it = std::find_if(m_tasks.begin(), m_tasks.end(), [group](const Task& t) { return t.group == group; });
+        if (it == m_tasks.end())
+            return false;
+        task = std::move(*it);
+        m_tasks.erase(it);
+        return true;
     }
 
 private:
@@ -64,7 +104,7 @@ private:
     void run()
     {
         for (;;) {
-            std::function<void()> task;
+            Task task;
             {
                 std::unique_lock lock(m_mutex);
                 m_wake.wait(lock, [this] { return m_stopping || !m_tasks.empty(); });
@@ -73,16 +113,24 @@ private:
                 task = std::move(m_tasks.front());
                 m_tasks.pop_front();
             }
-            task();
+            task.group->run(task.band);
         }
     }
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_tasks;
+    std::deque<Task> m_tasks;
     bool m_stopping = false;
     std::vector<std::jthread> m_threads; // last member: joined before the rest goes
 };
+
+int BandCount(int rows, std::int64_t work, int helpers)
+{
+    const int chosen = ChosenBands();
+    if (chosen > 0)
+        return std::min(chosen, rows);
+    return static_cast<int>(std::min<std::int64_t>({work / kWorkPerBand, static_cast<std::int64_t>(helpers) + 1, rows}));
+}
 
 } // namespace
 
@@ -92,38 +140,33 @@ std::vector<int> ForBands(int first, int last, std::int64_t work, const std::fun
     if (rows <= 0)
         return {};
     Workers& workers = Workers::instance();
-    const int bands = static_cast<int>(
-        std::min<std::int64_t>({work / kWorkPerBand, static_cast<std::int64_t>(workers.count()) + 1, rows}));
+    const int bands = BandCount(rows, work, workers.count());
+    std::vector<int> starts;
+    for (int b = 0; b <= std::max(bands, 1); ++b)
+        starts.push_back(first + static_cast<int>(static_cast<std::int64_t>(rows) * b / std::max(bands, 1)));
     if (bands <= 1) {
         body(first, last);
-        return {first};
+        starts.pop_back();
+        return starts;
     }
-    std::vector<int> starts;
-    for (int b = 0; b <= bands; ++b)
-        starts.push_back(first + static_cast<int>(static_cast<std::int64_t>(rows) * b / bands));
-    std::latch done(bands - 1);
-    std::exception_ptr failure;
-    std::mutex failureMutex;
+    Group group(bands - 1);
     for (int b = 0; b + 1 < bands; ++b)
-        workers.post([&, b] {
-            try {
-                body(starts[b], starts[b + 1] - 1);
-            } catch (...) {
-                const std::lock_guard lock(failureMutex);
-                failure = std::current_exception();
-            }
-            done.count_down();
-        });
-    // The calling thread takes the last band, then waits for the others.
+        workers.post({&group, [&body, &starts, b] { body(starts[b], starts[b + 1] - 1); }});
+    // The calling thread takes the last band, then any of its bands no worker has taken.
+    std::exception_ptr own;
     try {
         body(starts[bands - 1], last);
     } catch (...) {
-        done.wait();
-        throw;
+        own = std::current_exception();
     }
-    done.wait();
-    if (failure)
-        std::rethrow_exception(failure);
+    Task task;
+    while (workers.takeOwn(&group, task))
+        group.run(task.band);
+    group.done.wait();
+    if (own)
+        std::rethrow_exception(own);
+    if (group.failure)
+        std::rethrow_exception(group.failure);
     starts.pop_back();
     return starts;
 }

@@ -1,93 +1,35 @@
-// The per-vertex work of the deforming kinds, on runs of vertices of one row: each pass
-// over a run is a simple loop the compiler can vectorise. Used by Field.cpp only.
+// The per-vertex and per-pixel work of a warp step, on runs of one row. This header is
+// compiled once per instruction set (KernelsBase.cpp, KernelsAvx2.cpp) inside its own
+// namespace; every pass over a run is a simple loop the compiler vectorises, and only
+// exact operations (+, -, x, /, square root, conversions) are used, with no contraction,
+// so that every instruction set gives the same bytes.
 #pragma once
 
-#include "warp/Brush.h"
-#include "warp/Field.h"
-#include "warp/Mesh.h"
+#ifndef WARP_KERNEL_NS
+#error "define WARP_KERNEL_NS before including warp/Kernels.h"
+#endif
+
+#include "warp/CellArea.h"
+#include "warp/StepParams.h"
 #include "warp/VertexCodec.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
-namespace warp::kernels {
+// The run arrays are filled for their first n entries before every call that reads them;
+// the compiler cannot see that through the per-instruction-set helpers.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
+namespace warp::WARP_KERNEL_NS {
+
+inline constexpr int kRun = 64;
 // Displacements this small (1/512 pixel) are invisible; Reconstruct drops them to zero.
 inline constexpr float kSnap = 2.5f;
-// Vertices are processed in runs of this many, each pass over a run a simple loop the
-// compiler can vectorise; table and field look-ups get loops of their own.
-inline constexpr int kRun = 128;
-
-// The copy of the old field in scratch: a plane of dx and then a plane of dy, floats in
-// 1/1024 pixel, rows packed with the block's width. The mesh's scratch allocation is raw
-// zero pages that only this library reads or writes, and only as floats.
-struct OldField {
-    OldField(const _VERTEX* scratch, const Block& block)
-        : x(reinterpret_cast<const float*>(scratch))
-        , y(x + block.area())
-        , x0(block.x0)
-        , y0(block.y0)
-        , width(block.width)
-    {
-    }
-    std::ptrdiff_t at(int i, int j) const { return static_cast<std::ptrdiff_t>(j - y0) * width + (i - x0); }
-
-    const float* x;
-    const float* y;
-    int x0, y0, width;
-};
-
-// Geometry shared by the kernels: the brush centre split into whole and fractional
-// parts, so that offsets from it stay exact in float.
-struct Centre {
-    explicit Centre(const Brush& brush)
-        : wholeX(static_cast<int>(std::floor(brush.centreX())))
-        , wholeY(static_cast<int>(std::floor(brush.centreY())))
-        , fracX(static_cast<float>(brush.centreX() - wholeX))
-        , fracY(static_cast<float>(brush.centreY() - wholeY))
-    {
-    }
-    float dx(int i) const { return static_cast<float>(i - wholeX) - fracX; }
-    float dy(int j) const { return static_cast<float>(j - wholeY) - fracY; }
-
-    int wholeX, wholeY;
-    float fracX, fracY;
-};
 
 inline float Min(float a, float b) { return a < b ? a : b; }
 inline float Max(float a, float b) { return a > b ? a : b; }
-
-// Brush weight x (1 - protection) of n vertices from (i0, j); protection copied out.
-// Everything the loops use is copied into locals so that the compiler sees no aliasing.
-inline void Weights(const Brush& brush, const Centre& c, const _VERTEX* row, int i0, int j, int n,
-             float* __restrict w, int* __restrict protection)
-{
-    int index[kRun];
-    const float ry = c.dy(j);
-    const float ry2 = ry * ry;
-    const float x0 = c.dx(i0);
-    const float r2max = static_cast<float>(brush.radius() * brush.radius());
-    const float scale = brush.indexScale();
-    const float last = static_cast<float>(brush.tableSize() - 1);
-    const float strength = brush.strength();
-    for (int k = 0; k < n; ++k) {
-        const float rx = x0 + static_cast<float>(k);
-        const float r2 = rx * rx + ry2;
-        index[k] = static_cast<int>(Min(r2 * scale, last));
-        w[k] = r2 < r2max ? strength : 0.0f;
-    }
-    const float* __restrict table = brush.table();
-    for (int k = 0; k < n; ++k)
-        w[k] = Min(Max(w[k] * table[index[k]], 0.0f), 1.0f);
-    const std::int32_t* __restrict words = &row[0].x;
-    for (int k = 0; k < n; ++k) {
-        const int p = (words[2 * k] & 63) | ((words[2 * k + 1] & 63) << 6);
-        protection[k] = p;
-        w[k] *= static_cast<float>(kProtectionMax - p) * (1.0f / kProtectionMax);
-    }
-}
 
 inline std::int32_t RoundUnits(float v)
 {
@@ -96,174 +38,423 @@ inline std::int32_t RoundUnits(float v)
     return static_cast<std::int32_t>(v + (v >= 0.0f ? 0.5f : -0.5f));
 }
 
-inline std::int32_t Pack(float v, int bits6)
+inline std::int32_t ClampUnits(std::int32_t d)
 {
-    const auto u = static_cast<std::uint32_t>(RoundUnits(v)) << 6;
-    return static_cast<std::int32_t>(u | static_cast<std::uint32_t>(bits6 & 63));
+    return d < -kDisplacementMax ? -kDisplacementMax : (d > kDisplacementMax ? kDisplacementMax : d);
 }
 
-inline constexpr auto kAll = [] {
-    std::array<float, kRun> ones{};
-    ones.fill(1.0f);
-    return ones;
-}();
-
-// Writes the new displacements (x, y in 1/1024 pixel) of n vertices, t[k] of the way from
-// the old ones (all the way without t); vertices of no weight keep their record. The
-// selects are masks so that the loop vectorises.
-inline void Store(_VERTEX* row, const float* __restrict oldX, const float* __restrict oldY, const float* __restrict x,
-           const float* __restrict y, const float* __restrict w, const int* __restrict protection, const float* t,
-           int n)
+inline std::int32_t PackUnits(std::int32_t d, std::int32_t bits6)
 {
-    std::int32_t* __restrict words = &row[0].x;
-    const float* __restrict share = t ? t : kAll.data();
+    return static_cast<std::int32_t>((static_cast<std::uint32_t>(ClampUnits(d)) << 6) |
+                                     static_cast<std::uint32_t>(bits6 & 63));
+}
+
+// Loads n 8-byte entries of `table` (index[k] counts entries) apart into first[k] and
+// second[k]: one load each, rather than a vector gather, which is slow on many
+// processors. Defined per instruction set.
+void LoadPairs(const std::int32_t* __restrict table, const int* __restrict index, int n, std::int32_t* __restrict first,
+               std::int32_t* __restrict second);
+// Loads the 16 bytes at pairs + 2 * index[k] (two neighbouring (x, y) records) and the 16 at
+// pairs + 2 * (index[k] + below), as the four corners of a cell. Defined per instruction set.
+void LoadCorners(const std::int32_t* __restrict pairs, const int* __restrict index, int below, int n,
+                 std::int32_t* __restrict x00, std::int32_t* __restrict y00, std::int32_t* __restrict x10,
+                 std::int32_t* __restrict y10, std::int32_t* __restrict x01, std::int32_t* __restrict y01,
+                 std::int32_t* __restrict x11, std::int32_t* __restrict y11);
+
+// The brush weight at n squared distances: the step's weight table (WeightTable)
+// interpolated linearly between its entries, so that the weight has no steps; 0 outside
+// the disc.
+inline void Falloff(const StepParams& p, const float* __restrict r2, int n, float* __restrict f)
+{
+    int index[kRun];
+    float frac[kRun];
+    const float last = static_cast<float>(p.tableSize - 1);
+    const float scale = p.indexScale;
     for (int k = 0; k < n; ++k) {
-        const float s = share[k];
-        const float ox = oldX[k], oy = oldY[k];
-        const float bx = s >= 1.0f ? x[k] : ox + s * (x[k] - ox);
-        const float by = s >= 1.0f ? y[k] : oy + s * (y[k] - oy);
-        const std::int32_t px = Pack(bx, protection[k]);
-        const std::int32_t py = Pack(by, protection[k] >> 6);
+        const float pos = Min(r2[k] * scale, last);
+        const int i = static_cast<int>(pos);
+        index[k] = i;
+        frac[k] = pos - static_cast<float>(i);
+    }
+    float value[kRun], slope[kRun];
+    LoadPairs(reinterpret_cast<const std::int32_t*>(p.weights), index, n, reinterpret_cast<std::int32_t*>(value),
+              reinterpret_cast<std::int32_t*>(slope));
+    const float r2max = p.radius2;
+    for (int k = 0; k < n; ++k)
+        f[k] = r2[k] < r2max ? value[k] + frac[k] * slope[k] : 0.0f;
+}
+
+// Brush weights of n vertices from (i0, j), the share of each that protection leaves
+// movable, their offsets from the centre, and their protection bits (x word's in bitsX,
+// y word's in bitsY).
+inline void Weights(const StepParams& p, const std::int32_t* __restrict words, int i0, int j, int n,
+                    float* __restrict rx, float& ry, float* __restrict w, float* __restrict movable,
+                    std::int32_t* __restrict bitsX, std::int32_t* __restrict bitsY)
+{
+    float r2[kRun];
+    ry = static_cast<float>(j - p.wholeY) - p.fracY;
+    const float ry2 = ry * ry;
+    const float x0 = static_cast<float>(i0 - p.wholeX) - p.fracX;
+    for (int k = 0; k < n; ++k) {
+        rx[k] = x0 + static_cast<float>(k);
+        r2[k] = rx[k] * rx[k] + ry2;
+    }
+    Falloff(p, r2, n, w);
+    for (int k = 0; k < n; ++k) {
+        const std::int32_t bx = words[2 * k] & 63;
+        const std::int32_t by = words[2 * k + 1] & 63;
+        bitsX[k] = bx;
+        bitsY[k] = by;
+        movable[k] = static_cast<float>(kProtectionMax - (bx | (by << 6))) * (1.0f / kProtectionMax);
+    }
+}
+
+// Writes the new displacements of n vertices; vertices of no weight keep their record.
+inline void Store(std::int32_t* __restrict words, const std::int32_t* __restrict nx,
+                  const std::int32_t* __restrict ny, const float* __restrict w,
+                  const std::int32_t* __restrict bitsX, const std::int32_t* __restrict bitsY, int n)
+{
+    for (int k = 0; k < n; ++k) {
         const std::int32_t keep = -static_cast<std::int32_t>(!(w[k] > 0.0f));
+        const std::int32_t px = PackUnits(nx[k], bitsX[k]);
+        const std::int32_t py = PackUnits(ny[k], bitsY[k]);
         words[2 * k] = (words[2 * k] & keep) | (px & ~keep);
         words[2 * k + 1] = (words[2 * k + 1] & keep) | (py & ~keep);
     }
 }
 
-// Grow, Shrink or Drag on runs of vertices of one row.
-template <Motion M>
-class DeformKernel {
-public:
-    DeformKernel(const Mesh& mesh, const Brush& brush, const Move& move, const _VERTEX* scratch,
-                 const Block& block)
-        : m_mesh(mesh), m_brush(brush), m_centre(brush), m_move(move), m_field(scratch, block), m_block(block)
-    {
+enum class Kind { Grow, Shrink, Reconstruct, Drag };
+
+// Grow: the old displacement plus the move w M (p - c), M the map's own scale at the
+// centre times the rate, so that repeated steps magnify geometrically and smoothly.
+inline void GrowRun(const StepParams& p, const float* rx, float ry, const float* w, const std::int32_t* ox,
+                    const std::int32_t* oy, std::int32_t* nx, std::int32_t* ny, int n)
+{
+    const float m00 = p.m00, m01 = p.m01, m10 = p.m10, m11 = p.m11;
+    for (int k = 0; k < n; ++k) {
+        const float vx = w[k] * (m00 * rx[k] + m01 * ry);
+        const float vy = w[k] * (m10 * rx[k] + m11 * ry);
+        nx[k] = ox[k] + RoundUnits(vx);
+        ny[k] = oy[k] + RoundUnits(vy);
     }
+}
 
-    // Rewrites vertices i0 .. i0 + n - 1 of row j with t[k] times their full step
-    // (all of it without t).
-    void operator()(int j, int i0, int n, const float* t) const
-    {
-        for (int start = 0; start < n; start += kRun)
-            run(j, i0 + start, std::min(kRun, n - start), t ? t + start : nullptr);
+// The new map samples the old one at p + v: d'(p) = v + d(p + v), the old field read
+// bilinearly from scratch (positions clamped to the block). Interpolating the old field,
+// rather than differentiating it, keeps repeated steps stable however rough it is.
+inline void ComposeRun(const StepParams& p, int i0, int j, const float* __restrict vx, const float* __restrict vy,
+                       std::int32_t* __restrict nx, std::int32_t* __restrict ny, int n)
+{
+    float fx[kRun], fy[kRun];
+    int cell[kRun];
+    const int width = p.blockWidth;
+    const float maxX = static_cast<float>(width - 1);
+    const float maxY = static_cast<float>(p.blockHeight - 1);
+    const float lx = static_cast<float>(i0 - p.blockX0);
+    const float ly = static_cast<float>(j - p.blockY0);
+    // A cell never starts in the block's last column or row: a position there is taken as
+    // the far side of the cell before it, so that both neighbours can be read together.
+    // (Blocks are at least two vertices wide and high.)
+    const int pairX = width - 2, pairY = p.blockHeight - 2;
+    for (int k = 0; k < n; ++k) {
+        const float qx = Min(Max(lx + static_cast<float>(k) + vx[k], 0.0f), maxX);
+        const float qy = Min(Max(ly + vy[k], 0.0f), maxY);
+        int ix = static_cast<int>(qx);
+        int iy = static_cast<int>(qy);
+        ix = ix < pairX ? ix : pairX;
+        iy = iy < pairY ? iy : pairY;
+        fx[k] = qx - static_cast<float>(ix);
+        fy[k] = qy - static_cast<float>(iy);
+        cell[k] = iy * width + ix;
     }
-
-    // How far any vertex moves, in pixels.
-    float reach() const
-    {
-        const float w = std::min(m_brush.strength(), 1.0f);
-        return M == Motion::Drag ? w * std::hypot(m_move.shiftX, m_move.shiftY)
-                                 : w * m_move.rate * static_cast<float>(m_brush.radius());
+    std::int32_t x00[kRun], x10[kRun], x01[kRun], x11[kRun], y00[kRun], y10[kRun], y01[kRun], y11[kRun];
+    LoadCorners(p.old, cell, width, n, x00, y00, x10, y10, x01, y01, x11, y11);
+    auto lerp = [](float a, float b, float f) { return a + (b - a) * f; };
+    auto f = [](std::int32_t v) { return static_cast<float>(v); };
+    for (int k = 0; k < n; ++k) {
+        const float x = lerp(lerp(f(x00[k]), f(x10[k]), fx[k]), lerp(f(x01[k]), f(x11[k]), fx[k]), fy[k]);
+        const float y = lerp(lerp(f(y00[k]), f(y10[k]), fx[k]), lerp(f(y01[k]), f(y11[k]), fx[k]), fy[k]);
+        nx[k] = RoundUnits(vx[k] * kUnitsPerPixel + x);
+        ny[k] = RoundUnits(vy[k] * kUnitsPerPixel + y);
     }
+}
 
-private:
-    void run(int j, int i0, int n, const float* t) const
-    {
-        float w[kRun], x[kRun], y[kRun], fx[kRun], fy[kRun];
-        int protection[kRun], cell[kRun], stepX[kRun], stepY[kRun];
-        _VERTEX* row = m_mesh.row(j) + i0;
-        Weights(m_brush, m_centre, row, i0, j, n, w, protection);
+// Shrink: the inverse of Grow. The move is taken in the source, around the point the
+// centre shows (through the inverse of the map's scale at the centre, so that the centre
+// shrinks by the same factor at every step), with the falloff at the source distance.
+// Held still, the map follows the inverse of the Grow family, so the rim never piles up.
+inline void ShrinkRun(const StepParams& p, int i0, int j, const float* __restrict rx, float ry,
+                      float* __restrict w, const float* __restrict movable, const std::int32_t* __restrict ox,
+                      const std::int32_t* __restrict oy, std::int32_t* __restrict nx, std::int32_t* __restrict ny, int n)
+{
+    float ux[kRun], uy[kRun], s2[kRun], fs[kRun], vx[kRun], vy[kRun];
+    const float unit = 1.0f / kUnitsPerPixel;
+    const float cdx = p.centreDx, cdy = p.centreDy;
+    for (int k = 0; k < n; ++k) {
+        ux[k] = rx[k] + (static_cast<float>(ox[k]) * unit - cdx);
+        uy[k] = ry + (static_cast<float>(oy[k]) * unit - cdy);
+        s2[k] = ux[k] * ux[k] + uy[k] * uy[k];
+    }
+    Falloff(p, s2, n, fs);
+    // The smaller of the falloffs at the vertex and at its source point keeps the move
+    // inside the brush whatever the old field did.
+    for (int k = 0; k < n; ++k)
+        w[k] = Min(w[k], fs[k]) * movable[k];
+    const float m00 = p.m00, m01 = p.m01, m10 = p.m10, m11 = p.m11;
+    for (int k = 0; k < n; ++k) {
+        vx[k] = w[k] * (m00 * ux[k] + m01 * uy[k]);
+        vy[k] = w[k] * (m10 * ux[k] + m11 * uy[k]);
+    }
+    ComposeRun(p, i0, j, vx, vy, nx, ny, n);
+}
 
-        const int width = m_block.width;
-        const float* __restrict fieldX = m_field.x;
-        const float* __restrict fieldY = m_field.y;
-        const float maxX = static_cast<float>(width - 1);
-        const float maxY = static_cast<float>(m_block.height - 1);
-        const float lx = static_cast<float>(i0 - m_block.x0);
-        const float ly = static_cast<float>(j - m_block.y0);
-        const int lastX = width - 1, lastY = m_block.height - 1;
-        const float rate = M == Motion::Grow ? -m_move.rate : m_move.rate;
-        const float shiftX = m_move.shiftX, shiftY = m_move.shiftY;
-        const float rx0 = m_centre.dx(i0), ry = m_centre.dy(j);
-        for (int k = 0; k < n; ++k) {
-            float vx, vy;
-            if constexpr (M == Motion::Drag) {
-                vx = w[k] * shiftX;
-                vy = w[k] * shiftY;
-            } else {
-                vx = rate * w[k] * (rx0 + static_cast<float>(k));
-                vy = rate * w[k] * ry;
-            }
-            const float qx = Min(Max(lx + static_cast<float>(k) + vx, 0.0f), maxX);
-            const float qy = Min(Max(ly + vy, 0.0f), maxY);
-            const int ix = static_cast<int>(qx);
-            const int iy = static_cast<int>(qy);
-            fx[k] = qx - static_cast<float>(ix);
-            fy[k] = qy - static_cast<float>(iy);
-            cell[k] = iy * width + ix;
-            stepX[k] = ix < lastX ? 1 : 0;
-            stepY[k] = iy < lastY ? width : 0;
-            x[k] = vx * kUnitsPerPixel;
-            y[k] = vy * kUnitsPerPixel;
+// Reconstruct: the displacement shrinks by a share of itself and by a steady pull, both
+// weighted, truncating toward zero; the last few units are dropped at once.
+inline void ReconstructRun(const StepParams& p, const float* w, const std::int32_t* ox, const std::int32_t* oy,
+                           std::int32_t* nx, std::int32_t* ny, int n)
+{
+    const float share = p.shareRemoved, pull = p.pull;
+    for (int k = 0; k < n; ++k) {
+        const float x = static_cast<float>(ox[k]), y = static_cast<float>(oy[k]);
+        const float length = Max(std::sqrt(x * x + y * y), 1.0f);
+        const float keep = Max((1.0f - share * w[k]) - pull * w[k] / length, 0.0f);
+        const float a = static_cast<float>(static_cast<std::int32_t>(x * keep));
+        const float b = static_cast<float>(static_cast<std::int32_t>(y * keep));
+        nx[k] = (a < kSnap && a > -kSnap) ? 0 : static_cast<std::int32_t>(a);
+        ny[k] = (b < kSnap && b > -kSnap) ? 0 : static_cast<std::int32_t>(b);
+    }
+}
+
+// Drag: the move w shift, composed with the old map.
+inline void DragRun(const StepParams& p, int i0, int j, const float* __restrict w, std::int32_t* nx,
+                    std::int32_t* ny, int n)
+{
+    float vx[kRun], vy[kRun];
+    const float shiftX = p.shiftX, shiftY = p.shiftY;
+    for (int k = 0; k < n; ++k) {
+        vx[k] = w[k] * shiftX;
+        vy[k] = w[k] * shiftY;
+    }
+    ComposeRun(p, i0, j, vx, vy, nx, ny, n);
+}
+
+// Reconstruct weighs a vertex also by where the source point it shows lies in the brush,
+// up to a few times its own weight: content pushed toward the rim (a pile left by a
+// drag) is pulled back as fast as the middle, so the pile opens instead of staying
+// squeezed, and the weight still ends at the rim.
+inline constexpr float kSourceWeightGain = 2.0f;
+inline void SourceWeights(const StepParams& p, const std::int32_t* __restrict ox, const std::int32_t* __restrict oy,
+                          const float* __restrict rx, float ry, float* __restrict w, int n)
+{
+    float s2[kRun], ws[kRun];
+    const float unit = 1.0f / kUnitsPerPixel;
+    for (int k = 0; k < n; ++k) {
+        const float ux = rx[k] + static_cast<float>(ox[k]) * unit;
+        const float uy = ry + static_cast<float>(oy[k]) * unit;
+        s2[k] = ux * ux + uy * uy;
+    }
+    Falloff(p, s2, n, ws);
+    for (int k = 0; k < n; ++k)
+        w[k] = Max(w[k], Min(ws[k], kSourceWeightGain * w[k]));
+}
+
+template <Kind K>
+inline void FieldRun(const StepParams& p, int j, int i0, int n)
+{
+    float rx[kRun], w[kRun], movable[kRun];
+    float ry;
+    std::int32_t bitsX[kRun], bitsY[kRun], nx[kRun], ny[kRun];
+    std::int32_t* words = &p.row(j)[i0].x;
+    Weights(p, words, i0, j, n, rx, ry, w, movable, bitsX, bitsY);
+    // The old displacements. Grow and Reconstruct read nothing but the vertex itself: they
+    // save its old value for the fold check as they go. Shrink and Drag read the old field
+    // around it, copied beforehand.
+    std::int32_t ox[kRun], oy[kRun];
+    std::int32_t* __restrict saved = p.old + 2 * p.oldAt(i0, j);
+    for (int k = 0; k < n; ++k) {
+        ox[k] = words[2 * k] >> 6;
+        oy[k] = words[2 * k + 1] >> 6;
+    }
+    if constexpr (K == Kind::Grow || K == Kind::Reconstruct)
+        for (int k = 0; k < 2 * n; ++k)
+            saved[k] = words[k] >> 6;
+    if constexpr (K == Kind::Reconstruct)
+        SourceWeights(p, ox, oy, rx, ry, w, n);
+    if constexpr (K != Kind::Shrink)
+        for (int k = 0; k < n; ++k)
+            w[k] *= movable[k];
+    if constexpr (K == Kind::Grow)
+        GrowRun(p, rx, ry, w, ox, oy, nx, ny, n);
+    else if constexpr (K == Kind::Shrink)
+        ShrinkRun(p, i0, j, rx, ry, w, movable, ox, oy, nx, ny, n);
+    else if constexpr (K == Kind::Reconstruct)
+        ReconstructRun(p, w, ox, oy, nx, ny, n);
+    else
+        DragRun(p, i0, j, w, nx, ny, n);
+    Store(words, nx, ny, w, bitsX, bitsY, n);
+}
+
+template <Kind K>
+void FieldRow(const StepParams& p, int j, int i0, int n)
+{
+    for (int start = 0; start < n; start += kRun)
+        FieldRun<K>(p, j, i0 + start, std::min(kRun, n - start));
+}
+
+int SmallCells(const _VERTEX* upper, const _VERTEX* lower, int c0, int n, int* out)
+{
+    float ux[kRun + 1], uy[kRun + 1], lx[kRun + 1], ly[kRun + 1];
+    int found = 0;
+    for (int start = c0; start < c0 + n; start += kRun) {
+        const int m = std::min(kRun, c0 + n - start);
+        const std::int32_t* __restrict a = &upper[start].x;
+        const std::int32_t* __restrict b = &lower[start].x;
+        for (int k = 0; k <= m; ++k) {
+            ux[k] = static_cast<float>(a[2 * k] >> 6);
+            uy[k] = static_cast<float>(a[2 * k + 1] >> 6);
+            lx[k] = static_cast<float>(b[2 * k] >> 6);
+            ly[k] = static_cast<float>(b[2 * k + 1] >> 6);
         }
-        // Plus the old field at p + v, bilinear.
-        for (int k = 0; k < n; ++k) {
-            const int a = cell[k], b = a + stepX[k], c = a + stepY[k], d = c + stepX[k];
-            x[k] += Lerp(Lerp(fieldX[a], fieldX[b], fx[k]), Lerp(fieldX[c], fieldX[d], fx[k]), fy[k]);
-            y[k] += Lerp(Lerp(fieldY[a], fieldY[b], fx[k]), Lerp(fieldY[c], fieldY[d], fx[k]), fy[k]);
-        }
-        const std::ptrdiff_t at = m_field.at(i0, j);
-        Store(row, m_field.x + at, m_field.y + at, x, y, w, protection, t, n);
+        int small = 0;
+        for (int k = 0; k < m; ++k)
+            small |= !(CellArea(ux[k], uy[k], ux[k + 1], uy[k + 1], lx[k], ly[k], lx[k + 1], ly[k + 1]) > kMinCellArea);
+        if (!small)
+            continue;
+        for (int k = 0; k < m; ++k)
+            if (!(CellArea(ux[k], uy[k], ux[k + 1], uy[k + 1], lx[k], ly[k], lx[k + 1], ly[k + 1]) > kMinCellArea))
+                out[found++] = start + k;
     }
+    return found;
+}
 
-    static float Lerp(float a, float b, float f) { return a + (b - a) * f; }
+// Bilinear sampling with 7-bit fractions: the four weights are products of at most 14
+// bits, so that two neighbours and their weights fit one 16-bit multiply-add.
+inline constexpr int kPositionBits = 12; // positions in 1/4096 pixel
+inline constexpr int kWeightBits = 7;
 
-    const Mesh& m_mesh;
-    const Brush& m_brush;
-    Centre m_centre;
-    const Move& m_move;
-    OldField m_field;
-    const Block& m_block;
+// Where and how to sample each pixel. The left-hand pixel is never in the last column
+// (nor the upper one in the last row) when the picture has two: a position on the last
+// column is taken as the one before it with the whole weight to the right, which gives the
+// same sums, so that both neighbours of a pair can always be read together.
+struct Taps {
+    std::int32_t offset[kRun]; // bytes from the source origin to the top-left pixel
+    std::int32_t top[kRun];    // weights of the top pair, left | right << 16
+    std::int32_t bottom[kRun];
+    std::int32_t right = 4;    // bytes to the right neighbour (0 in a picture one pixel wide)
+    std::int32_t below = 0;    // bytes to the lower neighbour (0 in a picture one pixel high)
 };
 
-// Reconstruct on runs of vertices of one row.
-class PullKernel {
-public:
-    PullKernel(const Mesh& mesh, const Brush& brush, float rate, const _VERTEX* scratch, const Block& block)
-        : m_mesh(mesh), m_brush(brush), m_centre(brush), m_rate(rate), m_field(scratch, block)
-    {
+inline void ComputeTaps(const WarpBitmap& source, const std::int32_t* __restrict px,
+                        const std::int32_t* __restrict py, int n, Taps& t)
+{
+    constexpr int shift = kPositionBits - kWeightBits;
+    constexpr std::int32_t half = 1 << (shift - 1);
+    constexpr std::int32_t one = 1 << kWeightBits;
+    const std::int32_t maxX = (source.width - 1) << kWeightBits;
+    const std::int32_t maxY = (source.height - 1) << kWeightBits;
+    // The last column (row) a pair may start at.
+    const std::int32_t pairX = source.width >= 2 ? source.width - 2 : 0;
+    const std::int32_t pairY = source.height >= 2 ? source.height - 2 : 0;
+    const auto stride = static_cast<std::int32_t>(source.stride);
+    t.right = source.width >= 2 ? 4 : 0;
+    t.below = source.height >= 2 ? stride : 0;
+    for (int k = 0; k < n; ++k) {
+        std::int32_t sx = (px[k] + half) >> shift;
+        std::int32_t sy = (py[k] + half) >> shift;
+        sx = sx < 0 ? 0 : (sx > maxX ? maxX : sx);
+        sy = sy < 0 ? 0 : (sy > maxY ? maxY : sy);
+        std::int32_t ix = sx >> kWeightBits;
+        std::int32_t iy = sy >> kWeightBits;
+        std::int32_t fx = sx & (one - 1);
+        std::int32_t fy = sy & (one - 1);
+        const std::int32_t edgeX = ix > pairX ? 1 : 0;
+        const std::int32_t edgeY = iy > pairY ? 1 : 0;
+        ix -= edgeX;
+        fx += edgeX << kWeightBits;
+        iy -= edgeY;
+        fy += edgeY << kWeightBits;
+        t.offset[k] = iy * stride + 4 * ix;
+        const std::int32_t gx = one - fx;
+        const std::int32_t gy = one - fy;
+        t.top[k] = (gx * gy) | ((fx * gy) << 16);
+        t.bottom[k] = (gx * fy) | ((fx * fy) << 16);
     }
+}
 
-    void operator()(int j, int i0, int n, const float* t) const
-    {
-        for (int start = 0; start < n; start += kRun)
-            run(j, i0 + start, std::min(kRun, n - start), t ? t + start : nullptr);
+inline std::uint32_t LoadPixel(const std::uint8_t* p)
+{
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// One pixel from its taps, channel by channel; the reference every kernel matches.
+inline void BlendOne(const std::uint8_t* base, const Taps& t, int k, std::uint8_t* dst)
+{
+    const std::uint8_t* a = base + t.offset[k];
+    const std::uint8_t* b = a + t.below;
+    const int r = t.right;
+    const int w00 = t.top[k] & 0xffff, w10 = t.top[k] >> 16;
+    const int w01 = t.bottom[k] & 0xffff, w11 = t.bottom[k] >> 16;
+    for (int c = 0; c < 4; ++c) {
+        const int v = a[c] * w00 + a[c + r] * w10 + b[c] * w01 + b[c + r] * w11;
+        dst[c] = static_cast<std::uint8_t>((v + (1 << (2 * kWeightBits - 1))) >> (2 * kWeightBits));
     }
+}
 
-    // Pulling back moves vertices smoothly; freeze zones around folds fade over a
-    // quarter of the radius.
-    float reach() const { return 0.25f * static_cast<float>(m_brush.radius()); }
+// Blends pixels from..n - 1 of the taps; defined per instruction set.
+void Blend(const WarpBitmap& source, const Taps& t, int n, std::uint8_t* dst);
 
-private:
-    void run(int j, int i0, int n, const float* t) const
-    {
-        float w[kRun], x[kRun], y[kRun];
-        int protection[kRun];
-        _VERTEX* row = m_mesh.row(j) + i0;
-        Weights(m_brush, m_centre, row, i0, j, n, w, protection);
-        const std::ptrdiff_t at = m_field.at(i0, j);
-        const float* __restrict oldX = m_field.x + at;
-        const float* __restrict oldY = m_field.y + at;
-        const float rate = m_rate;
-        // Truncation toward zero shrinks every non-zero value by at least one unit, and
-        // the last few units are dropped at once.
-        auto pull = [](float d, float keep) {
-            const float v = static_cast<float>(static_cast<std::int32_t>(d * keep));
-            return (v < kSnap && v > -kSnap) ? 0.0f : v;
-        };
-        for (int k = 0; k < n; ++k) {
-            const float keep = 1.0f - rate * w[k];
-            x[k] = pull(oldX[k], keep);
-            y[k] = pull(oldY[k], keep);
+inline void Sample(const WarpBitmap& source, const std::int32_t* px, const std::int32_t* py, int n,
+                   std::uint8_t* dst)
+{
+    Taps taps;
+    for (int start = 0; start < n; start += kRun) {
+        const int m = std::min(kRun, n - start);
+        ComputeTaps(source, px + start, py + start, m, taps);
+        Blend(source, taps, m, dst + 4 * start);
+    }
+}
+
+// Pixel (x, y) shows the source at (x, y) plus the mean displacement of its four corners.
+inline void RenderRow(const WarpBitmap& shown, const WarpBitmap& source, const _VERTEX* upper,
+                      const _VERTEX* lower, int y, int x0, int n)
+{
+    std::int32_t sumX[kRun + 1], sumY[kRun + 1], px[kRun], py[kRun];
+    Taps taps;
+    std::uint8_t* out = shown.bits + y * shown.stride;
+    const std::int32_t rowPos = y << kPositionBits;
+    for (int start = x0; start < x0 + n; start += kRun) {
+        const int m = std::min(kRun, x0 + n - start);
+        const std::int32_t* __restrict a = &upper[start].x;
+        const std::int32_t* __restrict b = &lower[start].x;
+        // Column sums of the two corner rows, then pairs of them: four times the mean
+        // corner displacement in 1/1024 pixel is the mean in 1/4096 pixel.
+        for (int k = 0; k <= m; ++k) {
+            sumX[k] = (a[2 * k] >> 6) + (b[2 * k] >> 6);
+            sumY[k] = (a[2 * k + 1] >> 6) + (b[2 * k + 1] >> 6);
         }
-        Store(row, oldX, oldY, x, y, w, protection, t, n);
+        for (int k = 0; k < m; ++k) {
+            px[k] = ((start + k) << kPositionBits) + sumX[k] + sumX[k + 1];
+            py[k] = rowPos + sumY[k] + sumY[k + 1];
+        }
+        ComputeTaps(source, px, py, m, taps);
+        Blend(source, taps, m, out + 4 * start);
     }
+}
 
-    const Mesh& m_mesh;
-    const Brush& m_brush;
-    Centre m_centre;
-    float m_rate;
-    OldField m_field;
-};
+inline KernelTable MakeTable(const char* name)
+{
+    KernelTable t{};
+    t.grow = &FieldRow<Kind::Grow>;
+    t.shrink = &FieldRow<Kind::Shrink>;
+    t.reconstruct = &FieldRow<Kind::Reconstruct>;
+    t.drag = &FieldRow<Kind::Drag>;
+    t.smallCells = &SmallCells;
+    t.renderRow = &RenderRow;
+    t.sample = &Sample;
+    t.name = name;
+    return t;
+}
 
-} // namespace warp::kernels
+} // namespace warp::WARP_KERNEL_NS

@@ -1,16 +1,13 @@
 #include "warp/Render.h"
 
 #include "warp/Bands.h"
-#include "warp/Sampler.h"
-#include "warp/VertexCodec.h"
+#include "warp/Dispatch.h"
 
 #include <algorithm>
 
 namespace warp {
 
 namespace {
-
-constexpr int kRun = 256;
 
 Span Hull(Span a, Span b)
 {
@@ -34,36 +31,6 @@ Span PixelSpan(const DirtyRows& dirty, int y, int width)
     if (s.empty())
         return s;
     return {std::max(s.lo - 1, 0), std::min(s.hi, width - 1)};
-}
-
-// Pixels x0 .. x0 + count - 1 of row y.
-void RenderRun(const WarpBitmap& shown, const WarpBitmap& source, const Mesh& mesh, int y, int x0,
-               int count)
-{
-    std::int32_t px[kRun];
-    std::int32_t py[kRun];
-    std::int32_t sumX[kRun + 1];
-    std::int32_t sumY[kRun + 1];
-    const _VERTEX* upper = mesh.row(y);
-    const _VERTEX* lower = mesh.row(y + 1);
-    std::uint8_t* out = shown.bits + y * shown.stride;
-    const std::int32_t rowPos = y << kPositionBits;
-    for (int start = x0; start < x0 + count; start += kRun) {
-        const int n = std::min(kRun, x0 + count - start);
-        // Column sums of the two corner rows, then pairs of them: four times the mean
-        // corner displacement in 1/1024 pixel is the mean in 1/4096 pixel.
-        for (int k = 0; k <= n; ++k) {
-            const _VERTEX& a = upper[start + k];
-            const _VERTEX& b = lower[start + k];
-            sumX[k] = DisplacementX(a) + DisplacementX(b);
-            sumY[k] = DisplacementY(a) + DisplacementY(b);
-        }
-        for (int k = 0; k < n; ++k) {
-            px[k] = ((start + k) << kPositionBits) + sumX[k] + sumX[k + 1];
-            py[k] = rowPos + sumY[k] + sumY[k + 1];
-        }
-        SampleRow(source, px, py, n, out + 4 * start);
-    }
 }
 
 } // namespace
@@ -93,6 +60,7 @@ void RenderDirty(const WarpBitmap& shown, const WarpBitmap& source, const Mesh& 
 {
     if (dirty.empty())
         return;
+    const KernelTable& kernels = ActiveKernels();
     const int first = std::max(dirty.rows().lo - 1, 0);
     const int last = std::min(dirty.rows().hi, shown.height - 1);
     std::int64_t work = 0;
@@ -104,7 +72,7 @@ void RenderDirty(const WarpBitmap& shown, const WarpBitmap& source, const Mesh& 
         for (int y = y0; y <= y1; ++y) {
             const Span s = PixelSpan(dirty, y, shown.width);
             if (!s.empty())
-                RenderRun(shown, source, mesh, y, s.lo, s.hi - s.lo + 1);
+                kernels.renderRow(shown, source, mesh.row(y), mesh.row(y + 1), y, s.lo, s.hi - s.lo + 1);
         }
     });
 }

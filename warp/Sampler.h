@@ -1,4 +1,4 @@
-// Bilinear sampling of a 32-bit picture at fixed-point positions.
+// Bilinear sampling of a 32-bit picture at fixed-point positions, for a plain remap.
 #pragma once
 
 #include "warp/WarpImage.h"

@@ -1,5 +1,10 @@
 #include "warp/Stroke.h"
 
+#include "warp/Dispatch.h"
+#include "warp/Field.h"
+#include "warp/Render.h"
+#include "warp/VertexCodec.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -15,6 +20,8 @@ constexpr double kMinStep = 0.25;
 // Protect stamps along a stroke this far apart, relative to the radius.
 constexpr double kStampSpacing = 0.25;
 constexpr int kMaxSubSteps = 1 << 16;
+// A map whose scale at the centre is this small cannot be shrunk further there.
+constexpr double kSmallestScale = 1e-6;
 
 // Clips the segment a-b to the rectangle lo-hi (Liang-Barsky); false if it misses it.
 bool ClipSegment(Point& a, Point& b, Point lo, Point hi)
@@ -65,23 +72,40 @@ Point Along(Point a, Point b, int k, int n)
     return {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
 }
 
-// The vertices a brush moving from a to b may read: both discs plus one vertex for the
-// bilinear neighbours, clipped to the mesh.
-Block Around(Point a, Point b, double radius, const Mesh& mesh)
+// The map p -> p + d(p) near the vertex closest to c: its derivative (central
+// differences, one-sided at the mesh's edges) and the displacement there, in pixels.
+struct Frame {
+    double a00 = 1, a01 = 0, a10 = 0, a11 = 1;
+    double dx = 0, dy = 0;
+    double det() const { return a00 * a11 - a01 * a10; }
+};
+
+Frame FrameAt(const Mesh& mesh, Point c)
 {
-    const double x0 = std::max(std::floor(std::min(a.x, b.x) - radius) - 1.0, 0.0);
-    const double y0 = std::max(std::floor(std::min(a.y, b.y) - radius) - 1.0, 0.0);
-    const double x1 = std::min(std::ceil(std::max(a.x, b.x) + radius) + 1.0, mesh.columns - 1.0);
-    const double y1 = std::min(std::ceil(std::max(a.y, b.y) + radius) + 1.0, mesh.rows - 1.0);
-    if (!(x0 <= x1 && y0 <= y1))
-        return {};
-    return {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0) + 1,
-            static_cast<int>(y1 - y0) + 1};
+    const int i = static_cast<int>(std::clamp(std::lround(c.x), 0L, static_cast<long>(mesh.columns - 1)));
+    const int j = static_cast<int>(std::clamp(std::lround(c.y), 0L, static_cast<long>(mesh.rows - 1)));
+    const int left = std::max(i - 1, 0), right = std::min(i + 1, mesh.columns - 1);
+    const int up = std::max(j - 1, 0), down = std::min(j + 1, mesh.rows - 1);
+    auto x = [&](int ci, int cj) { return DisplacementX(mesh.row(cj)[ci]) / static_cast<double>(kUnitsPerPixel); };
+    auto y = [&](int ci, int cj) { return DisplacementY(mesh.row(cj)[ci]) / static_cast<double>(kUnitsPerPixel); };
+    Frame f;
+    if (right > left) {
+        f.a00 += (x(right, j) - x(left, j)) / (right - left);
+        f.a10 = (y(right, j) - y(left, j)) / (right - left);
+    }
+    if (down > up) {
+        f.a01 = (x(i, down) - x(i, up)) / (down - up);
+        f.a11 += (y(i, down) - y(i, up)) / (down - up);
+    }
+    f.dx = x(i, j);
+    f.dy = y(i, j);
+    return f;
 }
 
 } // namespace
 
-Stroke::Stroke(const Mesh& mesh, _VERTEX* scratch, const float* falloff, double diameter, float strength)
+Stroke::Stroke(const Mesh& mesh, _VERTEX* scratch, const float* falloff, double diameter, float strength,
+               const Canvas& canvas)
     : m_mesh(mesh)
     , m_scratch(scratch)
     , m_falloff(falloff)
@@ -89,7 +113,7 @@ Stroke::Stroke(const Mesh& mesh, _VERTEX* scratch, const float* falloff, double 
     , m_strength(strength)
     , m_capacity((2 * static_cast<std::ptrdiff_t>(mesh.columns) + 1) *
                  (2 * static_cast<std::ptrdiff_t>(mesh.columns) + 1))
-    , m_dirty(mesh)
+    , m_canvas(canvas)
 {
 }
 
@@ -98,32 +122,64 @@ Brush Stroke::brushAt(Point c) const
     return Brush(c.x, c.y, m_diameter, m_falloff, m_mesh.columns, m_strength);
 }
 
-bool Stroke::prepare(Point a, Point b, const Brush& brush, Block& block) const
+bool Stroke::blockFor(Point a, Point b, const Brush& brush, int margin, Block& block) const
 {
     if (brush.rows(m_mesh.rows - 1).empty())
         return false;
-    block = Around(a, b, radius(), m_mesh);
-    // Blocks stay near the brush size, far inside the scratch array; the test only
-    // guards against brushes larger than the contract allows.
-    if (block.width <= 0 || block.area() > m_capacity)
-        return false;
-    CopyBlock(m_mesh, block, m_scratch);
-    return true;
+    block = BlockAround(a.x, a.y, b.x, b.y, radius(), margin, m_mesh);
+    // The old field takes two 4-byte planes, one vertex record's room per vertex. Blocks
+    // stay near the brush size, far inside the scratch array; the test only guards
+    // against brushes larger than the contract allows.
+    return block.width > 0 && block.area() <= m_capacity;
 }
 
-void Stroke::deform(Point a, Point b, const Move& move)
+void Stroke::grow(Point at, float rate)
 {
-    const Brush brush = brushAt(b);
+    const Brush brush = brushAt(at);
     Block block;
-    if (!prepare(a, b, brush, block))
+    if (!blockFor(at, at, brush, 1, block))
         return;
-    Deform(m_mesh, brush, move, m_scratch, block);
-    m_dirty.addBrush(brush);
+    // The move toward the centre, taken through the map's own derivative at the centre:
+    // content there is magnified by the same factor at every step, however far it has
+    // grown, and the magnification falls off with the brush weight alone.
+    const Frame f = FrameAt(m_mesh, at);
+    const double s = -rate * static_cast<double>(kUnitsPerPixel);
+    StepParams params;
+    SetBrush(params, m_mesh, brush, Profile::Smooth);
+    params.m00 = static_cast<float>(s * f.a00);
+    params.m01 = static_cast<float>(s * f.a01);
+    params.m10 = static_cast<float>(s * f.a10);
+    params.m11 = static_cast<float>(s * f.a11);
+    SweepStep(m_mesh, brush, block, params, ActiveKernels().grow, Reads::Vertex, m_scratch, m_canvas);
 }
 
-void Stroke::scale(Point at, Motion motion, float rate)
+void Stroke::shrink(Point at, float rate)
 {
-    deform(at, at, {motion, rate, 0.0f, 0.0f});
+    const Frame f = FrameAt(m_mesh, at);
+    const double det = f.det();
+    if (!(det > kSmallestScale))
+        return;
+    // The move is taken in the brush's own frame: the map's scale at the centre taken
+    // out, so that the centre shrinks by the same factor at every step.
+    const double m00 = rate * f.a11 / det, m01 = -rate * f.a01 / det;
+    const double m10 = -rate * f.a10 / det, m11 = rate * f.a00 / det;
+    // The step reads the old field as far away as it moves a vertex.
+    const double reach = std::min(static_cast<double>(m_strength), 1.0) * radius() *
+                         std::sqrt(m00 * m00 + m01 * m01 + m10 * m10 + m11 * m11);
+    const Brush brush = brushAt(at);
+    Block block;
+    if (!(reach < m_mesh.columns + m_mesh.rows) ||
+        !blockFor(at, at, brush, static_cast<int>(std::ceil(reach)) + 1, block))
+        return;
+    StepParams params;
+    SetBrush(params, m_mesh, brush, Profile::Smooth);
+    params.m00 = static_cast<float>(m00);
+    params.m01 = static_cast<float>(m01);
+    params.m10 = static_cast<float>(m10);
+    params.m11 = static_cast<float>(m11);
+    params.centreDx = static_cast<float>(f.dx);
+    params.centreDy = static_cast<float>(f.dy);
+    SweepStep(m_mesh, brush, block, params, ActiveKernels().shrink, Reads::Block, m_scratch, m_canvas);
 }
 
 void Stroke::drag(Point from, Point to)
@@ -131,22 +187,40 @@ void Stroke::drag(Point from, Point to)
     if ((from.x == to.x && from.y == to.y) || !ClipToReach(from, to, m_mesh, radius()))
         return;
     const int n = SubSteps(from, to, std::max(kDragStepPerRadius * radius(), kMinStep));
+    // A single sub-step draws as it goes; several draw their union once at the end.
+    const Canvas none;
+    DirtyRows dirty(m_mesh);
     Point a = from;
     for (int k = 1; k <= n; ++k) {
         const Point b = Along(from, to, k, n);
-        deform(a, b, {Motion::Drag, 0.0f, static_cast<float>(a.x - b.x), static_cast<float>(a.y - b.y)});
+        const Brush brush = brushAt(b);
+        Block block;
+        if (blockFor(a, b, brush, 1, block)) {
+            StepParams params;
+            SetBrush(params, m_mesh, brush, Profile::Falloff);
+            params.shiftX = static_cast<float>(a.x - b.x);
+            params.shiftY = static_cast<float>(a.y - b.y);
+            SweepStep(m_mesh, brush, block, params, ActiveKernels().drag, Reads::Block, m_scratch,
+                      n == 1 ? m_canvas : none);
+            dirty.addBrush(brush);
+        }
         a = b;
     }
+    if (n > 1 && m_canvas.shown)
+        RenderDirty(*m_canvas.shown, *m_canvas.source, m_mesh, dirty);
 }
 
-void Stroke::reconstruct(Point at, float rate)
+void Stroke::reconstruct(Point at, float share, float pullPerRadius)
 {
     const Brush brush = brushAt(at);
     Block block;
-    if (!prepare(at, at, brush, block))
+    if (!blockFor(at, at, brush, 1, block))
         return;
-    Reconstruct(m_mesh, brush, rate, m_scratch, block);
-    m_dirty.addBrush(brush);
+    StepParams params;
+    SetBrush(params, m_mesh, brush, Profile::Broad);
+    params.shareRemoved = share;
+    params.pull = static_cast<float>(pullPerRadius * radius() * kUnitsPerPixel);
+    SweepStep(m_mesh, brush, block, params, ActiveKernels().reconstruct, Reads::Vertex, m_scratch, m_canvas);
 }
 
 void Stroke::protect(Point from, Point to, float gain, bool raise)

@@ -1,6 +1,5 @@
 #include "warp/WarpImage.h"
 
-#include "warp/Render.h"
 #include "warp/Stroke.h"
 
 #include <cmath>
@@ -9,12 +8,15 @@
 namespace {
 
 // Share of the distance to the brush centre that Grow and Shrink move content per step
-// at full weight (about 4 % at the centre with strength 0.8); Shrink would fold only
-// beyond about 1.
-constexpr float kGrowRate = 0.05f;
-constexpr float kShrinkRate = 0.05f;
-// Share of the displacement Reconstruct removes per step at full weight.
-constexpr float kReconstructRate = 0.5f;
+// at full weight: with strength 0.8 the centre scales by about 1.3 per second of 50 ms
+// ticks, so that a short tap is a subtle change and a long hold keeps changing.
+constexpr float kGrowRate = 0.016f;
+constexpr float kShrinkRate = 0.016f;
+// Share of the displacement Reconstruct removes per step at full weight, and its steady
+// pull per step at full weight as a share of the brush radius: the pull ends what the
+// share alone would only approach, out to the brush's soft rim.
+constexpr float kReconstructShare = 0.25f;
+constexpr float kReconstructPull = 0.05f;
 // Protection rises twice as fast as the brush weight, so that the inner part of a dab
 // is fully protected after a few steps while its rim stays soft.
 constexpr float kProtectGain = 2.0f;
@@ -28,32 +30,31 @@ void Apply(const warp::Mesh& mesh, const WarpBitmap& shown, const WarpBitmap& so
            const float* falloff, WarpRect from, WarpRect to, DistortType kind, float strength)
 {
     using namespace warp;
-    Stroke stroke(mesh, scratch, falloff, to.width, strength);
+    Stroke stroke(mesh, scratch, falloff, to.width, strength, Canvas{&shown, &source});
     const Point a{static_cast<double>(from.x), static_cast<double>(from.y)};
     const Point b{static_cast<double>(to.x), static_cast<double>(to.y)};
 
     switch (kind) {
     case DistortGrow:
-        stroke.scale(b, Motion::Grow, kGrowRate);
+        stroke.grow(b, kGrowRate);
         break;
     case DistortShrink:
-        stroke.scale(b, Motion::Shrink, kShrinkRate);
+        stroke.shrink(b, kShrinkRate);
         break;
     case DistortDrag:
         stroke.drag(a, b);
         break;
     case DistortReconstruct:
-        stroke.reconstruct(b, kReconstructRate);
+        stroke.reconstruct(b, kReconstructShare, kReconstructPull);
         break;
     case DistortProtect:
     case DistortUnprotect:
         // Protection moves nothing, so nothing needs redrawing.
         stroke.protect(a, b, kProtectGain, kind == DistortProtect);
-        return;
+        break;
     default:
-        return;
+        break;
     }
-    RenderDirty(shown, source, mesh, stroke.dirty());
 }
 
 } // namespace

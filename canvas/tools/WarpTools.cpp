@@ -19,9 +19,12 @@ void DragTool::release(QPoint, QPoint)
     canvas().stopTimedStroke();
 }
 
-CanvasTool::Press TimedWarpTool::press(QPoint)
+CanvasTool::Press TimedWarpTool::press(QPoint p)
 {
     canvas().TakeUndoSnapshot();
+    // The first step comes at once, so that the picture answers the button without
+    // waiting a timer period; the timer carries on from there.
+    canvas().WarpStep(p, p, m_kind);
     canvas().startTimedStroke(m_kind);
     return Press::Stroke;
 }

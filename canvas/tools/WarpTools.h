@@ -1,6 +1,6 @@
 // The tools that deform the picture through the warp library: Drag (one step per mouse
-// move), the timed tools Grow, Shrink and Reconstruct (one step per timer tick), and Protect
-// and Delete protected area (one step per event).
+// move), the timed tools Grow, Shrink and Reconstruct (one step on button-down, then one per
+// timer tick), and Protect and Delete protected area (one step per event).
 #pragma once
 
 #include "canvas/tools/CanvasTool.h"

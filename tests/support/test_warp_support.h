@@ -1,6 +1,7 @@
 // Synthetic pictures, meshes and measurements for the warp tests and benchmarks.
 #pragma once
 
+#include "canvas/MeshFalloff.h"
 #include "warp/WarpImage.h"
 
 #include <sys/mman.h>
@@ -49,7 +50,8 @@ private:
     std::size_t m_size;
 };
 
-// The mesh of a W x H picture: offsets, scratch and falloff as the document keeps them.
+// The mesh of a W x H picture: offsets, scratch and falloff as the document keeps them,
+// the falloff filled by the program's own code.
 class TestMesh {
 public:
     TestMesh(int width, int height)
@@ -59,12 +61,7 @@ public:
         , m_scratch(sizeof(_VERTEX) * (2 * columns() + 1) * (2 * columns() + 1))
         , m_falloff(columns())
     {
-        const float n = static_cast<float>(columns());
-        for (std::size_t i = 0; i < m_falloff.size(); ++i) {
-            const float s = std::sqrt(static_cast<float>(i) / n);
-            const float c = std::cos(s * 3.1415927f);
-            m_falloff[i] = std::pow((c + 1.0f) * 0.5f, 0.7f);
-        }
+        klvr::FillFalloff(m_falloff.data(), static_cast<int>(columns()));
     }
 
     std::size_t columns() const { return static_cast<std::size_t>(m_width) + 1; }

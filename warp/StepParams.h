@@ -1,0 +1,85 @@
+// Everything the row kernels need to know about one warp step, as plain values, so that
+// one kernel source can be compiled for several instruction sets.
+#pragma once
+
+#include "warp/WarpImage.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace warp {
+
+struct StepParams {
+    // The mesh, updated in place.
+    _VERTEX* vertices = nullptr;
+    int columns = 0;
+    int rows = 0;
+
+    // The field from before the step, in scratch: the x and y displacements (1/1024 pixel)
+    // of each vertex of the block x0, y0, width x height, side by side, rows packed with
+    // the block's width. Only the vertices of the disc are sure to be there (see
+    // FieldRow).
+    std::int32_t* old = nullptr;
+    int blockX0 = 0;
+    int blockY0 = 0;
+    int blockWidth = 0;
+    int blockHeight = 0;
+
+    // The brush: its centre split into whole and fractional parts, so that offsets from
+    // it stay exact in float; the step's weights over the normalised squared radius, as
+    // tableSize pairs (weight, slope to the next entry).
+    int wholeX = 0;
+    int wholeY = 0;
+    float fracX = 0;
+    float fracY = 0;
+    float radius2 = 0;    // squared radius, pixels
+    float indexScale = 0; // table positions per unit of squared distance
+    int tableSize = 0;
+    const float* weights = nullptr;
+
+    // Per kind. Grow: displacement added per unit weight and offset from the centre,
+    // as a 2 x 2 matrix (1/1024 pixel per pixel). Shrink: the move (pixels) per unit
+    // weight and pixel of source distance from the point the centre shows (the inverse of
+    // the map's scale at the centre times the rate), and the displacement at the centre
+    // in pixels.
+    float m00 = 0, m01 = 0, m10 = 0, m11 = 0;
+    float centreDx = 0;
+    float centreDy = 0;
+    // Reconstruct: share of the displacement removed per unit weight, and a steady
+    // pull per unit weight (1/1024 pixel) that lets it end in a finite number of steps.
+    float shareRemoved = 0;
+    float pull = 0;
+    // Drag: the move at full weight, pixels.
+    float shiftX = 0;
+    float shiftY = 0;
+
+    _VERTEX* row(int j) const { return vertices + static_cast<std::ptrdiff_t>(j) * columns; }
+    // The index (in vertices) of vertex (i, j) in `old`.
+    std::ptrdiff_t oldAt(int i, int j) const
+    {
+        return static_cast<std::ptrdiff_t>(j - blockY0) * blockWidth + (i - blockX0);
+    }
+};
+
+// The row kernels, one set per instruction set.
+struct KernelTable {
+    // New displacements of vertices i0 .. i0 + n - 1 of row j, written to the mesh;
+    // vertices of no weight keep their record.
+    using FieldRow = void (*)(const StepParams& p, int j, int i0, int n);
+    FieldRow grow;
+    FieldRow shrink;
+    FieldRow reconstruct;
+    FieldRow drag;
+    // Cells c0 .. c0 + n - 1 between vertex rows j and j + 1 whose area is at or below the
+    // safe minimum: their columns go to `out` (room for n); returns how many.
+    int (*smallCells)(const _VERTEX* upper, const _VERTEX* lower, int c0, int n, int* out);
+    // Pixels x0 .. x0 + n - 1 of row y from the source through vertex rows y and y + 1.
+    void (*renderRow)(const WarpBitmap& shown, const WarpBitmap& source, const _VERTEX* upper,
+                      const _VERTEX* lower, int y, int x0, int n);
+    // n pixels sampled at positions in 1/4096 pixel (a plain remap).
+    void (*sample)(const WarpBitmap& source, const std::int32_t* px, const std::int32_t* py, int n,
+                   std::uint8_t* dst);
+    const char* name;
+};
+
+} // namespace warp

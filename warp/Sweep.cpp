@@ -1,0 +1,255 @@
+#include "warp/Sweep.h"
+
+#include "warp/Bands.h"
+#include "warp/CellArea.h"
+#include "warp/Dispatch.h"
+#include "warp/Guard.h"
+#include "warp/VertexCodec.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+namespace warp {
+
+namespace {
+
+Span Hull(Span a, Span b)
+{
+    if (a.empty())
+        return b;
+    if (b.empty())
+        return a;
+    return {std::min(a.lo, b.lo), std::max(a.hi, b.hi)};
+}
+
+// The displacements of the block, record by record without the protection bits.
+void CopyOld(const Mesh& mesh, const Block& block, std::int32_t* old)
+{
+    ForBands(0, block.height - 1, block.area(), [&](int r0, int r1) {
+        for (int r = r0; r <= r1; ++r) {
+            const std::int32_t* __restrict in = &mesh.row(block.y0 + r)[block.x0].x;
+            std::int32_t* __restrict out = old + 2 * static_cast<std::ptrdiff_t>(r) * block.width;
+            for (int k = 0; k < 2 * block.width; ++k)
+                out[k] = in[k] >> 6;
+        }
+    });
+}
+
+// The sweep of one step: vertex rows of the disc, then the cell and pixel row behind each.
+class Sweep {
+public:
+    Sweep(const Mesh& mesh, const Brush& brush, const StepParams& params, KernelTable::FieldRow field,
+          const Canvas& canvas)
+        : m_mesh(mesh), m_params(params), m_field(field), m_canvas(canvas), m_kernels(ActiveKernels())
+    {
+        m_disc.rows = brush.rows(mesh.rows - 1);
+        for (int j = m_disc.rows.lo; j <= m_disc.rows.hi; ++j)
+            m_disc.chords.push_back(brush.columns(j, mesh.columns - 1));
+        m_rows = m_disc.rows;
+    }
+
+    void run(std::int64_t work)
+    {
+        if (m_rows.empty())
+            return;
+        const std::vector<int> starts = ForBands(m_rows.lo, m_rows.hi, work, [this](int a, int b) { band(a, b); });
+        // Where two bands meet, the cell and pixel row between them.
+        std::vector<Cell> seams;
+        std::vector<int> buffer;
+        for (const int a : starts)
+            if (a != m_rows.lo)
+                finish(a - 1, seams, buffer);
+        m_small.insert(m_small.end(), seams.begin(), seams.end());
+        const ChangedBox changed = MendFolds(m_mesh, m_params, m_disc, std::move(m_small));
+        if (!changed.empty() && m_canvas.shown)
+            redraw(changed);
+    }
+
+private:
+    Span chord(int j) const { return m_disc.chord(j); }
+
+    // Cells (and pixels) of row r touching a changed vertex.
+    Span cells(int r) const
+    {
+        const Span s = Hull(chord(r), chord(r + 1));
+        if (s.empty())
+            return s;
+        return {std::max(s.lo - 1, 0), std::min(s.hi, m_mesh.columns - 2)};
+    }
+
+    void band(int a, int b)
+    {
+        std::vector<Cell> small;
+        std::vector<int> buffer;
+        for (int j = a; j <= b; ++j) {
+            const Span c = chord(j);
+            if (!c.empty())
+                m_field(m_params, j, c.lo, c.hi - c.lo + 1);
+            // Row j - 1 is final once row j is: it is this band's, or lies above the disc.
+            if (j > a || j == m_rows.lo)
+                finish(j - 1, small, buffer);
+        }
+        if (b == m_rows.hi)
+            finish(b, small, buffer);
+        if (!small.empty()) {
+            const std::lock_guard lock(m_mutex);
+            m_small.insert(m_small.end(), small.begin(), small.end());
+        }
+    }
+
+    // Checks the cells of row r (between vertex rows r and r + 1) and draws its pixels.
+    void finish(int r, std::vector<Cell>& small, std::vector<int>& buffer) const
+    {
+        if (r < 0 || r > m_mesh.rows - 2)
+            return;
+        const Span s = cells(r);
+        if (s.empty())
+            return;
+        const int n = s.hi - s.lo + 1;
+        buffer.resize(static_cast<std::size_t>(n));
+        const int found = m_kernels.smallCells(m_mesh.row(r), m_mesh.row(r + 1), s.lo, n, buffer.data());
+        for (int k = 0; k < found; ++k)
+            if (!acceptable({r, buffer[static_cast<std::size_t>(k)]}))
+                small.push_back({r, buffer[static_cast<std::size_t>(k)]});
+        if (m_canvas.shown)
+            m_kernels.renderRow(*m_canvas.shown, *m_canvas.source, m_mesh.row(r), m_mesh.row(r + 1), r, s.lo, n);
+    }
+
+    bool acceptable(const Cell& c) const
+    {
+        std::int32_t v[8];
+        OldDisplacement(m_mesh, m_params, m_disc, c.i, c.j, v[0], v[1]);
+        OldDisplacement(m_mesh, m_params, m_disc, c.i + 1, c.j, v[2], v[3]);
+        OldDisplacement(m_mesh, m_params, m_disc, c.i, c.j + 1, v[4], v[5]);
+        OldDisplacement(m_mesh, m_params, m_disc, c.i + 1, c.j + 1, v[6], v[7]);
+        auto f = [](std::int32_t u) { return static_cast<float>(u); };
+        const float before = CellArea(f(v[0]), f(v[1]), f(v[2]), f(v[3]), f(v[4]), f(v[5]), f(v[6]), f(v[7]));
+        auto now = [&](int i, int j, bool y) {
+            const _VERTEX& x = m_mesh.row(j)[i];
+            return f(y ? DisplacementY(x) : DisplacementX(x));
+        };
+        const float after = CellArea(now(c.i, c.j, false), now(c.i, c.j, true), now(c.i + 1, c.j, false),
+                                     now(c.i + 1, c.j, true), now(c.i, c.j + 1, false), now(c.i, c.j + 1, true),
+                                     now(c.i + 1, c.j + 1, false), now(c.i + 1, c.j + 1, true));
+        return CellAcceptable(after, before);
+    }
+
+    // Pixels around vertices the mend changed.
+    void redraw(const ChangedBox& box) const
+    {
+        const int x0 = std::max(box.i0 - 1, 0), x1 = std::min(box.i1, m_canvas.shown->width - 1);
+        const int y0 = std::max(box.j0 - 1, 0), y1 = std::min(box.j1, m_canvas.shown->height - 1);
+        for (int y = y0; y <= y1 && x0 <= x1; ++y)
+            m_kernels.renderRow(*m_canvas.shown, *m_canvas.source, m_mesh.row(y), m_mesh.row(y + 1), y, x0,
+                                x1 - x0 + 1);
+    }
+
+    const Mesh& m_mesh;
+    const StepParams& m_params;
+    KernelTable::FieldRow m_field;
+    Canvas m_canvas;
+    const KernelTable& m_kernels;
+    Disc m_disc;
+    Span m_rows;
+    std::mutex m_mutex;
+    std::vector<Cell> m_small;
+};
+
+} // namespace
+
+Block BlockAround(double ax, double ay, double bx, double by, double radius, int margin, const Mesh& mesh)
+{
+    const double x0 = std::max(std::floor(std::min(ax, bx) - radius) - margin, 0.0);
+    const double y0 = std::max(std::floor(std::min(ay, by) - radius) - margin, 0.0);
+    const double x1 = std::min(std::ceil(std::max(ax, bx) + radius) + margin, mesh.columns - 1.0);
+    const double y1 = std::min(std::ceil(std::max(ay, by) + radius) + margin, mesh.rows - 1.0);
+    if (!(x0 <= x1 && y0 <= y1))
+        return {};
+    return {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0) + 1,
+            static_cast<int>(y1 - y0) + 1};
+}
+
+namespace {
+
+// A brush's weight table: strength x profile of each falloff entry, with the slope to the
+// next entry (the entry past the last weighs nothing).
+void BuildWeights(const float* falloff, int n, float strength, Profile profile, std::vector<float>& table)
+{
+    table.resize(2 * static_cast<std::size_t>(n));
+    auto weight = [&](int i) {
+        if (i >= n)
+            return 0.0f;
+        float f = std::max(falloff[i], 0.0f);
+        if (profile == Profile::Broad)
+            f = std::sqrt(f) * std::sqrt(std::sqrt(f));
+        else if (profile == Profile::Smooth)
+            f = std::pow(f, 10.0f / 7.0f);
+        return std::clamp(strength * f, 0.0f, 1.0f);
+    };
+    float next = weight(0);
+    for (int i = 0; i < n; ++i) {
+        const float here = next;
+        next = weight(i + 1);
+        table[2 * static_cast<std::size_t>(i)] = here;
+        table[2 * static_cast<std::size_t>(i) + 1] = next - here;
+    }
+}
+
+// The weight table for a falloff table, strength and profile. Each thread keeps the last
+// one per profile, so that the steps of a stroke (same mesh, same strength) build it once;
+// a falloff table is recognised by its contents, not by where it lies.
+const float* Weights(const float* falloff, int n, float strength, Profile profile)
+{
+    struct Cached {
+        std::vector<float> falloff;
+        float strength = -1;
+        std::vector<float> weights;
+    };
+    thread_local Cached cache[3];
+    Cached& c = cache[static_cast<int>(profile)];
+    if (c.strength != strength || c.falloff.size() != static_cast<std::size_t>(n) ||
+        std::memcmp(c.falloff.data(), falloff, sizeof(float) * static_cast<std::size_t>(n)) != 0) {
+        c.falloff.assign(falloff, falloff + n);
+        c.strength = strength;
+        BuildWeights(falloff, n, strength, profile, c.weights);
+    }
+    return c.weights.data();
+}
+
+} // namespace
+
+void SetBrush(StepParams& params, const Mesh& mesh, const Brush& brush, Profile profile)
+{
+    params.weights = Weights(brush.table(), brush.tableSize(), brush.strength(), profile);
+    params.vertices = mesh.vertices;
+    params.columns = mesh.columns;
+    params.rows = mesh.rows;
+    params.wholeX = static_cast<int>(std::floor(brush.centreX()));
+    params.wholeY = static_cast<int>(std::floor(brush.centreY()));
+    params.fracX = static_cast<float>(brush.centreX() - params.wholeX);
+    params.fracY = static_cast<float>(brush.centreY() - params.wholeY);
+    params.radius2 = static_cast<float>(brush.radius() * brush.radius());
+    params.indexScale = brush.indexScale();
+    params.tableSize = brush.tableSize();
+}
+
+void SweepStep(const Mesh& mesh, const Brush& brush, const Block& block, StepParams& params,
+               KernelTable::FieldRow field, Reads reads, _VERTEX* scratch, const Canvas& canvas)
+{
+    if (block.width <= 0 || block.height <= 0)
+        return;
+    params.old = &scratch->x;
+    params.blockX0 = block.x0;
+    params.blockY0 = block.y0;
+    params.blockWidth = block.width;
+    params.blockHeight = block.height;
+    if (reads == Reads::Block)
+        CopyOld(mesh, block, params.old);
+    const double r = brush.radius();
+    // Vertices and pixels of the disc: about twice its area in elements.
+    Sweep(mesh, brush, params, field, canvas).run(static_cast<std::int64_t>(2 * 3.15 * r * r) + 1);
+}
+
+} // namespace warp

@@ -1,0 +1,45 @@
+// One deforming step under one brush, in one sweep per band: each band rewrites its rows
+// of the disc, checks the cells behind them and resamples their pixels while they are in
+// cache; the rows where bands meet are finished afterwards, and folds are mended last.
+#pragma once
+
+#include "warp/Brush.h"
+#include "warp/Mesh.h"
+#include "warp/StepParams.h"
+
+#include <vector>
+
+namespace warp {
+
+// Where a step draws: both null for a step whose pixels are drawn later.
+struct Canvas {
+    const WarpBitmap* shown = nullptr;
+    const WarpBitmap* source = nullptr;
+};
+
+// The block of vertices a step may read: the brush disc around each centre plus `margin`
+// vertices, clipped to the mesh; empty when it misses the mesh.
+Block BlockAround(double ax, double ay, double bx, double by, double radius, int margin, const Mesh& mesh);
+
+// The weight a step gives the brush's falloff table.
+enum class Profile {
+    Falloff, // strength x falloff
+    Smooth,  // strength x falloff^(10/7): the same bump with a slope that fades out at the rim
+    Broad,   // strength x falloff^(3/4): reaches further toward the rim, still ending there
+};
+
+// Copies the brush's geometry and weights into the step's parameters. The weights stay
+// valid until the next step of the same profile on this thread.
+void SetBrush(StepParams& params, const Mesh& mesh, const Brush& brush, Profile profile);
+
+// Which old values a step's kernel reads: its own vertex only (the kernel saves it to
+// scratch as it goes), or the block around it (copied to scratch first).
+enum class Reads { Vertex, Block };
+
+// Runs `field` over the disc of `brush`, with the old field in scratch (params receives
+// where). Cells the step would fold keep the largest safe part of it, vertex by vertex.
+// Pixels are drawn when canvas says where.
+void SweepStep(const Mesh& mesh, const Brush& brush, const Block& block, StepParams& params,
+               KernelTable::FieldRow field, Reads reads, _VERTEX* scratch, const Canvas& canvas);
+
+} // namespace warp
