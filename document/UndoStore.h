@@ -1,7 +1,8 @@
 // The undo store of one job: a zero-filled block of shared memory outside the heap, named
-// after the job, mapped only while a snapshot or a swap copies into or out of it. It holds
-// one earlier state: the edited picture's pixels (three bytes a pixel, blue green red, rows
-// top to bottom without padding) followed by the mesh's offset bytes.
+// after the job. It holds one earlier state: the edited picture's pixels (three bytes a
+// pixel, blue green red, rows top to bottom without padding) followed by the mesh's offset
+// bytes. Snapshots and swaps copy through its descriptor, two threads at a time for large
+// pictures; nothing keeps it mapped, and a reader maps it for as long as it reads.
 #pragma once
 
 #include <QString>
@@ -28,9 +29,6 @@ public:
         unsigned char* data() const { return m_data; }
         std::size_t size() const { return m_size; }
         explicit operator bool() const { return m_data != nullptr; }
-        // Commits the pages of a range ahead of writing it, in one call rather than one
-        // fault per page (a no-op where the system cannot).
-        void prepareWrite(std::size_t offset, std::size_t length) const;
 
     private:
         unsigned char* m_data = nullptr;

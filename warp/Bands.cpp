@@ -3,6 +3,8 @@
 #include "warp/Dispatch.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -48,7 +50,9 @@ struct Task {
 // Worker threads shared by every mesh of the process, started on first use: starting a
 // thread per band would cost about 50 microseconds each time. Tasks from several callers
 // simply queue; a caller runs its own queued bands itself when no worker has taken them,
-// so a busy or descheduled worker never holds a step up.
+// so a busy or descheduled worker never holds a step up. An idle worker keeps looking for
+// work for a short while before it sleeps, since waking a sleeping thread can take longer
+// than a small step's band.
 class Workers {
 public:
     static Workers& instance()
@@ -61,11 +65,15 @@ public:
 
     void post(Task task)
     {
+        bool sleeping;
         {
             const std::lock_guard lock(m_mutex);
             m_tasks.push_back(std::move(task));
+            m_queued.store(static_cast<int>(m_tasks.size()), std::memory_order_release);
+            sleeping = m_sleeping > 0;
         }
-        m_wake.notify_one();
+        if (sleeping)
+            m_wake.notify_one();
     }
 
     // Takes one queued band of `group`, if any is left.
@@ -77,6 +85,7 @@ public:
             return false;
         task = std::move(*it);
         m_tasks.erase(it);
+        m_queued.store(static_cast<int>(m_tasks.size()), std::memory_order_release);
         return true;
     }
 
@@ -98,28 +107,42 @@ private:
             const std::lock_guard lock(m_mutex);
             m_stopping = true;
         }
+        m_stop.store(true);
         m_wake.notify_all();
     }
 
     void run()
     {
         for (;;) {
+            // Looks for a while without the lock, then sleeps until work comes.
+            const auto until = std::chrono::steady_clock::now() + kSpin;
+            while (m_queued.load(std::memory_order_acquire) == 0 && !m_stop.load(std::memory_order_relaxed) &&
+                   std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
             Task task;
             {
                 std::unique_lock lock(m_mutex);
+                ++m_sleeping;
                 m_wake.wait(lock, [this] { return m_stopping || !m_tasks.empty(); });
+                --m_sleeping;
                 if (m_tasks.empty())
                     return;
                 task = std::move(m_tasks.front());
                 m_tasks.pop_front();
+                m_queued.store(static_cast<int>(m_tasks.size()), std::memory_order_release);
             }
             task.group->run(task.band);
         }
     }
 
+    static constexpr std::chrono::microseconds kSpin{200};
+
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<Task> m_tasks;
+    std::atomic<int> m_queued{0}; // tasks in the queue, readable without the lock
+    std::atomic<bool> m_stop{false};
+    int m_sleeping = 0;
     bool m_stopping = false;
     std::vector<std::jthread> m_threads; // last member: joined before the rest goes
 };

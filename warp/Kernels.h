@@ -31,11 +31,12 @@ inline constexpr float kSnap = 2.5f;
 inline float Min(float a, float b) { return a < b ? a : b; }
 inline float Max(float a, float b) { return a > b ? a : b; }
 
+// To the nearest whole unit, halves away from zero (bit operations rather than a select).
 inline std::int32_t RoundUnits(float v)
 {
     const float limit = static_cast<float>(kDisplacementMax);
     v = Min(Max(v, -limit), limit);
-    return static_cast<std::int32_t>(v + (v >= 0.0f ? 0.5f : -0.5f));
+    return static_cast<std::int32_t>(v + std::copysign(0.5f, v));
 }
 
 inline std::int32_t ClampUnits(std::int32_t d)
@@ -55,8 +56,9 @@ inline std::int32_t PackUnits(std::int32_t d, std::int32_t bits6)
 void LoadPairs(const std::int32_t* __restrict table, const int* __restrict index, int n, std::int32_t* __restrict first,
                std::int32_t* __restrict second);
 // Loads the 16 bytes at pairs + 2 * index[k] (two neighbouring (x, y) records) and the 16 at
-// pairs + 2 * (index[k] + below), as the four corners of a cell. Defined per instruction set.
-void LoadCorners(const std::int32_t* __restrict pairs, const int* __restrict index, int below, int n,
+// pairs + 2 * (index[k] + below), as the four corners of a cell, each word shifted right
+// (arithmetically) by `shift`. Defined per instruction set.
+void LoadCorners(const std::int32_t* __restrict pairs, const int* __restrict index, int below, int shift, int n,
                  std::int32_t* __restrict x00, std::int32_t* __restrict y00, std::int32_t* __restrict x10,
                  std::int32_t* __restrict y10, std::int32_t* __restrict x01, std::int32_t* __restrict y01,
                  std::int32_t* __restrict x11, std::int32_t* __restrict y11);
@@ -109,8 +111,9 @@ inline void Weights(const StepParams& p, const std::int32_t* __restrict words, i
     }
 }
 
-// Writes the new displacements of n vertices; vertices of no weight keep their record.
-inline void Store(std::int32_t* __restrict words, const std::int32_t* __restrict nx,
+// Writes the records of n vertices to `out` (which may be `words` itself): the new
+// displacements, or the record as it was for vertices of no weight.
+inline void Store(const std::int32_t* words, std::int32_t* out, const std::int32_t* __restrict nx,
                   const std::int32_t* __restrict ny, const float* __restrict w,
                   const std::int32_t* __restrict bitsX, const std::int32_t* __restrict bitsY, int n)
 {
@@ -118,8 +121,9 @@ inline void Store(std::int32_t* __restrict words, const std::int32_t* __restrict
         const std::int32_t keep = -static_cast<std::int32_t>(!(w[k] > 0.0f));
         const std::int32_t px = PackUnits(nx[k], bitsX[k]);
         const std::int32_t py = PackUnits(ny[k], bitsY[k]);
-        words[2 * k] = (words[2 * k] & keep) | (px & ~keep);
-        words[2 * k + 1] = (words[2 * k + 1] & keep) | (py & ~keep);
+        const std::int32_t a = words[2 * k], b = words[2 * k + 1];
+        out[2 * k] = (a & keep) | (px & ~keep);
+        out[2 * k + 1] = (b & keep) | (py & ~keep);
     }
 }
 
@@ -156,6 +160,7 @@ inline void ComposeRun(const StepParams& p, int i0, int j, const float* __restri
     // the far side of the cell before it, so that both neighbours can be read together.
     // (Blocks are at least two vertices wide and high.)
     const int pairX = width - 2, pairY = p.blockHeight - 2;
+    const int stride = p.readStride;
     for (int k = 0; k < n; ++k) {
         const float qx = Min(Max(lx + static_cast<float>(k) + vx[k], 0.0f), maxX);
         const float qy = Min(Max(ly + vy[k], 0.0f), maxY);
@@ -165,10 +170,10 @@ inline void ComposeRun(const StepParams& p, int i0, int j, const float* __restri
         iy = iy < pairY ? iy : pairY;
         fx[k] = qx - static_cast<float>(ix);
         fy[k] = qy - static_cast<float>(iy);
-        cell[k] = iy * width + ix;
+        cell[k] = iy * stride + ix;
     }
     std::int32_t x00[kRun], x10[kRun], x01[kRun], x11[kRun], y00[kRun], y10[kRun], y01[kRun], y11[kRun];
-    LoadCorners(p.old, cell, width, n, x00, y00, x10, y10, x01, y01, x11, y11);
+    LoadCorners(p.read, cell, stride, p.readShift, n, x00, y00, x10, y10, x01, y01, x11, y11);
     auto lerp = [](float a, float b, float f) { return a + (b - a) * f; };
     auto f = [](std::int32_t v) { return static_cast<float>(v); };
     for (int k = 0; k < n; ++k) {
@@ -259,23 +264,23 @@ inline void SourceWeights(const StepParams& p, const std::int32_t* __restrict ox
 }
 
 template <Kind K>
-inline void FieldRun(const StepParams& p, int j, int i0, int n)
+inline void FieldRun(const StepParams& p, int j, int i0, int n, std::int32_t* out)
 {
     float rx[kRun], w[kRun], movable[kRun];
     float ry;
     std::int32_t bitsX[kRun], bitsY[kRun], nx[kRun], ny[kRun];
     std::int32_t* words = &p.row(j)[i0].x;
     Weights(p, words, i0, j, n, rx, ry, w, movable, bitsX, bitsY);
-    // The old displacements. Grow and Reconstruct read nothing but the vertex itself: they
-    // save its old value for the fold check as they go. Shrink and Drag read the old field
-    // around it, copied beforehand.
+    // The old displacements. Grow, Reconstruct and Drag save the old value of the vertex for
+    // the fold check as they go (Drag reads the mesh itself around it, in an order that never
+    // meets a rewritten record); Shrink reads a copy of the old field made beforehand.
     std::int32_t ox[kRun], oy[kRun];
     std::int32_t* __restrict saved = p.old + 2 * p.oldAt(i0, j);
     for (int k = 0; k < n; ++k) {
         ox[k] = words[2 * k] >> 6;
         oy[k] = words[2 * k + 1] >> 6;
     }
-    if constexpr (K == Kind::Grow || K == Kind::Reconstruct)
+    if constexpr (K != Kind::Shrink)
         for (int k = 0; k < 2 * n; ++k)
             saved[k] = words[k] >> 6;
     if constexpr (K == Kind::Reconstruct)
@@ -291,14 +296,23 @@ inline void FieldRun(const StepParams& p, int j, int i0, int n)
         ReconstructRun(p, w, ox, oy, nx, ny, n);
     else
         DragRun(p, i0, j, w, nx, ny, n);
-    Store(words, nx, ny, w, bitsX, bitsY, n);
+    Store(words, out, nx, ny, w, bitsX, bitsY, n);
 }
 
 template <Kind K>
-void FieldRow(const StepParams& p, int j, int i0, int n)
+void FieldRow(const StepParams& p, int j, int i0, int n, _VERTEX* out)
 {
-    for (int start = 0; start < n; start += kRun)
-        FieldRun<K>(p, j, i0 + start, std::min(kRun, n - start));
+    auto run = [&](int start) {
+        FieldRun<K>(p, j, i0 + start, std::min(kRun, n - start), out ? &out[start].x : &p.row(j)[i0 + start].x);
+    };
+    // Drag reads the row itself in the direction it moves content from: runs taken the
+    // other way round never read a record already rewritten.
+    if (K == Kind::Drag && p.shiftX < 0.0f)
+        for (int start = (n - 1) / kRun * kRun; start >= 0; start -= kRun)
+            run(start);
+    else
+        for (int start = 0; start < n; start += kRun)
+            run(start);
 }
 
 int SmallCells(const _VERTEX* upper, const _VERTEX* lower, int c0, int n, int* out)

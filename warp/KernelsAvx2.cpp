@@ -94,15 +94,20 @@ void LoadPairs(const std::int32_t* __restrict table, const int* __restrict index
     }
 }
 
-void LoadCorners(const std::int32_t* __restrict pairs, const int* __restrict index, int below, int n,
+void LoadCorners(const std::int32_t* __restrict pairs, const int* __restrict index, int below, int shift, int n,
                  std::int32_t* __restrict x00, std::int32_t* __restrict y00, std::int32_t* __restrict x10,
                  std::int32_t* __restrict y10, std::int32_t* __restrict x01, std::int32_t* __restrict y01,
                  std::int32_t* __restrict x11, std::int32_t* __restrict y11)
 {
     const std::ptrdiff_t down = 2 * static_cast<std::ptrdiff_t>(below);
     // Four records (x, y of two neighbours) per row, transposed into four planes.
-    auto transpose = [](__m256i r0, __m256i r1, __m256i r2, __m256i r3, std::int32_t* a, std::int32_t* b,
-                        std::int32_t* c, std::int32_t* d) {
+    const __m128i count = _mm_cvtsi32_si128(shift);
+    auto transpose = [count](__m256i r0, __m256i r1, __m256i r2, __m256i r3, std::int32_t* a, std::int32_t* b,
+                             std::int32_t* c, std::int32_t* d) {
+        r0 = _mm256_sra_epi32(r0, count);
+        r1 = _mm256_sra_epi32(r1, count);
+        r2 = _mm256_sra_epi32(r2, count);
+        r3 = _mm256_sra_epi32(r3, count);
         const __m256i t0 = _mm256_unpacklo_epi32(r0, r1), t1 = _mm256_unpackhi_epi32(r0, r1);
         const __m256i t2 = _mm256_unpacklo_epi32(r2, r3), t3 = _mm256_unpackhi_epi32(r2, r3);
         Store8(a, _mm256_unpacklo_epi64(t0, t2));
@@ -124,14 +129,14 @@ void LoadCorners(const std::int32_t* __restrict pairs, const int* __restrict ind
     for (; k < n; ++k) {
         const std::int32_t* a = pairs + 2 * static_cast<std::ptrdiff_t>(index[k]);
         const std::int32_t* c = a + down;
-        x00[k] = a[0];
-        y00[k] = a[1];
-        x10[k] = a[2];
-        y10[k] = a[3];
-        x01[k] = c[0];
-        y01[k] = c[1];
-        x11[k] = c[2];
-        y11[k] = c[3];
+        x00[k] = a[0] >> shift;
+        y00[k] = a[1] >> shift;
+        x10[k] = a[2] >> shift;
+        y10[k] = a[3] >> shift;
+        x01[k] = c[0] >> shift;
+        y01[k] = c[1] >> shift;
+        x11[k] = c[2] >> shift;
+        y11[k] = c[3] >> shift;
     }
 }
 

@@ -19,7 +19,7 @@ void LoadPairs(const std::int32_t* __restrict table, const int* __restrict index
     }
 }
 
-void LoadCorners(const std::int32_t* __restrict pairs, const int* __restrict index, int below, int n,
+void LoadCorners(const std::int32_t* __restrict pairs, const int* __restrict index, int below, int shift, int n,
                  std::int32_t* __restrict x00, std::int32_t* __restrict y00, std::int32_t* __restrict x10,
                  std::int32_t* __restrict y10, std::int32_t* __restrict x01, std::int32_t* __restrict y01,
                  std::int32_t* __restrict x11, std::int32_t* __restrict y11)
@@ -27,14 +27,14 @@ void LoadCorners(const std::int32_t* __restrict pairs, const int* __restrict ind
     for (int k = 0; k < n; ++k) {
         const std::int32_t* a = pairs + 2 * static_cast<std::ptrdiff_t>(index[k]);
         const std::int32_t* c = a + 2 * static_cast<std::ptrdiff_t>(below);
-        x00[k] = a[0];
-        y00[k] = a[1];
-        x10[k] = a[2];
-        y10[k] = a[3];
-        x01[k] = c[0];
-        y01[k] = c[1];
-        x11[k] = c[2];
-        y11[k] = c[3];
+        x00[k] = a[0] >> shift;
+        y00[k] = a[1] >> shift;
+        x10[k] = a[2] >> shift;
+        y10[k] = a[3] >> shift;
+        x01[k] = c[0] >> shift;
+        y01[k] = c[1] >> shift;
+        x11[k] = c[2] >> shift;
+        y11[k] = c[3] >> shift;
     }
 }
 

@@ -20,6 +20,12 @@ struct StepParams {
     // the block's width. Only the vertices of the disc are sure to be there (see
     // FieldRow).
     std::int32_t* old = nullptr;
+    // Where Shrink and Drag read the old field around a vertex: (x, y) records, `read`
+    // the block's origin, readStride records from one row to the next, each word shifted
+    // right by readShift (6 when they read the mesh's own records, 0 for a copy).
+    const std::int32_t* read = nullptr;
+    int readStride = 0;
+    int readShift = 0;
     int blockX0 = 0;
     int blockY0 = 0;
     int blockWidth = 0;
@@ -63,9 +69,10 @@ struct StepParams {
 
 // The row kernels, one set per instruction set.
 struct KernelTable {
-    // New displacements of vertices i0 .. i0 + n - 1 of row j, written to the mesh;
-    // vertices of no weight keep their record.
-    using FieldRow = void (*)(const StepParams& p, int j, int i0, int n);
+    // New displacements of vertices i0 .. i0 + n - 1 of row j, written to the mesh (or to
+    // `out`, records for those vertices, when given); vertices of no weight keep their
+    // record.
+    using FieldRow = void (*)(const StepParams& p, int j, int i0, int n, _VERTEX* out);
     FieldRow grow;
     FieldRow shrink;
     FieldRow reconstruct;

@@ -200,7 +200,7 @@ void Stroke::drag(Point from, Point to)
             SetBrush(params, m_mesh, brush, Profile::Falloff);
             params.shiftX = static_cast<float>(a.x - b.x);
             params.shiftY = static_cast<float>(a.y - b.y);
-            SweepStep(m_mesh, brush, block, params, ActiveKernels().drag, Reads::Block, m_scratch,
+            SweepStep(m_mesh, brush, block, params, ActiveKernels().drag, Reads::Along, m_scratch,
                       n == 1 ? m_canvas : none);
             dirty.addBrush(brush);
         }

@@ -41,8 +41,9 @@ void CopyOld(const Mesh& mesh, const Block& block, std::int32_t* old)
 class Sweep {
 public:
     Sweep(const Mesh& mesh, const Brush& brush, const StepParams& params, KernelTable::FieldRow field,
-          const Canvas& canvas)
-        : m_mesh(mesh), m_params(params), m_field(field), m_canvas(canvas), m_kernels(ActiveKernels())
+          const Canvas& canvas, const Order& order)
+        : m_mesh(mesh), m_params(params), m_field(field), m_canvas(canvas), m_kernels(ActiveKernels()),
+          m_order(order)
     {
         m_disc.rows = brush.rows(mesh.rows - 1);
         for (int j = m_disc.rows.lo; j <= m_disc.rows.hi; ++j)
@@ -54,21 +55,30 @@ public:
     {
         if (m_rows.empty())
             return;
-        const std::vector<int> starts = ForBands(m_rows.lo, m_rows.hi, work, [this](int a, int b) { band(a, b); });
-        // Where two bands meet, the cell and pixel row between them.
-        std::vector<Cell> seams;
+        // Cell rows rows.lo - 1 .. rows.hi: 1 once checked and drawn.
+        m_finished.assign(static_cast<std::size_t>(m_rows.hi - m_rows.lo + 2), 0);
+        ForBands(m_rows.lo, m_rows.hi, work, [this](int a, int b) { band(a, b); });
+        // The rows held back, then every cell row the bands could not finish alone.
+        for (const Deferred& d : m_deferred)
+            std::copy(d.records.begin(), d.records.end(), m_mesh.row(d.row) + chord(d.row).lo);
         std::vector<int> buffer;
-        for (const int a : starts)
-            if (a != m_rows.lo)
-                finish(a - 1, seams, buffer);
-        m_small.insert(m_small.end(), seams.begin(), seams.end());
+        for (int r = m_rows.lo - 1; r <= m_rows.hi; ++r)
+            if (!finished(r))
+                finish(r, m_small, buffer);
         const ChangedBox changed = MendFolds(m_mesh, m_params, m_disc, std::move(m_small));
         if (!changed.empty() && m_canvas.shown)
             redraw(changed);
     }
 
 private:
+    // A row computed aside, written back once every band is done reading it.
+    struct Deferred {
+        int row;
+        std::vector<_VERTEX> records;
+    };
+
     Span chord(int j) const { return m_disc.chord(j); }
+    bool finished(int r) const { return m_finished[static_cast<std::size_t>(r - m_rows.lo + 1)] != 0; }
 
     // Cells (and pixels) of row r touching a changed vertex.
     Span cells(int r) const
@@ -83,20 +93,48 @@ private:
     {
         std::vector<Cell> small;
         std::vector<int> buffer;
-        for (int j = a; j <= b; ++j) {
+        std::vector<Deferred> deferred;
+        // The rows a neighbouring band may still read (see Order) are computed aside.
+        Span held;
+        if (m_order.holdBack > 0 && !m_order.upward && a != m_rows.lo)
+            held = {a, std::min(a + m_order.holdBack - 1, b)};
+        if (m_order.holdBack > 0 && m_order.upward && b != m_rows.hi)
+            held = {std::max(b - m_order.holdBack + 1, a), b};
+        // A vertex row is final once rewritten in place, or when the step leaves it alone.
+        auto final = [&](int r) { return r < m_rows.lo || r > m_rows.hi || ((r >= a && r <= b) && (r < held.lo || r > held.hi)); };
+        auto step = [&](int j, int next) {
             const Span c = chord(j);
-            if (!c.empty())
-                m_field(m_params, j, c.lo, c.hi - c.lo + 1);
-            // Row j - 1 is final once row j is: it is this band's, or lies above the disc.
-            if (j > a || j == m_rows.lo)
-                finish(j - 1, small, buffer);
+            if (!c.empty()) {
+                _VERTEX* out = nullptr;
+                if (j >= held.lo && j <= held.hi) {
+                    deferred.push_back({j, std::vector<_VERTEX>(static_cast<std::size_t>(c.hi - c.lo + 1))});
+                    out = deferred.back().records.data();
+                }
+                m_field(m_params, j, c.lo, c.hi - c.lo + 1, out);
+            }
+            // The cell row between row j and the row done just before it.
+            const int r = std::min(j, next);
+            if (final(r) && final(r + 1)) {
+                finish(r, small, buffer);
+                m_finished[static_cast<std::size_t>(r - m_rows.lo + 1)] = 1;
+            }
+        };
+        if (m_order.upward)
+            for (int j = b; j >= a; --j)
+                step(j, j + 1);
+        else
+            for (int j = a; j <= b; ++j)
+                step(j, j - 1);
+        // The cell row at the far end of the sweep, outside the disc.
+        const int r = m_order.upward ? a - 1 : b;
+        if (final(r) && final(r + 1)) {
+            finish(r, small, buffer);
+            m_finished[static_cast<std::size_t>(r - m_rows.lo + 1)] = 1;
         }
-        if (b == m_rows.hi)
-            finish(b, small, buffer);
-        if (!small.empty()) {
-            const std::lock_guard lock(m_mutex);
-            m_small.insert(m_small.end(), small.begin(), small.end());
-        }
+        const std::lock_guard lock(m_mutex);
+        m_small.insert(m_small.end(), small.begin(), small.end());
+        for (Deferred& d : deferred)
+            m_deferred.push_back(std::move(d));
     }
 
     // Checks the cells of row r (between vertex rows r and r + 1) and draws its pixels.
@@ -151,10 +189,13 @@ private:
     KernelTable::FieldRow m_field;
     Canvas m_canvas;
     const KernelTable& m_kernels;
+    Order m_order;
     Disc m_disc;
     Span m_rows;
+    std::vector<char> m_finished;
     std::mutex m_mutex;
     std::vector<Cell> m_small;
+    std::vector<Deferred> m_deferred;
 };
 
 } // namespace
@@ -238,18 +279,31 @@ void SetBrush(StepParams& params, const Mesh& mesh, const Brush& brush, Profile 
 void SweepStep(const Mesh& mesh, const Brush& brush, const Block& block, StepParams& params,
                KernelTable::FieldRow field, Reads reads, _VERTEX* scratch, const Canvas& canvas)
 {
-    if (block.width <= 0 || block.height <= 0)
+    if (block.width < 2 || block.height < 2)
         return;
     params.old = &scratch->x;
     params.blockX0 = block.x0;
     params.blockY0 = block.y0;
     params.blockWidth = block.width;
     params.blockHeight = block.height;
-    if (reads == Reads::Block)
+    Order order;
+    if (reads == Reads::Block) {
         CopyOld(mesh, block, params.old);
+        params.read = params.old;
+        params.readStride = block.width;
+        params.readShift = 0;
+    } else if (reads == Reads::Along) {
+        params.read = &mesh.row(block.y0)[block.x0].x;
+        params.readStride = mesh.columns;
+        params.readShift = 6;
+        // Rows are taken in the direction the reads go, so that a rewritten row is never
+        // read again; where bands meet, the rows the band before still reads are held back.
+        order.upward = params.shiftY < 0.0f;
+        order.holdBack = static_cast<int>(std::ceil(std::abs(params.shiftY))) + 2;
+    }
     const double r = brush.radius();
     // Vertices and pixels of the disc: about twice its area in elements.
-    Sweep(mesh, brush, params, field, canvas).run(static_cast<std::int64_t>(2 * 3.15 * r * r) + 1);
+    Sweep(mesh, brush, params, field, canvas, order).run(static_cast<std::int64_t>(2 * 3.15 * r * r) + 1);
 }
 
 } // namespace warp

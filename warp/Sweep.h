@@ -32,9 +32,17 @@ enum class Profile {
 // valid until the next step of the same profile on this thread.
 void SetBrush(StepParams& params, const Mesh& mesh, const Brush& brush, Profile profile);
 
-// Which old values a step's kernel reads: its own vertex only (the kernel saves it to
-// scratch as it goes), or the block around it (copied to scratch first).
-enum class Reads { Vertex, Block };
+// Which old values a step's kernel reads besides its own vertex (which it saves to scratch
+// as it goes for the fold check): nothing; the block around it, copied to scratch first;
+// or the mesh around it in the direction of params' shift (Drag), in place.
+enum class Reads { Vertex, Block, Along };
+
+// The order of a sweep: rows downward (or upward), and how many rows at the start of each
+// band are computed aside until the band before it is done reading them.
+struct Order {
+    bool upward = false;
+    int holdBack = 0;
+};
 
 // Runs `field` over the disc of `brush`, with the old field in scratch (params receives
 // where). Cells the step would fold keep the largest safe part of it, vertex by vertex.
