@@ -104,18 +104,9 @@ int runExport(const QStringList& arguments)
                                  QStringLiteral("INPUT"));
     parser.addPositionalArgument(QStringLiteral("outdir"), QStringLiteral("Folder of the set (made if missing)."),
                                  QStringLiteral("OUTDIR"));
-    if (!parser.parse(QStringList{QStringLiteral("klvr-tool export")} + arguments)) {
-        reportError(parser.errorText());
-        return kExitUsage;
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        writeOut(parser.helpText());
-        return kExitOk;
-    }
-    if (parser.positionalArguments().size() != 2) {
-        reportError(QStringLiteral("export takes an input and a folder (klvr-tool export INPUT OUTDIR)"));
-        return kExitUsage;
-    }
+    if (const auto done = parseCommandLine(parser, QStringLiteral("export"), arguments, 2,
+                                           QStringLiteral("export takes an input and a folder (klvr-tool export INPUT OUTDIR)")))
+        return *done;
     std::optional<QSize> chosenSize;
     std::optional<QSize> chosenCombined;
     for (const auto& [option, chosen] : {std::pair{&size, &chosenSize}, std::pair{&combined, &chosenCombined}}) {

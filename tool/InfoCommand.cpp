@@ -96,18 +96,9 @@ int runInfo(const QStringList& arguments)
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The workspace to describe."),
                                  QStringLiteral("FILE.klvr"));
-    if (!parser.parse(QStringList{QStringLiteral("klvr-tool info")} + arguments)) {
-        reportError(parser.errorText());
-        return kExitUsage;
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        writeOut(parser.helpText());
-        return kExitOk;
-    }
-    if (parser.positionalArguments().size() != 1) {
-        reportError(QStringLiteral("info takes one workspace file (klvr-tool info FILE.klvr)"));
-        return kExitUsage;
-    }
+    if (const auto done = parseCommandLine(parser, QStringLiteral("info"), arguments, 1,
+                                           QStringLiteral("info takes one workspace file (klvr-tool info FILE.klvr)")))
+        return *done;
     const QString path = parser.positionalArguments().constFirst();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {

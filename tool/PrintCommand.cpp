@@ -47,18 +47,9 @@ int runPrint(const QStringList& arguments)
     parser.addOption(dpiOption);
     parser.addPositionalArgument(QStringLiteral("input"), QStringLiteral("The job to print."), QStringLiteral("INPUT"));
     parser.addPositionalArgument(QStringLiteral("output"), QStringLiteral("The PDF file to write."), QStringLiteral("OUT.pdf"));
-    if (!parser.parse(QStringList{QStringLiteral("klvr-tool print")} + arguments)) {
-        reportError(parser.errorText());
-        return kExitUsage;
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        writeOut(parser.helpText());
-        return kExitOk;
-    }
-    if (parser.positionalArguments().size() != 2) {
-        reportError(QStringLiteral("print takes an input and a PDF file (klvr-tool print INPUT OUT.pdf)"));
-        return kExitUsage;
-    }
+    if (const auto done = parseCommandLine(parser, QStringLiteral("print"), arguments, 2,
+                                           QStringLiteral("print takes an input and a PDF file (klvr-tool print INPUT OUT.pdf)")))
+        return *done;
     QPageSize paper;
     if (!paperNamed(parser.value(paperOption), &paper)) {
         reportError(QStringLiteral("unknown paper '%1' (A4 or Letter)").arg(parser.value(paperOption)));

@@ -3,6 +3,10 @@
 
 #include <QStringList>
 
+#include <optional>
+
+class QCommandLineParser;
+
 namespace klvr::tool {
 
 // Exit codes of every command.
@@ -22,6 +26,12 @@ struct ToolCommand {
 void reportError(const QString& message);
 // Writes text to standard output as UTF-8.
 void writeOut(const QString& text);
+// Parses a command's `arguments` (the words after its name) with its options and positional
+// arguments set up in `parser`. Returns the exit code when the run ends here (a wrong command
+// line, reported with `usage` when the count of positional arguments is not `positionals`, or
+// the help text shown); nothing when the command goes on.
+std::optional<int> parseCommandLine(QCommandLineParser& parser, const QString& command, const QStringList& arguments,
+                                    int positionals, const QString& usage);
 
 // `print INPUT OUT.pdf [--paper A4|Letter] [--dpi N]` (PrintCommand.cpp).
 int runPrint(const QStringList& arguments);

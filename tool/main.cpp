@@ -62,6 +62,24 @@ void writeOut(const QString& text)
     std::fputs(text.toUtf8().constData(), stdout);
 }
 
+std::optional<int> parseCommandLine(QCommandLineParser& parser, const QString& command, const QStringList& arguments,
+                                    int positionals, const QString& usage)
+{
+    if (!parser.parse(QStringList{QStringLiteral("klvr-tool ") + command} + arguments)) {
+        reportError(parser.errorText());
+        return kExitUsage;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        writeOut(parser.helpText());
+        return kExitOk;
+    }
+    if (parser.positionalArguments().size() != positionals) {
+        reportError(usage);
+        return kExitUsage;
+    }
+    return std::nullopt;
+}
+
 } // namespace klvr::tool
 
 int main(int argc, char** argv)
