@@ -1,7 +1,8 @@
 #include "app/AboutDialog.h"
 
-#include "app/Prompt.h"
-#include "resources/StringTable.h"
+#include "common/Prompt.h"
+#include "common/StringIds.h"
+#include "common/StringTable.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -45,7 +46,7 @@ CAboutDlg::CAboutDlg(klvr::Prompt& prompt, QWidget* parent) : QDialog(parent), m
     auto* icon = new QLabel(this);
     icon->setPixmap(QPixmap(QStringLiteral(":/icons/klvr.svg")).scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     layout->addWidget(icon, 0, Qt::AlignHCenter);
-    layout->addWidget(new QLabel(klvr::loadString(128), this), 0, Qt::AlignHCenter);
+    layout->addWidget(new QLabel(klvr::loadString(klvr::str::AppTitle), this), 0, Qt::AlignHCenter);
     layout->addWidget(new QLabel(QCoreApplication::translate("klvr", "Made by Kelvara Software"), this), 0, Qt::AlignHCenter);
     m_version = new QLabel(QCoreApplication::translate("klvr", "Version %s"), this);
     m_version->setObjectName(QStringLiteral("label1033"));

@@ -4,7 +4,7 @@
 // rows and their order. Records written elsewhere only show or hide their bars.
 #pragma once
 
-#include "app/WindowPlacement.h"
+#include "common/WindowPlacement.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "app/CommandRouter.h"
 
-#include "resources/StringTable.h"
+#include "common/StringTable.h"
 
 #include <QAction>
 

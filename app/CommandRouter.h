@@ -2,7 +2,7 @@
 // and keeps the actions' enabled and checked states current.
 #pragma once
 
-#include "app/CommandTarget.h"
+#include "common/CommandTarget.h"
 
 #include <QHash>
 #include <QObject>

@@ -2,10 +2,11 @@
 // gives each a window in the document area, and tracks the active view.
 #pragma once
 
-#include "app/CommandTarget.h"
+#include "common/CommandTable.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -14,6 +15,7 @@ class CKelvaraDoc;
 class CKelvaraView;
 class QMdiArea;
 class QMdiSubWindow;
+class QPrinter;
 
 namespace klvr {
 
@@ -23,7 +25,9 @@ class UiPrompt;
 class DocumentManager : public QObject, public CommandTarget {
     Q_OBJECT
 public:
-    DocumentManager(QMdiArea& area, FrameState& frame, UiPrompt& prompt, QObject* parent = nullptr);
+    // Views print on `printer`, the application's.
+    DocumentManager(QMdiArea& area, FrameState& frame, UiPrompt& prompt, QPrinter* printer = nullptr,
+                    QObject* parent = nullptr);
     ~DocumentManager() override;
 
     // Opens `path` as a new document with its window; null when the open failed.
@@ -33,12 +37,26 @@ public:
     // Another window on the same document.
     CKelvaraView* newWindow(CKelvaraDoc& doc);
 
+    // Closes every window of `doc`, and so the document.
+    void closeDocument(CKelvaraDoc& doc);
+
+    // The document windows' titles in the order they were opened, for the Window menu; the
+    // current window's place in that list (-1 without one); activating one by its place.
+    QStringList windowTitles() const;
+    int currentWindowIndex() const;
+    void activateWindow(int index);
+
     CKelvaraView* activeView() const;
     CKelvaraDoc* activeDocument() const;
     // The main window's title: `programTitle`, then " - " and the current document's title,
     // or " - [window title]" while its window is maximised.
     QString frameTitle(const QString& programTitle) const;
     std::size_t documentCount() const { return m_documents.size(); }
+    // The windows showing `doc`.
+    int windowCount(const CKelvaraDoc& doc) const { return int(windowsOf(doc).size()); }
+    // Asks the close question of each modified document in turn; false as soon as one
+    // answer keeps its document (the later ones are not asked).
+    bool SaveAllModified();
     const std::vector<std::unique_ptr<CKelvaraDoc>>& documents() const { return m_documents; }
 
     bool onCommand(int id) override;
@@ -53,12 +71,22 @@ signals:
 private:
     std::unique_ptr<CKelvaraDoc> makeDocument();
     CKelvaraDoc* adopt(std::unique_ptr<CKelvaraDoc> doc);
-    void viewClosed(CKelvaraDoc* doc);
+    // `window` is being destroyed: it is no longer asked anything.
+    void viewClosed(CKelvaraDoc* doc, const QObject* window);
+    // The windows of `doc` in the order they were opened, without `dying`.
+    std::vector<QMdiSubWindow*> windowsOf(const CKelvaraDoc& doc, const QObject* dying = nullptr) const;
+    void setWindowTitles(const CKelvaraDoc& doc, const QObject* dying = nullptr);
+    // The open document read from `path`, or null.
+    CKelvaraDoc* documentAt(const QString& path) const;
+    // The document File > Close has asked the close question for, while its windows close.
+    const CKelvaraDoc* m_closeConfirmed = nullptr;
     void onSubWindowActivated(QMdiSubWindow* window);
 
     QMdiArea& m_area;
     FrameState& m_frame;
     UiPrompt& m_prompt;
+    QPrinter* m_printer;
+    CommandTable m_commands;
     std::vector<std::unique_ptr<CKelvaraDoc>> m_documents;
     QPointer<CKelvaraView> m_activeView;
     int m_newCount = 0;

@@ -5,7 +5,8 @@
 #include "app/CommandRouter.h"
 #include "app/LockIndicators.h"
 #include "resources/Icons.h"
-#include "resources/StringTable.h"
+#include "common/StringIds.h"
+#include "common/StringTable.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -19,12 +20,14 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include <algorithm>
+
 using klvr::FrameStateBlock;
 
 namespace {
 
-constexpr int kIdleMessage = 57345;
-constexpr int kBrushSizeControl = 1017;
+constexpr int kIdleMessage = klvr::str::Ready;
+constexpr int kBrushSizeControl = klvr::str::BrushSizeControl;
 constexpr QSize kButtonImage(16, 16);
 
 // The tooltip of a bar button names its shortcut, which the menus may set later.
@@ -76,15 +79,13 @@ void CMainFrame::createDialogBars()
     auto* previewLayout = new QHBoxLayout(previewPane);
     previewLayout->setContentsMargins(4, 4, 4, 4);
     previewLayout->addWidget(m_previewLabel);
-    QDockWidget* preview = makeDockBar(this, 60004, QStringLiteral("PreviewBar"), previewPane);
+    QDockWidget* preview = makeDockBar(this, klvr::str::PreviewBar, QStringLiteral("PreviewBar"), previewPane);
     addDockWidget(Qt::RightDockWidgetArea, preview);
     preview->setFloating(true);
     preview->hide();
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect desktop = screen->geometry();
-        preview->move(desktop.x() + desktop.width() - 170, desktop.y() + 70);
-    }
     m_bars[FrameStateBlock::PreviewBar] = preview;
+    placePreviewBar();
+    preview->installEventFilter(this);
 
     // Custom size: the brush-size slider (control 1017) and its label (control 1019).
     m_brushSlider = new QSlider(Qt::Horizontal);
@@ -92,28 +93,48 @@ void CMainFrame::createDialogBars()
     m_brushSlider->setTickPosition(QSlider::NoTicks);
     m_brushSlider->setToolTip(klvr::tooltipOf(kBrushSizeControl));
     m_brushSlider->setStatusTip(klvr::promptOf(kBrushSizeControl));
-    m_brushSlider->setMinimumWidth(200);
+    m_brushSlider->setMinimumWidth(150);
     m_brushLabel = new QLabel;
     m_brushLabel->setObjectName(QStringLiteral("1019"));
     m_brushLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_brushLabel->setMinimumWidth(
-        m_brushLabel->fontMetrics().horizontalAdvance(klvr::formatString(klvr::loadString(60014), 88888)));
-    auto* sizePane = new QWidget;
-    auto* sizeLayout = new QHBoxLayout(sizePane);
-    sizeLayout->setContentsMargins(4, 2, 4, 2);
-    sizeLayout->addWidget(m_brushSlider);
-    sizeLayout->addWidget(m_brushLabel);
-    sizeLayout->addStretch();
-    QDockWidget* customSize = makeDockBar(this, 60007, QStringLiteral("CustomSizeBar"), sizePane);
-    customSize->setFeatures(customSize->features() | QDockWidget::DockWidgetVerticalTitleBar);
-    addDockWidget(Qt::TopDockWidgetArea, customSize);
+        m_brushLabel->fontMetrics().horizontalAdvance(klvr::formatString(klvr::loadString(klvr::str::BrushSizeWidth), 88888)));
+    // A tool bar of its own, so it sits in a row with the others (createBars puts it between
+    // Size and Zoom), docks on any side and floats like them.
+    auto* customSize = new QToolBar(klvr::loadString(klvr::str::CustomSizeBar), this);
+    customSize->setObjectName(QStringLiteral("CustomSizeBar"));
+    customSize->setAllowedAreas(Qt::AllToolBarAreas);
+    customSize->addWidget(m_brushSlider);
+    customSize->addWidget(m_brushLabel);
+    // Docked on a side, the slider stands upright with its bar.
+    connect(customSize, &QToolBar::orientationChanged, m_brushSlider, [slider = m_brushSlider](Qt::Orientation o) {
+        slider->setOrientation(o);
+        slider->setMinimumSize(o == Qt::Horizontal ? QSize(150, 0) : QSize(0, 150));
+    });
+    addToolBar(Qt::TopToolBarArea, customSize);
     m_bars[FrameStateBlock::CustomSizeBar] = customSize;
     // The label follows every change of the slider, whoever makes it.
     connect(m_brushSlider, &QSlider::valueChanged, this, &CMainFrame::updateBrushLabel);
     updateBrushLabel();
 
-    for (QDockWidget* dock : {preview, customSize})
-        connect(dock, &QDockWidget::visibilityChanged, this, &CMainFrame::refreshCommandStates);
+    connect(preview, &QDockWidget::visibilityChanged, this, &CMainFrame::refreshCommandStates);
+    connect(customSize, &QToolBar::visibilityChanged, this, &CMainFrame::refreshCommandStates);
+}
+
+void CMainFrame::placePreviewBar()
+{
+    auto* preview = qobject_cast<QDockWidget*>(m_bars[FrameStateBlock::PreviewBar]);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!preview || !preview->isFloating() || !screen)
+        return;
+    // 170 pixels left of the right edge and 70 below the top, moved in as far as it takes to
+    // keep the whole bar on the screen's available area.
+    const QRect desktop = screen->availableGeometry();
+    preview->adjustSize();
+    const QSize size = preview->frameGeometry().size();
+    const int x = std::max(desktop.left(), std::min(desktop.right() + 1 - 170, desktop.right() + 1 - size.width()));
+    const int y = std::max(desktop.top(), std::min(desktop.top() + 70, desktop.bottom() + 1 - size.height()));
+    preview->move(x, y);
 }
 
 QToolBar* CMainFrame::createToolBar(Bar which, int captionId, std::initializer_list<int> buttons)
@@ -146,25 +167,29 @@ void CMainFrame::createBars(klvr::CommandRouter& router, klvr::UiPrompt& prompt)
 {
     m_router = &router;
     m_prompt = &prompt;
-    QToolBar* file = createToolBar(FrameStateBlock::FileBar, 60001,
+    QToolBar* file = createToolBar(FrameStateBlock::FileBar, klvr::str::FileBar,
                                    {klvr::cmd::New, klvr::cmd::OpenImageFolder, klvr::cmd::SaveImage,
                                     klvr::cmd::Print, 0, klvr::cmd::UndoRedo, klvr::cmd::Reset});
-    QToolBar* zoom = createToolBar(FrameStateBlock::ZoomBar, 60002,
+    QToolBar* zoom = createToolBar(FrameStateBlock::ZoomBar, klvr::str::ZoomBar,
                                    {klvr::cmd::ZoomIn, klvr::cmd::ZoomOut, 0, klvr::tool::Hand});
-    QToolBar* color = createToolBar(FrameStateBlock::ColorBar, 60003, {klvr::cmd::Color});
+    QToolBar* color = createToolBar(FrameStateBlock::ColorBar, klvr::str::ColorBar, {klvr::cmd::Color});
     using namespace klvr::tool;
-    QToolBar* tools = createToolBar(FrameStateBlock::ToolsBar, 60005,
+    QToolBar* tools = createToolBar(FrameStateBlock::ToolsBar, klvr::str::ToolsBar,
                                     {Drag, Grow, Shrink, 0, Reconstruct, Protect, Unprotect, 0, Brush, Line,
                                      Rectangle, FilledRectangle, Ellipse, FilledEllipse, Pick, 0, Text, 0, Eraser});
-    QToolBar* size = createToolBar(FrameStateBlock::SizeBar, 60006,
+    QToolBar* size = createToolBar(FrameStateBlock::SizeBar, klvr::str::SizeBar,
                                    {klvr::brush::VerySmall, klvr::brush::Small, klvr::brush::Normal,
                                     klvr::brush::Large, klvr::brush::VeryLarge});
-    QToolBar* capture = createToolBar(FrameStateBlock::CaptureBar, 60019, {klvr::cmd::WebcamCapture});
+    QToolBar* capture = createToolBar(FrameStateBlock::CaptureBar, klvr::str::CaptureBar, {klvr::cmd::WebcamCapture});
 
-    // Tools on the left; the others in one row at the top, right of the File bar.
+    // Tools on the left; the others in one row at the top, right of the File bar. The Custom
+    // size bar, made with the frame, moves to its place between Size and Zoom.
+    auto* customSize = qobject_cast<QToolBar*>(m_bars[FrameStateBlock::CustomSizeBar]);
+    const bool customSizeShown = !customSize->isHidden();
     addToolBar(Qt::LeftToolBarArea, tools);
-    for (QToolBar* bar : {file, color, size, zoom, capture})
+    for (QToolBar* bar : {file, color, size, customSize, zoom, capture})
         addToolBar(Qt::TopToolBarArea, bar);
+    customSize->setVisible(customSizeShown);
     refreshCommandStates();
 }
 

@@ -1,7 +1,8 @@
 #include "app/ImageSizeDialog.h"
 
-#include "app/Settings.h"
-#include "resources/StringTable.h"
+#include "common/Settings.h"
+#include "common/StringIds.h"
+#include "common/StringTable.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -61,7 +62,7 @@ CImageSizeDlg::CImageSizeDlg(int maxSize, QWidget* parent) : QDialog(parent), m_
     m_label->setFont(bold);
     valueRow->addWidget(m_label);
     valueRow->addStretch();
-    auto* reset = new QPushButton(klvr::loadString(1034), this);
+    auto* reset = new QPushButton(klvr::loadString(klvr::str::ResetToDefault), this);
     reset->setObjectName(QStringLiteral("button1034"));
     reset->setAutoDefault(false);
     valueRow->addWidget(reset);
@@ -103,7 +104,7 @@ void CImageSizeDlg::OnInitDialog()
 void CImageSizeDlg::OnSliderMoved()
 {
     m_nMaxSize = m_slider->value();
-    m_label->setText(klvr::formatString(klvr::loadString(102), m_nMaxSize));
+    m_label->setText(klvr::formatString(klvr::loadString(klvr::str::Pixels), m_nMaxSize));
 }
 
 void CImageSizeDlg::OnResetToDefault()

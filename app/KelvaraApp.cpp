@@ -1,23 +1,28 @@
 #include "app/KelvaraApp.h"
 
 #include "app/AboutDialog.h"
-#include "app/CommandIds.h"
+#include "app/CommandLine.h"
+#include "common/CommandIds.h"
 #include "app/CommandRouter.h"
 #include "app/DocumentManager.h"
 #include "app/MainFrame.h"
 #include "app/Menus.h"
-#include "app/Settings.h"
+#include "common/Settings.h"
 #include "app/SettingsCommands.h"
 #include "app/UiPrompt.h"
 #include "capture/DevMan.h"
 #include "document/KelvaraDoc.h"
 #include "resources/Resources.h"
-#include "resources/StringTable.h"
+#include "common/StringIds.h"
+#include "common/StringTable.h"
 #include "view/KelvaraView.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QSessionManager>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMimeData>
@@ -63,26 +68,73 @@ private:
     CKelvaraApp& m_app;
 };
 
+// Closing the main window (its close box or Exit) asks about every modified job first.
+class CloseFilter : public QObject {
+public:
+    CloseFilter(CKelvaraApp& app, QObject* parent) : QObject(parent), m_app(app) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close && !m_app.queryExit()) {
+            event->ignore();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    CKelvaraApp& m_app;
+};
+
 } // namespace
 
 CKelvaraApp::CKelvaraApp(klvr::UiPrompt& prompt, klvr::DevMan& devices, Hooks hooks)
-    : m_prompt(prompt), m_devices(devices), m_hooks(std::move(hooks))
+    : m_prompt(prompt), m_devices(devices), m_hooks(std::move(hooks)),
+      m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
     klvr::initResources();
+    m_commands = {
+        {klvr::cmd::New, [this](int) { OnNew(); }},
+        {klvr::cmd::OpenImageFolder, [this](int) { OnOpenImageFolder(); }},
+        {klvr::cmd::OpenWorkspace, [this](int) { OnOpenWorkspace(); }},
+        {klvr::cmd::WebcamCapture, [this](int) { OnWebcamCapture(); }},
+        {klvr::cmd::About, [this](int) { OnAppAbout(); }},
+        {klvr::cmd::PrintSetup, [this](int) { OnFilePrintSetup(); }},
+        {klvr::cmd::Community, [this](int) { m_prompt.openUrl(QStringLiteral(KLVR_COMMUNITY_URL)); }},
+        {klvr::cmd::Documentation, [this](int) { m_prompt.openUrl(klvr::loadString(klvr::str::DocumentationUrl)); }},
+        {klvr::cmd::Suggestions, [this](int) { m_prompt.openUrl(QStringLiteral(KLVR_SUGGESTIONS_URL)); }},
+        {klvr::cmd::Exit, [this](int) { m_frame->close(); }},
+        {{klvr::cmd::LanguageFirst, klvr::cmd::LanguageLast}, [this](int id) { OnLanguage(id); }},
+    };
+    // A settings file that cannot be written is named to the user once a run, not at every write.
+    klvr::Settings::setWriteFailureHandler([this](const QString& fileName) {
+        if (m_settingsWarned)
+            return;
+        m_settingsWarned = true;
+        m_prompt.message(klvr::Prompt::Icon::Warning,
+                         klvr::formatString(klvr::loadString(klvr::str::SettingsNotSaved),
+                                            QDir::toNativeSeparators(fileName)));
+    });
 }
 
-CKelvaraApp::~CKelvaraApp() = default;
+CKelvaraApp::~CKelvaraApp()
+{
+    klvr::Settings::setWriteFailureHandler({});
+}
 
 bool CKelvaraApp::InitInstance(const QStringList& arguments)
 {
-    const QString fileToOpen = arguments.value(1);
+    m_languages.LoadLanguageModule(m_hooks.programFolder.isEmpty() ? klvr::LanguageModules::programFolder()
+                                                                    : m_hooks.programFolder);
+    const QString fileToOpen = klvr::parseCommandLine(arguments).file;
 
     if (fileToOpen.isEmpty() && m_hooks.startChoice)
         m_nStartChoice = m_hooks.startChoice(m_prompt);
 
     m_frame = std::make_unique<CMainFrame>();
     m_prompt.setParentWidget(m_frame.get());
-    m_documents = std::make_unique<klvr::DocumentManager>(*m_frame->mdiArea(), *m_frame, m_prompt);
+    m_documents = std::make_unique<klvr::DocumentManager>(*m_frame->mdiArea(), *m_frame, m_prompt, m_printer.get());
     m_settingsCommands = std::make_unique<klvr::SettingsCommands>(*m_frame, m_prompt, m_frame.get(), [this] {
         for (const auto& doc : m_documents->documents())
             doc->UpdateAllViews(nullptr);
@@ -105,11 +157,21 @@ bool CKelvaraApp::InitInstance(const QStringList& arguments)
     connect(m_documents.get(), &klvr::DocumentManager::documentCountChanged, this, &CKelvaraApp::refreshMenus);
     connect(m_documents.get(), &klvr::DocumentManager::activeViewChanged, m_router, &klvr::CommandRouter::updateActions);
     connect(m_documents.get(), &klvr::DocumentManager::frameTitleChanged, m_frame.get(),
-            [this] { m_frame->setWindowTitle(m_documents->frameTitle(klvr::loadString(128))); });
+            [this] { m_frame->setWindowTitle(m_documents->frameTitle(klvr::loadString(klvr::str::AppTitle))); });
     refreshMenus();
 
     m_frame->setAcceptDrops(true);
     m_frame->installEventFilter(new DropFilter(*this, m_frame.get()));
+    m_frame->installEventFilter(new CloseFilter(*this, m_frame.get()));
+    // Logging out of the desktop asks the same question; keeping a job cancels the logout.
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& session) {
+        if (session.allowsInteraction()) {
+            const bool mayEnd = queryExit();
+            session.release();
+            if (!mayEnd)
+                session.cancel();
+        }
+    });
 
     if (!fileToOpen.isEmpty()) {
         if (!OpenDocumentFile(fileToOpen))
@@ -132,9 +194,24 @@ void CKelvaraApp::refreshMenus()
                                 // An entry that no longer opens leaves the list.
                                 if (!OpenDocumentFile(path))
                                     klvr::Settings().removeRecentFile(path);
+                            }},
+                           {[this] { return m_documents->windowTitles(); },
+                            [this] { return m_documents->currentWindowIndex(); },
+                            [this](int index) { m_documents->activateWindow(index); }},
+                           {[this] { return m_languages.currentName(); },
+                            [this] {
+                                std::vector<std::pair<int, QString>> items;
+                                for (const auto& [code, name] : m_languages.m_mapLangNames)
+                                    items.emplace_back(code - klvr::LanguageModules::kCodeToCommand, name);
+                                return items;
                             }});
     }
     m_router->updateActions();
+}
+
+bool CKelvaraApp::queryExit()
+{
+    return !m_documents || m_documents->SaveAllModified();
 }
 
 CKelvaraDoc* CKelvaraApp::OpenDocumentFile(const QString& path)
@@ -167,7 +244,7 @@ void CKelvaraApp::OnNew()
 
 void CKelvaraApp::OnOpenImageFolder()
 {
-    const QString folder = m_prompt.existingFolder(klvr::loadString(60011));
+    const QString folder = m_prompt.existingFolder(klvr::loadString(klvr::str::SelectFolder));
     if (!folder.isEmpty())
         OpenDocumentFile(folder);
 }
@@ -185,7 +262,7 @@ void CKelvaraApp::OnWebcamCapture()
 {
     const QStringList devices = m_devices.videoInputNames();
     if (devices.isEmpty()) {
-        m_prompt.message(klvr::Prompt::Icon::Warning, klvr::loadString(60020));
+        m_prompt.message(klvr::Prompt::Icon::Warning, klvr::loadString(klvr::str::NoVideoDevice));
         return;
     }
     if (!m_hooks.capture)
@@ -203,43 +280,23 @@ void CKelvaraApp::OnAppAbout()
 
 void CKelvaraApp::OnFilePrintSetup()
 {
-    QPrinter printer;
-    QPageSetupDialog dialog(&printer, m_frame.get());
+    // The dialog changes the kept printer only on OK.
+    QPageSetupDialog dialog(m_printer.get(), m_frame.get());
     m_prompt.exec(dialog);
+}
+
+void CKelvaraApp::OnLanguage(int id)
+{
+    m_languages.OnLanguage(id);
+    m_prompt.message(klvr::Prompt::Icon::Information, klvr::loadString(klvr::str::LanguageAfterRestart));
 }
 
 bool CKelvaraApp::onCommand(int id)
 {
-    switch (id) {
-    case klvr::cmd::New: OnNew(); return true;
-    case klvr::cmd::OpenImageFolder: OnOpenImageFolder(); return true;
-    case klvr::cmd::OpenWorkspace: OnOpenWorkspace(); return true;
-    case klvr::cmd::WebcamCapture: OnWebcamCapture(); return true;
-    case klvr::cmd::About: OnAppAbout(); return true;
-    case klvr::cmd::PrintSetup: OnFilePrintSetup(); return true;
-    case klvr::cmd::Community: m_prompt.openUrl(QStringLiteral(KLVR_COMMUNITY_URL)); return true;
-    case klvr::cmd::Documentation: m_prompt.openUrl(klvr::loadString(60030)); return true;
-    case klvr::cmd::Suggestions: m_prompt.openUrl(QStringLiteral(KLVR_SUGGESTIONS_URL)); return true;
-    case klvr::cmd::Exit: m_frame->close(); return true;
-    default: return false;
-    }
+    return m_commands.run(id);
 }
 
-bool CKelvaraApp::onUpdateCommand(int id, klvr::CommandState&)
+bool CKelvaraApp::onUpdateCommand(int id, klvr::CommandState& state)
 {
-    switch (id) {
-    case klvr::cmd::New:
-    case klvr::cmd::OpenImageFolder:
-    case klvr::cmd::OpenWorkspace:
-    case klvr::cmd::WebcamCapture:
-    case klvr::cmd::About:
-    case klvr::cmd::PrintSetup:
-    case klvr::cmd::Community:
-    case klvr::cmd::Documentation:
-    case klvr::cmd::Suggestions:
-    case klvr::cmd::Exit:
-        return true;
-    default:
-        return false;
-    }
+    return m_commands.update(id, state);
 }

@@ -2,7 +2,8 @@
 // state that belongs to no window (the start choice, the grabbed frame).
 #pragma once
 
-#include "app/CommandTarget.h"
+#include "common/CommandTable.h"
+#include "common/LanguageModules.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -13,6 +14,7 @@
 
 class CMainFrame;
 class CKelvaraDoc;
+class QPrinter;
 
 namespace klvr {
 class CommandRouter;
@@ -31,12 +33,15 @@ public:
         std::function<int(klvr::UiPrompt&)> startChoice;
         // Shows the capture dialog; returns the grabbed frame, or nothing when cancelled.
         std::function<QByteArray(klvr::UiPrompt&, const QStringList& devices)> capture;
+        // The folder whose "lang" holds the language modules; empty: the program's own folder.
+        QString programFolder;
     };
 
     CKelvaraApp(klvr::UiPrompt& prompt, klvr::DevMan& devices, Hooks hooks = {});
     ~CKelvaraApp() override;
 
-    // The start sequence; false ends the program (a file named on the command line failed).
+    // The start sequence over the process's arguments (see CommandLine.h); false ends the
+    // program (a file named on the command line failed).
     bool InitInstance(const QStringList& arguments);
 
     bool onCommand(int id) override;
@@ -48,6 +53,11 @@ public:
     void OnWebcamCapture();
     void OnAppAbout();
     void OnFilePrintSetup();
+    void OnLanguage(int id);
+
+    // Before the program ends (Exit, the main window's close box, the session ending):
+    // false when a modified job was kept.
+    bool queryExit();
 
     // Every open path ends here.
     CKelvaraDoc* OpenDocumentFile(const QString& path);
@@ -58,13 +68,20 @@ public:
     klvr::CommandRouter* router() const { return m_router; }
     klvr::DocumentManager* documents() const { return m_documents.get(); }
     klvr::UiPrompt& prompt() const { return m_prompt; }
+    const klvr::LanguageModules& languages() const { return m_languages; }
+    // The printer Print Setup edits and every print and preview starts from.
+    QPrinter& printer() const { return *m_printer; }
 
 private:
     void refreshMenus();
 
+    // First in, last out: every window's texts come through the module's translation.
+    klvr::LanguageModules m_languages;
     klvr::UiPrompt& m_prompt;
+    klvr::CommandTable m_commands;
     klvr::DevMan& m_devices;
     Hooks m_hooks;
+    std::unique_ptr<QPrinter> m_printer;
     // Declared after the frame so they go first: documents and their windows draw their
     // state from the frame.
     std::unique_ptr<CMainFrame> m_frame;
@@ -72,4 +89,5 @@ private:
     std::unique_ptr<klvr::DocumentManager> m_documents;
     klvr::CommandRouter* m_router = nullptr; // owned by the frame
     bool m_menusForDocument = false;
+    bool m_settingsWarned = false;
 };

@@ -1,6 +1,7 @@
 #include "app/LockIndicators.h"
 
-#include "resources/StringTable.h"
+#include "common/StringIds.h"
+#include "common/StringTable.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -14,7 +15,7 @@
 namespace klvr {
 
 namespace {
-constexpr int kIndicatorIds[] = {59137, 59138, 59139}; // "CAP", "NUM", "SCRL"
+constexpr int kIndicatorIds[] = {str::IndicatorCaps, str::IndicatorNum, str::IndicatorScroll};
 constexpr int kPollMs = 250;
 } // namespace
 

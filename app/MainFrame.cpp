@@ -2,13 +2,16 @@
 
 #include "app/BarPlacement.h"
 #include "app/CommandRouter.h"
-#include "app/Settings.h"
+#include "common/Settings.h"
 #include "app/UiPrompt.h"
-#include "document/Archive.h"
+#include "common/Archive.h"
 #include "resources/Resources.h"
-#include "resources/StringTable.h"
+#include "common/StringIds.h"
+#include "common/StringTable.h"
+#include "document/CombinedPicture.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QIcon>
 #include <QLabel>
 #include <QLayout>
@@ -48,7 +51,7 @@ QImage renderThumbnail(const QImage* picture, bool blank, qreal scale)
 CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
 {
     klvr::initResources();
-    setWindowTitle(klvr::loadString(128));
+    setWindowTitle(klvr::loadString(klvr::str::AppTitle));
     setWindowIcon(QIcon(QStringLiteral(":/icons/klvr.svg")));
     m_mdiArea = new QMdiArea(this);
     m_mdiArea->setViewMode(QMdiArea::SubWindowView);
@@ -68,6 +71,26 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     connect(smaller, &QShortcut::activated, this, [this] { stepBrushSize(false); });
     auto* larger = new QShortcut(QKeySequence(Qt::Key_BracketRight), this);
     connect(larger, &QShortcut::activated, this, [this] { stepBrushSize(true); });
+
+    const auto toggle = [this](int id) { OnToggleBar(id); };
+    const auto barShown = [this](int id) {
+        const QWidget* bar = barOfToggle(id);
+        return bar && !bar->isHidden();
+    };
+    m_commands = {
+        {{klvr::tool::Drag, klvr::tool::Hand}, [this](int id) { OnTool(id); }, {}, [this](int id) { return m_nTool == id; }},
+        {{klvr::brush::VerySmall, klvr::brush::VeryLarge}, [this](int id) { OnBrushPreset(id); }},
+        {klvr::cmd::Color, [this](int) { OnColor(); }},
+        {klvr::cmd::ToggleFileBar, toggle, {}, barShown},
+        {klvr::cmd::ToggleToolsBar, toggle, {}, barShown},
+        {klvr::cmd::ToggleZoomBar, toggle, {}, barShown},
+        {klvr::cmd::ToggleSizeBar, toggle, {}, barShown},
+        {klvr::cmd::ToggleCustomSizeBar, toggle, {}, barShown},
+        {klvr::cmd::ToggleColorBar, toggle, {}, barShown},
+        {klvr::cmd::TogglePreviewBar, toggle, {}, barShown},
+        {klvr::cmd::ToggleStatusBar, toggle, {}, barShown},
+        {klvr::cmd::ToggleCaptureBar, toggle, {}, barShown},
+    };
 }
 
 CMainFrame::~CMainFrame()
@@ -79,13 +102,15 @@ CMainFrame::~CMainFrame()
     }
 }
 
-void CMainFrame::readSettings()
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
-    const klvr::Settings settings;
-    m_strWMTopLeft = settings.readString(QStringLiteral("WMTopLeft"), klvr::loadString(60012));
-    m_strWMTopRight = settings.readString(QStringLiteral("WMTopRight"), klvr::loadString(60013));
-    m_strWMBottomCenter = settings.readString(QStringLiteral("WMBottomCenter"), QString());
-    m_nMaxImageSize = settings.maxImageSize();
+    // The frame's first layout moves the hidden floating Preview bar, so its place is set
+    // again as it shows for the first time (unless a workspace placed it).
+    if (event->type() == QEvent::Show && watched == m_bars[FrameStateBlock::PreviewBar] && !m_previewPlaced) {
+        m_previewPlaced = true;
+        placePreviewBar();
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 int CMainFrame::brushSize() const
@@ -116,7 +141,7 @@ void CMainFrame::stepBrushSize(bool larger)
 
 void CMainFrame::updateBrushLabel()
 {
-    m_brushLabel->setText(klvr::formatString(klvr::loadString(60014), m_brushSlider->value()));
+    m_brushLabel->setText(klvr::formatString(klvr::loadString(klvr::str::BrushSizeWidth), m_brushSlider->value()));
 }
 
 void CMainFrame::UpdatePreview(const QImage* picture, bool blank)
@@ -194,73 +219,41 @@ void CMainFrame::refreshCommandStates()
 
 bool CMainFrame::onCommand(int id)
 {
-    if (klvr::tool::isTool(id)) {
-        OnTool(id);
-        return true;
-    }
-    if (id >= klvr::brush::VerySmall && id <= klvr::brush::VeryLarge) {
-        OnBrushPreset(id);
-        return true;
-    }
-    if (id == klvr::cmd::Color) {
-        OnColor();
-        return true;
-    }
-    if (barOfToggle(id)) {
-        OnToggleBar(id);
-        return true;
-    }
-    return false;
+    return m_commands.run(id);
 }
 
 bool CMainFrame::onUpdateCommand(int id, klvr::CommandState& state)
 {
-    if (klvr::tool::isTool(id)) {
-        state.checkable = true;
-        state.checked = m_nTool == id;
-        return true;
-    }
-    if ((id >= klvr::brush::VerySmall && id <= klvr::brush::VeryLarge) || id == klvr::cmd::Color)
-        return true;
-    if (const QWidget* bar = barOfToggle(id)) {
-        state.checkable = true;
-        state.checked = !bar->isHidden();
-        return true;
-    }
-    return false;
+    return m_commands.update(id, state);
 }
 
-bool CMainFrame::SerializeFrameState(klvr::Archive& ar)
+void CMainFrame::storeLayout(FrameStateBlock& block)
 {
-    FrameStateBlock block;
-    if (ar.IsStoring()) {
-        // Bars report where they are only after the pending layout has run.
-        if (layout())
-            layout()->activate();
-        storeValues(block);
-        for (int i = 0; i < FrameStateBlock::kBarCount; ++i) {
-            FrameStateBlock::BarRecord& record = block.bars[i];
-            if (QWidget* bar = m_bars[i]) {
-                record.placement = klvr::barPlacement(*this, *bar);
-                record.visible = bar->isHidden() ? 0 : 1;
-            } else {
-                record.placement.showCmd = klvr::WindowPlacement::kHide;
-                record.visible = 0;
-            }
+    // Bars report where they are only after the pending layout has run.
+    if (layout())
+        layout()->activate();
+    for (int i = 0; i < FrameStateBlock::kBarCount; ++i) {
+        FrameStateBlock::BarRecord& record = block.bars[i];
+        if (QWidget* bar = m_bars[i]) {
+            record.placement = klvr::barPlacement(*this, *bar);
+            record.visible = bar->isHidden() ? 0 : 1;
+        } else {
+            record.placement.showCmd = klvr::WindowPlacement::kHide;
+            record.visible = 0;
         }
-        block.frame = klvr::framePlacement(*this);
-        block.write(ar);
-        return ar.ok();
     }
+    block.frame = klvr::framePlacement(*this);
+}
 
-    const int fields = block.read(ar);
-    loadValues(block, fields);
+void CMainFrame::loadLayout(const FrameStateBlock& block, int fields)
+{
     std::vector<klvr::BarState> bars;
     for (int i = 0; i < FrameStateBlock::kBarCount && fields > FrameStateBlock::FirstBar + i; ++i)
         bars.push_back({m_bars[i], block.bars[i].placement, block.bars[i].visible != 0});
+    // A Preview bar record places the bar: it is not moved again when it shows.
+    m_previewPlaced = m_previewPlaced || fields > FrameStateBlock::FirstBar + FrameStateBlock::PreviewBar;
     klvr::applyBarStates(*this, bars);
     if (fields > FrameStateBlock::FramePlacement)
         klvr::applyFramePlacement(*this, block.frame);
     refreshCommandStates();
-    return fields == FrameStateBlock::FieldCount;
 }

@@ -2,10 +2,10 @@
 // documents (current tool, colour, brush size, re-base flag, watermark texts, maximum size).
 #pragma once
 
-#include "app/CommandIds.h"
-#include "app/CommandTarget.h"
-#include "app/FrameState.h"
-#include "app/FrameStateBlock.h"
+#include "common/CommandIds.h"
+#include "common/CommandTable.h"
+#include "common/FrameState.h"
+#include "common/FrameStateBlock.h"
 
 #include <QImage>
 #include <QMainWindow>
@@ -44,7 +44,6 @@ public:
     void setBrushSize(int size) override;
     void UpdatePreview(const QImage* picture, bool blank) override;
     void UpdateColorSwatch() override;
-    bool SerializeFrameState(klvr::Archive& ar) override;
 
     // klvr::CommandTarget
     bool onCommand(int id) override;
@@ -64,11 +63,16 @@ public:
 
 protected:
     QMenu* createPopupMenu() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The bars' and the main window's part of the workspace block.
+    void storeLayout(klvr::FrameStateBlock& block) override;
+    void loadLayout(const klvr::FrameStateBlock& block, int fields) override;
 
 private:
-    void readSettings();
     void createStatusBar();
     void createDialogBars();
+    // Puts the floating Preview bar near the screen's top right corner, wholly on the screen.
+    void placePreviewBar();
     QToolBar* createToolBar(Bar which, int captionId, std::initializer_list<int> buttons);
     void updateBrushLabel();
     void stepBrushSize(bool larger);
@@ -85,4 +89,6 @@ private:
     QLabel* m_previewLabel = nullptr;   // control 1000
     QPointer<klvr::CommandRouter> m_router;
     klvr::UiPrompt* m_prompt = nullptr;
+    klvr::CommandTable m_commands;
+    bool m_previewPlaced = false; // the Preview bar has been shown where it belongs
 };

@@ -1,7 +1,8 @@
 #include "app/Menus.h"
 
-#include "app/CommandIds.h"
+#include "common/CommandIds.h"
 #include "app/CommandRouter.h"
+#include "common/StringIds.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -12,7 +13,7 @@
 namespace klvr {
 namespace {
 
-QString tr(const char* text)
+QString translated(const char* text)
 {
     return QCoreApplication::translate("klvr", text);
 }
@@ -25,14 +26,14 @@ struct Item {
 
 QMenu* addPopup(QMenuBar& bar, CommandRouter& router, const char* title, std::initializer_list<Item> items)
 {
-    QMenu* menu = bar.addMenu(tr(title));
+    QMenu* menu = bar.addMenu(translated(title));
     for (const Item& item : items) {
         if (item.id == 0) {
             menu->addSeparator();
             continue;
         }
         QAction* act = router.action(item.id);
-        act->setText(tr(item.text));
+        act->setText(translated(item.text));
         if (item.keys)
             act->setShortcut(QKeySequence(QString::fromLatin1(item.keys)));
         menu->addAction(act);
@@ -45,7 +46,7 @@ QMenu* addPopup(QMenuBar& bar, CommandRouter& router, const char* title, std::in
 void installRecentFiles(QMenu* fileMenu, CommandRouter& router, const RecentFileHooks& recent)
 {
     QAction* placeholder = router.action(cmd::RecentFile);
-    placeholder->setText(QCoreApplication::translate("klvr", "Recent File"));
+    placeholder->setText(translated(QT_TRANSLATE_NOOP("klvr", "Recent File")));
     QObject::connect(fileMenu, &QMenu::aboutToShow, fileMenu, [fileMenu, placeholder, recent] {
         for (QAction* a : fileMenu->actions()) {
             if (a->property("klvrRecent").toBool())
@@ -67,9 +68,78 @@ void installRecentFiles(QMenu* fileMenu, CommandRouter& router, const RecentFile
     });
 }
 
+// The placeholder "English" (32820) gives way, the first time the menu opens, to the current
+// language's name (4464: no handler, so greyed; bold as the menu's default item), the separator
+// and one item per module found. The menu then keeps these items for the rest of the run.
+void installLanguageList(QMenu* language, CommandRouter& router, const LanguageMenuHooks& hooks)
+{
+    QAction* placeholder = router.action(cmd::LanguageList);
+    placeholder->setText(translated(QT_TRANSLATE_NOOP("klvr", "English")));
+    language->addAction(placeholder);
+    language->addSeparator();
+    QObject::connect(language, &QMenu::aboutToShow, language, [language, placeholder, &router, hooks] {
+        if (language->actions().value(0) != placeholder)
+            return;
+        QAction* current = router.action(str::InterfaceLanguage);
+        current->setText(hooks.currentName ? hooks.currentName() : QString());
+        QFont bold = current->font();
+        bold.setBold(true);
+        current->setFont(bold);
+        language->insertAction(placeholder, current);
+        language->removeAction(placeholder);
+        language->setDefaultAction(current);
+        const QList<QAction*> items = language->actions();
+        for (qsizetype i = items.size() - 1; i >= 2; --i)
+            language->removeAction(items[i]);
+        if (hooks.languages) {
+            for (const auto& [id, name] : hooks.languages()) {
+                QAction* item = router.action(id);
+                item->setText(name);
+                language->addAction(item);
+            }
+        }
+    });
+    // Connected after the rebuild, so the new items get their states too.
+    QObject::connect(language, &QMenu::aboutToShow, &router, &CommandRouter::updateActions);
+}
+
+// The document windows, numbered, follow the Window menu's own items each time it opens; the
+// current one is checked and choosing one activates it.
+void installWindowList(QMenu* windowMenu, const WindowListHooks& windows)
+{
+    QObject::connect(windowMenu, &QMenu::aboutToShow, windowMenu, [windowMenu, windows] {
+        for (QAction* a : windowMenu->actions()) {
+            if (a->property("klvrWindow").toBool())
+                windowMenu->removeAction(a), a->deleteLater();
+        }
+        const QStringList titles = windows.titles ? windows.titles() : QStringList();
+        if (titles.isEmpty())
+            return;
+        const int current = windows.current ? windows.current() : -1;
+        QAction* separator = windowMenu->addSeparator();
+        separator->setProperty("klvrWindow", true);
+        for (int i = 0; i < titles.size(); ++i) {
+            // The first nine take their number as mnemonic; "&" in a title stays an "&".
+            QString title = titles.at(i);
+            title.replace(QLatin1Char('&'), QLatin1String("&&"));
+            const QString text = i < 9 ? QStringLiteral("&%1 %2").arg(i + 1).arg(title)
+                                       : QStringLiteral("%1 %2").arg(i + 1).arg(title);
+            QAction* act = windowMenu->addAction(text);
+            act->setProperty("klvrWindow", true);
+            act->setCheckable(true);
+            act->setChecked(i == current);
+            QObject::connect(act, &QAction::triggered, windowMenu, [windows, i] {
+                if (windows.activate)
+                    windows.activate(i);
+            });
+        }
+    });
+}
+
 } // namespace
 
-void buildMenuBar(QMenuBar& bar, CommandRouter& router, bool documentOpen, const RecentFileHooks& recent)
+void buildMenuBar(QMenuBar& bar, CommandRouter& router, bool documentOpen, const RecentFileHooks& recent,
+                  const WindowListHooks& windows, const LanguageMenuHooks& languages)
 {
     // clear() leaves the popups alive; the one whose item rebuilt the bar may still be emitting.
     for (const QAction* popup : bar.actions()) {
@@ -127,21 +197,17 @@ void buildMenuBar(QMenuBar& bar, CommandRouter& router, bool documentOpen, const
               {cmd::ToggleCaptureBar, QT_TRANSLATE_NOOP("klvr", "Ca&pture Bar")}});
     QMenu* settings = addPopup(bar, router, QT_TRANSLATE_NOOP("klvr", "&Settings"),
                                {{cmd::Watermarks, QT_TRANSLATE_NOOP("klvr", "&Watermarks")}, {0, nullptr}});
-    QMenu* language = settings->addMenu(tr(QT_TRANSLATE_NOOP("klvr", "&Language")));
-    QAction* english = router.action(cmd::LanguageList);
-    english->setText(tr(QT_TRANSLATE_NOOP("klvr", "English")));
-    language->addAction(english);
-    language->addSeparator();
-    QObject::connect(language, &QMenu::aboutToShow, &router, &CommandRouter::updateActions);
+    installLanguageList(settings->addMenu(translated(QT_TRANSLATE_NOOP("klvr", "&Language"))), router, languages);
 
     addPopup(bar, router, QT_TRANSLATE_NOOP("klvr", "&Performance"),
              {{cmd::MaxImageSize, QT_TRANSLATE_NOOP("klvr", "Max image size")}});
     if (documentOpen) {
-        addPopup(bar, router, QT_TRANSLATE_NOOP("klvr", "&Window"),
-                 {{cmd::NewWindow, QT_TRANSLATE_NOOP("klvr", "&New Window")},
-                  {cmd::Cascade, QT_TRANSLATE_NOOP("klvr", "&Cascade")},
-                  {cmd::Tile, QT_TRANSLATE_NOOP("klvr", "&Tile")},
-                  {cmd::ArrangeIcons, QT_TRANSLATE_NOOP("klvr", "&Arrange Icons")}});
+        QMenu* window = addPopup(bar, router, QT_TRANSLATE_NOOP("klvr", "&Window"),
+                                 {{cmd::NewWindow, QT_TRANSLATE_NOOP("klvr", "&New Window")},
+                                  {cmd::Cascade, QT_TRANSLATE_NOOP("klvr", "&Cascade")},
+                                  {cmd::Tile, QT_TRANSLATE_NOOP("klvr", "&Tile")},
+                                  {cmd::ArrangeIcons, QT_TRANSLATE_NOOP("klvr", "&Arrange Icons")}});
+        installWindowList(window, windows);
     }
     addPopup(bar, router, QT_TRANSLATE_NOOP("klvr", "&Community"),
              {{cmd::Community, QT_TRANSLATE_NOOP("klvr", "Kelvara &community site")}});

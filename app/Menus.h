@@ -5,6 +5,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QMenuBar;
 
@@ -17,6 +19,21 @@ struct RecentFileHooks {
     std::function<void(const QString&)> open;
 };
 
-void buildMenuBar(QMenuBar& bar, CommandRouter& router, bool documentOpen, const RecentFileHooks& recent);
+// The open document windows listed at the end of the Window menu.
+struct WindowListHooks {
+    std::function<QStringList()> titles;
+    std::function<int()> current; // place of the current window in `titles`, or -1
+    std::function<void(int)> activate;
+};
+
+// The Language submenu: the current language's name and the modules found, each with its
+// command id (14464 + index), in discovery order.
+struct LanguageMenuHooks {
+    std::function<QString()> currentName;
+    std::function<std::vector<std::pair<int, QString>>()> languages;
+};
+
+void buildMenuBar(QMenuBar& bar, CommandRouter& router, bool documentOpen, const RecentFileHooks& recent,
+                  const WindowListHooks& windows = {}, const LanguageMenuHooks& languages = {});
 
 } // namespace klvr

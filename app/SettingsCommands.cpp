@@ -1,9 +1,9 @@
 #include "app/SettingsCommands.h"
 
-#include "app/CommandIds.h"
-#include "app/FrameState.h"
+#include "common/CommandIds.h"
+#include "common/FrameState.h"
 #include "app/ImageSizeDialog.h"
-#include "app/Settings.h"
+#include "common/Settings.h"
 #include "app/UiPrompt.h"
 #include "app/WatermarkDialog.h"
 
@@ -14,23 +14,21 @@ SettingsCommands::SettingsCommands(FrameState& frame, UiPrompt& prompt, QWidget*
     : m_frame(frame), m_prompt(prompt), m_parent(parent),
       m_redrawAllDocuments(std::move(redrawAllDocuments))
 {
+    const auto always = [] { return true; };
+    m_commands = {
+        {cmd::Watermarks, [this](int) { OnWatermarks(); }, always},
+        {cmd::MaxImageSize, [this](int) { OnMaxImageSize(); }, always},
+    };
 }
 
 bool SettingsCommands::onCommand(int id)
 {
-    switch (id) {
-    case cmd::Watermarks: OnWatermarks(); return true;
-    case cmd::MaxImageSize: OnMaxImageSize(); return true;
-    default: return false;
-    }
+    return m_commands.run(id);
 }
 
 bool SettingsCommands::onUpdateCommand(int id, CommandState& state)
 {
-    if (id != cmd::Watermarks && id != cmd::MaxImageSize)
-        return false;
-    state.enabled = true;
-    return true;
+    return m_commands.update(id, state);
 }
 
 void SettingsCommands::OnWatermarks()

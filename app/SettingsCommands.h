@@ -2,7 +2,7 @@
 // its dialog and, only on OK, writes the settings store and makes the new values effective.
 #pragma once
 
-#include "app/CommandTarget.h"
+#include "common/CommandTable.h"
 
 #include <functional>
 
@@ -18,6 +18,8 @@ public:
     // `redrawAllDocuments` asks every open document to redraw all its views.
     SettingsCommands(FrameState& frame, UiPrompt& prompt, QWidget* parent,
                      std::function<void()> redrawAllDocuments);
+    SettingsCommands(const SettingsCommands&) = delete; // the command table points at this object
+    SettingsCommands& operator=(const SettingsCommands&) = delete;
 
     bool onCommand(int id) override;
     bool onUpdateCommand(int id, CommandState& state) override;
@@ -30,6 +32,7 @@ private:
     UiPrompt& m_prompt;
     QWidget* m_parent;
     std::function<void()> m_redrawAllDocuments;
+    CommandTable m_commands;
 };
 
 } // namespace klvr

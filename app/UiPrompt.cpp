@@ -1,6 +1,9 @@
 #include "app/UiPrompt.h"
 
-#include "resources/StringTable.h"
+#include "app/SaveConfirmDialog.h"
+#include "app/SaveDialog.h"
+#include "common/StringIds.h"
+#include "common/StringTable.h"
 
 #include <QColorDialog>
 #include <QDesktopServices>
@@ -22,7 +25,7 @@ Prompt::Answer UiPrompt::message(Icon icon, const QString& text, Buttons buttons
     case Buttons::YesNo: standard = QMessageBox::Yes | QMessageBox::No; break;
     case Buttons::YesNoCancel: standard = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
     }
-    QMessageBox box(kIcons[static_cast<int>(icon)], loadString(128), text, standard, m_parent);
+    QMessageBox box(kIcons[static_cast<int>(icon)], loadString(klvr::str::AppTitle), text, standard, m_parent);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     switch (box.exec()) {
     case QMessageBox::Cancel: return Answer::Cancel;
@@ -40,6 +43,31 @@ QString UiPrompt::openFileName(const QString& title, const QString& filter)
 QString UiPrompt::existingFolder(const QString& title)
 {
     return QFileDialog::getExistingDirectory(m_parent, title);
+}
+
+QString UiPrompt::saveFileName(const QString& title, const QString& filter, const QString& suffix)
+{
+    QFileDialog dialog(m_parent, title, QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(suffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+std::optional<ImageSetChoice> UiPrompt::imageSetDialog(const ImageSetOffer& offer)
+{
+    CSaveDialog dialog(*this, offer.folderName, offer.size, offer.combinedSize, m_parent);
+    if (exec(dialog) != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.choice();
+}
+
+bool UiPrompt::confirmClose()
+{
+    CSaveConfirmDlg dialog(m_parent);
+    return exec(dialog) == QDialog::Accepted;
 }
 
 int UiPrompt::exec(QDialog& dialog)

@@ -2,7 +2,7 @@
 // dialogs. Tests derive from it and answer instead of the user.
 #pragma once
 
-#include "app/Prompt.h"
+#include "common/Prompt.h"
 
 #include <QColor>
 #include <QFont>
@@ -23,6 +23,10 @@ public:
     Answer message(Icon icon, const QString& text, Buttons buttons = Buttons::Ok) override;
     QString openFileName(const QString& title, const QString& filter) override;
     QString existingFolder(const QString& title) override;
+    QString saveFileName(const QString& title, const QString& filter, const QString& suffix) override;
+    // Run CSaveDialog and CSaveConfirmDlg through exec().
+    std::optional<ImageSetChoice> imageSetDialog(const ImageSetOffer& offer) override;
+    bool confirmClose() override;
 
     // Runs a modal dialog; returns QDialog::Accepted or QDialog::Rejected.
     virtual int exec(QDialog& dialog);

@@ -1,20 +1,62 @@
+#include "app/CommandLine.h"
 #include "app/KelvaraApp.h"
 #include "app/OptionsDialog.h"
 #include "app/UiPrompt.h"
+#include "capture/Capturer.h"
 #include "capture/DevMan.h"
+#include "capture/PropertiesDlg.h"
 
 #include <QApplication>
 
+#include <cstdio>
+
+namespace {
+
+QStringList rawArguments(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+void print(std::FILE* stream, const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    // Help and version answer before any window system is needed.
+    const klvr::CommandLine early = klvr::parseCommandLine(rawArguments(argc, argv));
+    if (early.action == klvr::CommandLine::Action::Help) {
+        print(stdout, klvr::usageText());
+        return 0;
+    }
+    if (early.action == klvr::CommandLine::Action::Version) {
+        print(stdout, klvr::versionText() + QLatin1Char('\n'));
+        return 0;
+    }
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelvara Software - KLVR"));
+    // The toolkit has taken its own options out by now; anything else unknown is an error.
+    const QStringList arguments = QApplication::arguments();
+    const klvr::CommandLine line = klvr::parseCommandLine(arguments);
+    if (line.action == klvr::CommandLine::Action::Error) {
+        print(stderr, line.error + QLatin1Char('\n') + klvr::usageText());
+        return 2;
+    }
     klvr::UiPrompt prompt;
     klvr::DevMan devices;
+    klvr::Capturer capturer(devices, prompt);
     CKelvaraApp::Hooks hooks;
     hooks.startChoice = [&devices](klvr::UiPrompt& p) { return klvr::runStartChoice(p, devices); };
+    hooks.capture = [&capturer](klvr::UiPrompt& p, const QStringList&) { return klvr::runCaptureDialog(p, capturer); };
     CKelvaraApp app(prompt, devices, hooks);
-    if (!app.InitInstance(QApplication::arguments()))
+    if (!app.InitInstance(arguments))
         return 1;
     return QApplication::exec();
 }

@@ -1,8 +1,9 @@
 // Cost of one stroke tick (warp step, back-buffer render, present), of the start of a
 // stroke (button-down to the first changed picture) and of one repaint of a 1600 x 900
 // canvas, offscreen.
-#include "app/CommandIds.h"
-#include "app/FrameState.h"
+#include "common/CommandIds.h"
+#include "common/FrameState.h"
+#include "support/BasicFrameState.h"
 #include "app/UiPrompt.h"
 #include "canvas/PictDialog.h"
 #include "document/DibFrame.h"
@@ -46,7 +47,7 @@ struct CanvasJob {
     ~CanvasJob() { view.reset(); }
     CPictDialog& after() const { return *view->afterCanvas(); }
 
-    klvr::BasicFrameState frame;
+    klvr::test::BasicFrameState frame;
     klvr::UiPrompt prompt;
     std::unique_ptr<CKelvaraDoc> doc;
     std::unique_ptr<CKelvaraView> view;

@@ -1,5 +1,6 @@
-#include "app/FrameState.h"
-#include "app/Prompt.h"
+#include "common/FrameState.h"
+#include "bench/BenchSupport.h"
+#include "support/BasicFrameState.h"
 #include "document/KelvaraDoc.h"
 #include "document/PictureLoader.h"
 
@@ -13,12 +14,7 @@
 
 namespace {
 
-class SilentPrompt : public klvr::Prompt {
-public:
-    Answer message(Icon, const QString&, Buttons) override { return Answer::Ok; }
-    QString openFileName(const QString&, const QString&) override { return {}; }
-    QString existingFolder(const QString&) override { return {}; }
-};
+using klvr::bench::SilentPrompt;
 
 // A photo-like 4000 x 3000 JPEG written once: gradients and shapes, so the codec has work.
 const QString& bigJpeg()
@@ -47,7 +43,7 @@ void LoadFit(benchmark::State& state)
 {
     const QString& path = bigJpeg();
     for (auto _ : state) {
-        const QImage picture = klvr::loadFittedPicture(path, 820);
+        const QImage picture = klvr::loadFittedPicture(path, 820).picture;
         benchmark::DoNotOptimize(picture.constBits());
     }
 }
@@ -55,7 +51,7 @@ BENCHMARK(LoadFit)->Name("LoadFit/4000x3000")->Unit(benchmark::kMillisecond);
 
 void CreateUndoStore(benchmark::State& state)
 {
-    klvr::BasicFrameState frame;
+    klvr::test::BasicFrameState frame;
     SilentPrompt prompt;
     CKelvaraDoc doc(frame, prompt);
     QImage picture(820, 615, QImage::Format_RGB32);

@@ -2,7 +2,7 @@
 // few strokes, and the box a step at its centre touches.
 #pragma once
 
-#include "tests/test_warp_support.h"
+#include "tests/support/test_warp_support.h"
 
 #include <map>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "canvas/OffsetMesh.h"
 
 #include "canvas/MeshFalloff.h"
-#include "document/Archive.h"
+#include "common/Archive.h"
 
 #include <algorithm>
 

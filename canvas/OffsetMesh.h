@@ -3,7 +3,7 @@
 // and the falloff table handed to the warp library with every step.
 #pragma once
 
-#include "canvas/PageMemory.h"
+#include "common/PageMemory.h"
 #include "warp/WarpImage.h"
 
 #include <cstddef>
@@ -51,6 +51,7 @@ public:
     const float* falloff() const { return static_cast<const float*>(m_falloff.data()); }
     float strength() const { return m_strength; }
     std::int32_t reserved() const { return m_reserved; }
+    void setReserved(std::int32_t value) { m_reserved = value; } // as a workspace file holds it
 
     // Sets every offset byte to zero (re-base, reset).
     void clearOffsets();

@@ -131,7 +131,9 @@ void CPicControl::RenderBackBuffer()
     QPainter painter(&m_pBackBuffer);
     if (!m_pShown->rect().contains(source))
         m_pBackBuffer.fill(Qt::black);
-    // Only the visible part is scaled, with the default (nearest) sampling.
+    // Only the visible part is scaled, with bilinear sampling (the toolkit's own default is
+    // nearest, which aliases below 100 % and doubles rows unevenly at 125 and 150 %).
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, z != 100);
     painter.drawImage(QRect(QPoint(0, 0), view.size()), *m_pShown, source);
     painter.end();
     if (m_bTinted)

@@ -1,7 +1,7 @@
 #include "canvas/PictDialog.h"
 
-#include "app/CommandIds.h"
-#include "app/FrameState.h"
+#include "common/CommandIds.h"
+#include "common/FrameState.h"
 #include "app/UiPrompt.h"
 #include "canvas/CanvasHost.h"
 #include "canvas/TickDelivery.h"
@@ -354,17 +354,21 @@ void CPictDialog::OnLButtonDown(QPoint p)
     setModified();
 }
 
-QPoint CPictDialog::confined(QPoint p) const
+QPoint CPictDialog::held(QPoint p) const
 {
     if (!m_bButtonDown || m_confine.isEmpty())
         return p;
     const QPoint global = mapToGlobal(p);
-    const QPoint held(std::clamp(global.x(), m_confine.left(), m_confine.right()),
-                      std::clamp(global.y(), m_confine.top(), m_confine.bottom()));
-    if (held == global)
-        return p;
-    QCursor::setPos(held);
-    return mapFromGlobal(held);
+    return mapFromGlobal(QPoint(std::clamp(global.x(), m_confine.left(), m_confine.right()),
+                                std::clamp(global.y(), m_confine.top(), m_confine.bottom())));
+}
+
+QPoint CPictDialog::confined(QPoint p) const
+{
+    const QPoint inside = held(p);
+    if (inside != p)
+        QCursor::setPos(mapToGlobal(inside));
+    return inside;
 }
 
 void CPictDialog::OnMouseMove(QPoint eventPoint)
@@ -425,6 +429,8 @@ void CPictDialog::OnLButtonUp(QPoint p, bool abort)
     klvr::CanvasTool* tool = currentTool();
     if (!accepts(tool) || !m_bButtonDown)
         return;
+    // The stroke ends where the moves could reach: inside the visible picture.
+    p = held(p);
     m_bButtonDown = false;
     m_confine = QRect();
     m_picture->ClearOverlay();
@@ -433,7 +439,7 @@ void CPictDialog::OnLButtonUp(QPoint p, bool abort)
         if (tool)
             tool->cancel();
         m_picture->Redraw();
-        updateAllViews();
+        UpdateAllViews();
         return;
     }
     if (tool)
@@ -442,8 +448,8 @@ void CPictDialog::OnLButtonUp(QPoint p, bool abort)
     m_timer.Stop();
     if (!tool || tool->repaintsOnRelease()) {
         m_picture->Redraw();
-        updatePreview();
-        updateAllViews();
+        UpdatePreview();
+        UpdateAllViews();
     }
     setModified();
 }
@@ -453,8 +459,8 @@ void CPictDialog::OnStrokeTick(unsigned)
     WarpStep(m_ptAnchor, m_ptLast, m_nTimedMode);
     m_ptAnchor = m_ptLast;
     m_picture->Redraw();
-    updatePreview();
-    updateAllViews();
+    UpdatePreview();
+    UpdateAllViews();
 }
 
 // ---- PicControlHost ----------------------------------------------------------------------
@@ -502,7 +508,7 @@ void CPictDialog::setColor(QRgb color)
     m_host.frameState().setColor(color);
 }
 
-void CPictDialog::takeUndoSnapshot()
+void CPictDialog::TakeUndoSnapshot()
 {
     m_host.document().TakeUndoSnapshot();
     m_picture->invalidateProtection(); // a re-base clears the mesh
@@ -513,17 +519,17 @@ void CPictDialog::setModified()
     m_host.document().SetModifiedFlag(true);
 }
 
-void CPictDialog::updateAllViews()
+void CPictDialog::UpdateAllViews()
 {
     m_host.UpdateAllViews();
 }
 
-void CPictDialog::updatePreview()
+void CPictDialog::UpdatePreview()
 {
     m_host.frameState().UpdatePreview(m_picture->shown(), false);
 }
 
-void CPictDialog::updateColorSwatch()
+void CPictDialog::UpdateColorSwatch()
 {
     m_host.frameState().UpdateColorSwatch();
 }
@@ -551,7 +557,7 @@ void CPictDialog::WarpStep(QPoint a, QPoint b, DistortType kind)
     klvr::OffsetMesh* mesh = m_picture->mesh();
     if (!shown || !second || !mesh)
         return;
-    klvr::warpStep(m_ops.warp, *shown, *second, *mesh, ToPicture(a), ToPicture(b), brushSize(), kind);
+    klvr::WarpStep(m_ops.warp, *shown, *second, *mesh, ToPicture(a), ToPicture(b), brushSize(), kind);
     if (kind == DistortProtect || kind == DistortUnprotect)
         m_picture->invalidateProtection();
 }
@@ -568,7 +574,7 @@ void CPictDialog::stopTimedStroke()
     m_timer.Stop();
 }
 
-void CPictDialog::panBoth(QPoint previous, QPoint current)
+void CPictDialog::PanBoth(QPoint previous, QPoint current)
 {
     m_host.PanBoth(previous, current);
 }

@@ -85,6 +85,8 @@ private:
     void OnLButtonUp(QPoint p, bool abort);
     klvr::CanvasTool* currentTool() const;
     bool accepts(const klvr::CanvasTool* tool) const;
+    // `p` held inside the visible picture during a stroke; confined() also moves the pointer there.
+    QPoint held(QPoint p) const;
     QPoint confined(QPoint p) const;
     void showOutline(klvr::CanvasTool::Outline outline, QPoint p);
     int barExtent() const;
@@ -105,18 +107,18 @@ private:
     void setColor(QRgb color) override;
     const klvr::PictureOps& ops() const override { return m_ops; }
     const QPen& outlinePen() const override { return m_outlinePen; }
-    void takeUndoSnapshot() override;
+    void TakeUndoSnapshot() override;
     void setModified() override;
-    void updateAllViews() override;
-    void updatePreview() override;
-    void updateColorSwatch() override;
+    void UpdateAllViews() override;
+    void UpdatePreview() override;
+    void UpdateColorSwatch() override;
     void renderBackBuffer() override;
     void redraw() override;
     void drawOverlay(const QRect& frameRect, const std::function<void(QPainter&)>& paint) override;
     void WarpStep(QPoint a, QPoint b, DistortType kind) override;
     void startTimedStroke(DistortType kind) override;
     void stopTimedStroke() override;
-    void panBoth(QPoint previous, QPoint current) override;
+    void PanBoth(QPoint previous, QPoint current) override;
     void setToolCursor(klvr::ToolCursor cursor) override;
     klvr::UiPrompt& prompt() const override;
     QWidget* dialogParent() override { return this; }

@@ -2,7 +2,7 @@
 // and the drawing operations. The canvas holds one set; tests may swap in their own.
 #pragma once
 
-#include "canvas/DrawingOps.h"
+#include "document/DrawingOps.h"
 #include "canvas/WarpAdapter.h"
 
 #include <functional>

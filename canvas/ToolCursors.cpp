@@ -1,7 +1,9 @@
 #include "canvas/ToolCursors.h"
 
-#include "resources/Icons.h"
+#include "resources/Resources.h"
 
+#include <QGuiApplication>
+#include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -93,15 +95,26 @@ QCursor textArrow()
     return QCursor(pixmap, 4, 3);
 }
 
+// A cursor picture from the program's resources (32 x 32) with its hot spot: the pointer's
+// tip or the hand's centre.
+QCursor pictureCursor(const char* name, int hotX, int hotY)
+{
+    klvr::initResources();
+    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    const QPixmap picture = QIcon(QStringLiteral(":/cursors/cursor-%1.svg").arg(QLatin1String(name)))
+                                .pixmap(QSize(32, 32), ratio);
+    return QCursor(picture, hotX, hotY);
+}
+
 QCursor make(ToolCursor which)
 {
     switch (which) {
     case ToolCursor::Warp: return dashedCross();
     case ToolCursor::Shape: return ringCross();
-    case ToolCursor::Pick: return canvasCursor(CanvasCursor::Pick);
+    case ToolCursor::Pick: return pictureCursor("pick", 3, 29);
     case ToolCursor::Text: return textArrow();
-    case ToolCursor::HandOpen: return canvasCursor(CanvasCursor::HandOpen);
-    case ToolCursor::HandClosed: return canvasCursor(CanvasCursor::HandClosed);
+    case ToolCursor::HandOpen: return pictureCursor("hand-open", 16, 16);
+    case ToolCursor::HandClosed: return pictureCursor("hand-closed", 16, 17);
     case ToolCursor::Arrow: break;
     }
     return QCursor(Qt::ArrowCursor);

@@ -32,7 +32,7 @@ WarpRect brushSquare(QPoint centre, int size)
     return {centre.x(), centre.y(), size, size};
 }
 
-void warpStep(const WarpFunction& warp, QImage& shown, const QImage& source, OffsetMesh& mesh,
+void WarpStep(const WarpFunction& warp, QImage& shown, const QImage& source, OffsetMesh& mesh,
               QPoint from, QPoint to, int size, DistortType kind)
 {
     if (!warp || !is32Bit(shown) || !is32Bit(source) || shown.size() != source.size()

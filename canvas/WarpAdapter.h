@@ -35,7 +35,7 @@ WarpRect brushSquare(QPoint centre, int size);
 
 // One step from `from` to `to` (picture pixels, not clipped) with the mesh's arrays and
 // strength. Pictures that are not 32-bit or differ in size are left alone.
-void warpStep(const WarpFunction& warp, QImage& shown, const QImage& source, OffsetMesh& mesh,
+void WarpStep(const WarpFunction& warp, QImage& shown, const QImage& source, OffsetMesh& mesh,
               QPoint from, QPoint to, int size, DistortType kind);
 
 } // namespace klvr

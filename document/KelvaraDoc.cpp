@@ -1,16 +1,16 @@
 #include "document/KelvaraDoc.h"
 
-#include "app/CommandIds.h"
-#include "app/FrameState.h"
-#include "app/Prompt.h"
+#include "common/CommandIds.h"
+#include "common/FrameState.h"
+#include "common/Prompt.h"
+#include "document/BusyCursor.h"
 #include "document/DibFrame.h"
 #include "document/PictureFit.h"
 #include "document/PictureLoader.h"
-#include "resources/StringTable.h"
+#include "common/StringIds.h"
+#include "common/StringTable.h"
 
-#include <QCursor>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QUuid>
 
 #include <algorithm>
@@ -28,28 +28,6 @@ void copyPixels(const QImage& from, QImage& to)
         std::memcpy(to.scanLine(y), from.constScanLine(y), std::size_t(to.width()) * 4);
 }
 
-// Shows a busy cursor while a picture loads.
-class BusyCursor {
-public:
-    BusyCursor()
-    {
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-            m_active = true;
-        }
-    }
-    ~BusyCursor()
-    {
-        if (m_active)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-
-private:
-    bool m_active = false;
-};
-
 } // namespace
 
 CKelvaraDoc::CKelvaraDoc(klvr::FrameState& frame, klvr::Prompt& prompt, QObject* parent)
@@ -58,6 +36,14 @@ CKelvaraDoc::CKelvaraDoc(klvr::FrameState& frame, klvr::Prompt& prompt, QObject*
       m_frame(frame),
       m_prompt(prompt)
 {
+    const auto loaded = [this] { return isLoaded(); };
+    m_commands = {
+        {klvr::cmd::UndoRedo, [this](int) { OnUndoRedo(); }, loaded},
+        {klvr::cmd::Reset, [this](int) { OnReset(); }, loaded},
+        {klvr::cmd::SaveWorkspace, [this](int) { OnSaveWorkspace(); }, loaded},
+        {klvr::cmd::SaveImage, [this](int) { OnSaveImage(); }, loaded},
+        {klvr::cmd::SaveImageAs, [this](int) { OnSaveImageAs(); }, loaded},
+    };
 }
 
 CKelvaraDoc::~CKelvaraDoc() = default;
@@ -66,7 +52,7 @@ bool CKelvaraDoc::OnOpenDocument(const QString& path)
 {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists()) {
-        m_prompt.message(Prompt::Icon::Warning, klvr::formatString(klvr::loadString(60023), path));
+        m_prompt.message(Prompt::Icon::Warning, klvr::formatString(klvr::loadString(klvr::str::PathNotFound), path));
         return false;
     }
     if (info.isDir())
@@ -76,30 +62,32 @@ bool CKelvaraDoc::OnOpenDocument(const QString& path)
     return LoadPictureFile(path);
 }
 
-bool CKelvaraDoc::OpenImageSet(const QString& folder)
-{
-    m_prompt.message(Prompt::Icon::Error, klvr::formatString(klvr::loadString(60017), folder));
-    return false;
-}
-
-bool CKelvaraDoc::LoadWorkspace(const QString& path)
-{
-    m_prompt.message(Prompt::Icon::Error, klvr::formatString(klvr::loadString(60017), path));
-    return false;
-}
-
 bool CKelvaraDoc::LoadPictureFile(const QString& path)
 {
-    QImage picture;
+    klvr::LoadedPicture loaded;
     {
-        const BusyCursor busy;
-        picture = klvr::loadFittedPicture(path, m_frame.maxImageSize());
+        const klvr::BusyCursor busy;
+        loaded = klvr::loadFittedPicture(path, m_frame.maxImageSize());
     }
-    if (picture.isNull()) {
-        m_prompt.message(Prompt::Icon::Warning, klvr::loadString(60022));
+    using Status = klvr::LoadedPicture::Status;
+    switch (loaded.status) {
+    case Status::Loaded:
+        break;
+    case Status::Unreadable:
+        m_prompt.message(Prompt::Icon::Warning, klvr::formatString(klvr::loadString(klvr::str::FileUnreadable), path));
+        return false;
+    case Status::TooLarge: {
+        // The numbers go in first: a file name may itself contain "%d".
+        QString text = klvr::loadString(klvr::str::PictureTooLarge);
+        text = klvr::formatString(klvr::formatString(text, loaded.size.width()), loaded.size.height());
+        m_prompt.message(Prompt::Icon::Warning, klvr::formatString(text, path));
         return false;
     }
-    setPictures(picture);
+    case Status::Unsupported:
+        m_prompt.message(Prompt::Icon::Warning, klvr::loadString(klvr::str::UnsupportedFormat));
+        return false;
+    }
+    setPictures(loaded.picture);
     m_strName = path;
     SetModifiedFlag(false);
     afterNewPicture();
@@ -115,7 +103,7 @@ bool CKelvaraDoc::OnNewDocument(const QByteArray& frame, const QString& title)
     if (!grabbed.isNull())
         klvr::FitToMaxImageSize(w, h, m_frame.maxImageSize());
     if (grabbed.isNull() || w <= 0 || h <= 0) {
-        m_prompt.message(Prompt::Icon::Warning, klvr::loadString(60022));
+        m_prompt.message(Prompt::Icon::Warning, klvr::loadString(klvr::str::UnsupportedFormat));
         return false;
     }
     setPictures(klvr::fitPicture(grabbed, w, h));
@@ -138,10 +126,15 @@ void CKelvaraDoc::afterNewPicture()
 
 void CKelvaraDoc::setPictures(const QImage& picture)
 {
-    m_pOriginal = std::make_unique<QImage>(picture.copy());
-    m_pEdited = std::make_unique<QImage>(picture.copy());
-    m_pWarpSource = std::make_unique<QImage>(picture.copy());
-    m_pMesh = std::make_unique<klvr::OffsetMesh>(picture.width(), picture.height());
+    setPictures(picture, picture);
+}
+
+void CKelvaraDoc::setPictures(const QImage& original, const QImage& edited)
+{
+    m_pOriginal = std::make_unique<QImage>(original.copy());
+    m_pEdited = std::make_unique<QImage>(edited.copy());
+    m_pWarpSource = std::make_unique<QImage>(edited.copy());
+    m_pMesh = std::make_unique<klvr::OffsetMesh>(original.width(), original.height());
 }
 
 void CKelvaraDoc::setPathName(const QString& path)
@@ -210,25 +203,12 @@ void CKelvaraDoc::OnReset()
 
 bool CKelvaraDoc::onCommand(int id)
 {
-    switch (id) {
-    case klvr::cmd::UndoRedo:
-        OnUndoRedo();
-        return true;
-    case klvr::cmd::Reset:
-        OnReset();
-        return true;
-    default:
-        return false;
-    }
+    return m_commands.run(id);
 }
 
 bool CKelvaraDoc::onUpdateCommand(int id, klvr::CommandState& state)
 {
-    if (id == klvr::cmd::UndoRedo || id == klvr::cmd::Reset) {
-        state.enabled = isLoaded();
-        return true;
-    }
-    return false;
+    return m_commands.update(id, state);
 }
 
 void CKelvaraDoc::SetModifiedFlag(bool modified)

@@ -2,7 +2,7 @@
 // deformation mesh, the job name and the one-slot undo store.
 #pragma once
 
-#include "app/CommandTarget.h"
+#include "common/CommandTable.h"
 #include "canvas/OffsetMesh.h"
 #include "document/UndoStore.h"
 
@@ -13,8 +13,10 @@
 #include <memory>
 
 namespace klvr {
+class Archive;
 class FrameState;
 class Prompt;
+struct WorkspaceContent;
 } // namespace klvr
 
 class CKelvaraDoc : public QObject, public klvr::CommandTarget {
@@ -35,6 +37,25 @@ public:
     void SwapWithUndoStore();
     void OnUndoRedo();
     void OnReset();
+
+    // "Save selected workspace": asks for a file and writes the job into it.
+    void OnSaveWorkspace();
+    // Writes the job as a workspace file, replacing `path` only once the whole file is written;
+    // false (after telling the user) when it could not. Path, title and modified flag stay.
+    bool SaveWorkspaceAs(const QString& path);
+    // "Save image as": asks for a folder and sizes, creates the folder and writes the set.
+    void OnSaveImageAs();
+    // "Save image": rewrites the set folder the job belongs to at working size, else as above.
+    void OnSaveImage();
+    // The original and the edited picture side by side with the frame's watermark texts.
+    QImage BuildCombinedPicture() const;
+    // The close question: true when the job may close (it is unmodified, or the user
+    // chose to discard it).
+    bool SaveModified();
+
+    // Writes or reads the job as a workspace, as the archive says. Reading checks the whole
+    // file before it changes anything; false (with a reason) when it is not a sound workspace.
+    bool Serialize(klvr::Archive& ar, QString* reason = nullptr);
 
     bool onCommand(int id) override;
     bool onUpdateCommand(int id, klvr::CommandState& state) override;
@@ -68,7 +89,10 @@ signals:
 protected:
     // Installs a new picture as original, edited picture and warp source, with a new mesh.
     void setPictures(const QImage& picture);
-    // Copies the edited pixels and the offsets into the store (the state Undo returns to).
+    void setPictures(const QImage& original, const QImage& edited);
+    // Copies the edited pixels and the offsets into the store: the state Undo returns to.
+    // Mesh rows that are zero in both places are not touched, so a fresh job's all-zero mesh
+    // commits no store pages.
     void writeStateToStore();
     void setPathName(const QString& path);
 
@@ -85,6 +109,11 @@ protected:
 
 private:
     void afterNewPicture();
+    // Writes the set into `folder` (sizes empty: working size); tells the user about every
+    // file that failed. True when all three files were written.
+    bool writeImageSet(const QString& folder, QSize size, QSize combinedSize);
+    bool storeWorkspace(klvr::Archive& ar);
+    void applyWorkspace(klvr::WorkspaceContent& content);
     // The edited picture's bytes in the store: three a pixel, rows unpadded.
     std::size_t pixelBytes() const;
 
@@ -93,4 +122,5 @@ private:
     QString m_strPathName;
     QString m_strTitle;
     bool m_bModified = false;
+    klvr::CommandTable m_commands;
 };

@@ -4,9 +4,12 @@
 #include "document/Resample.h"
 
 #include <QColorSpace>
+#include <QFile>
 #include <QImageIOHandler>
 #include <QImageReader>
 #include <QTransform>
+
+#include <optional>
 
 namespace klvr {
 namespace {
@@ -55,20 +58,51 @@ QImage toSRgb(QImage image)
 
 // A JPEG decodes at 1/2, 1/4 or 1/8 scale almost for free; keep at least twice the target
 // resolution so the final high-quality scaling still has detail to average.
-void requestReducedDecode(QImageReader& reader, QSize stored, QSize target)
+// Returns the size the decode will produce.
+QSize requestReducedDecode(QImageReader& reader, QSize stored, QSize target)
 {
     if (!reader.supportsOption(QImageIOHandler::ScaledSize) || reader.format() != "jpeg")
-        return;
+        return stored;
     for (int k : {8, 4, 2}) {
         const QSize reduced((stored.width() + k - 1) / k, (stored.height() + k - 1) / k);
         if (reduced.width() >= 2 * target.width() && reduced.height() >= 2 * target.height()) {
             reader.setScaledSize(reduced);
-            return;
+            return reduced;
         }
     }
+    return stored;
+}
+
+// Raises the decoder's allocation limit for one decode whose size was checked, and puts the
+// limit back afterwards, so every other decode keeps it.
+class AllocationLimitFor {
+public:
+    explicit AllocationLimitFor(QSize decoded) : m_previous(QImageReader::allocationLimit())
+    {
+        // Eight bytes a pixel covers the widest format a decoder produces (16 bits a channel).
+        const qint64 megabytes = qint64(decoded.width()) * decoded.height() * 8 / (1024 * 1024) + 1;
+        if (m_previous > 0 && megabytes > m_previous)
+            QImageReader::setAllocationLimit(int(megabytes));
+    }
+    ~AllocationLimitFor() { QImageReader::setAllocationLimit(m_previous); }
+    AllocationLimitFor(const AllocationLimitFor&) = delete;
+    AllocationLimitFor& operator=(const AllocationLimitFor&) = delete;
+
+private:
+    int m_previous;
+};
+
+LoadedPicture failed(LoadedPicture::Status status, QSize size = {})
+{
+    return {status, {}, size};
 }
 
 } // namespace
+
+bool decodeTooLarge(QSize decoded)
+{
+    return qint64(decoded.width()) * decoded.height() > kMaxDecodePixels;
+}
 
 QImage fitPicture(const QImage& decoded, int width, int height)
 {
@@ -77,27 +111,33 @@ QImage fitPicture(const QImage& decoded, int width, int height)
     return resampleBicubic(decoded, width, height);
 }
 
-QImage loadFittedPicture(const QString& path, int maxSize)
+LoadedPicture loadFittedPicture(const QString& path, int maxSize)
 {
-    // Pictures that fit in memory must not fail on the decoder's default allocation limit.
-    QImageReader::setAllocationLimit(0);
+    if (QFile file(path); !file.open(QIODevice::ReadOnly))
+        return failed(LoadedPicture::Status::Unreadable);
 
     QImageReader reader(path);
     reader.setAutoTransform(false);
     const QImageIOHandler::Transformations tf = reader.transformation();
     const bool quarterTurn = tf.testFlag(QImageIOHandler::TransformationRotate90);
     const QSize stored = reader.size();
+    // Without a size from the header the decoder's own allocation limit guards the decode.
+    std::optional<AllocationLimitFor> limit;
     if (stored.isValid() && !stored.isEmpty()) {
         const QSize upright = quarterTurn ? stored.transposed() : stored;
         const QSize target = fittedSize(upright, maxSize);
         if (target.isEmpty())
-            return {};
-        requestReducedDecode(reader, stored, quarterTurn ? target.transposed() : target);
+            return failed(LoadedPicture::Status::Unsupported, upright);
+        const QSize decoded = requestReducedDecode(reader, stored, quarterTurn ? target.transposed() : target);
+        if (decodeTooLarge(decoded))
+            return failed(LoadedPicture::Status::TooLarge, upright);
+        limit.emplace(decoded);
     }
 
     QImage image = reader.read();
+    limit.reset();
     if (image.isNull())
-        return {};
+        return failed(LoadedPicture::Status::Unsupported);
     image = orient(toSRgb(std::move(image)), tf);
 
     // The fitted size comes from the full-resolution dimensions, whatever scale was decoded.
@@ -106,8 +146,8 @@ QImage loadFittedPicture(const QString& path, int maxSize)
         full.transpose();
     const QSize target = fittedSize(full, maxSize);
     if (target.isEmpty())
-        return {};
-    return fitPicture(image, target.width(), target.height());
+        return failed(LoadedPicture::Status::Unsupported, full);
+    return {LoadedPicture::Status::Loaded, fitPicture(image, target.width(), target.height()), full};
 }
 
 } // namespace klvr

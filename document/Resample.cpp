@@ -73,15 +73,21 @@ QImage resampleBicubic(const QImage& source, int width, int height)
 {
     if (source.isNull() || width <= 0 || height <= 0)
         return {};
-    const QImage src = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const int sw = src.width();
-    const int sh = src.height();
+    const int sw = source.width();
+    const int sh = source.height();
+    // Opaque 32-bit and premultiplied rows are read in place; any other format is converted
+    // one row at a time, so no full-size copy of a large picture is ever made.
+    const bool direct = source.format() == QImage::Format_RGB32
+                        || source.format() == QImage::Format_ARGB32_Premultiplied;
+    QImage row;
 
-    // Horizontal pass into 4 ints a pixel, then the vertical pass into the result.
+    // Horizontal pass into 3 ints a pixel, then the vertical pass into the result.
     const auto across = contributions(sw, width);
     std::vector<int> middle(std::size_t(width) * sh * 3);
     for (int y = 0; y < sh; ++y) {
-        const uchar* line = src.constScanLine(y);
+        if (!direct)
+            row = source.copy(0, y, sw, 1).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const uchar* line = direct ? source.constScanLine(y) : row.constScanLine(0);
         int* out = middle.data() + std::size_t(y) * width * 3;
         for (int x = 0; x < width; ++x) {
             const Contribution& c = across[x];

@@ -1,14 +1,17 @@
 #include "app/AboutDialog.h"
-#include "app/CommandIds.h"
+#include "app/CommandLine.h"
+#include "common/CommandIds.h"
 #include "app/CommandRouter.h"
 #include "app/DocumentManager.h"
 #include "app/KelvaraApp.h"
 #include "app/MainFrame.h"
-#include "app/Settings.h"
+#include "common/Settings.h"
 #include "capture/DevMan.h"
+#include "view/KelvaraView.h"
 #include "document/DibFrame.h"
 #include "document/KelvaraDoc.h"
-#include "resources/StringTable.h"
+#include "common/StringIds.h"
+#include "common/StringTable.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedPrompt.h"
 
@@ -21,8 +24,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 using klvr::test::ScriptedPrompt;
 namespace cmd = klvr::cmd;
@@ -77,6 +84,16 @@ private slots:
     void documentWindowsKeepARoomySize();
     void droppedFilesOpen();
     void settingsCommandsAreRouted();
+    void closeEndsTheWholeDocument();
+    void windowMenuListsTheWindows();
+    void openingAnOpenFileActivatesIt();
+    void commandLineIsParsed_data();
+    void commandLineIsParsed();
+    void helpVersionAndBadOptions_data();
+    void helpVersionAndBadOptions();
+    void pathAfterDoubleDashOpens();
+    void pictureBombOnTheCommandLineEndsStartUp();
+    void unwritableSettingsWarnOnce();
 
 private:
     QString photo() const { return m_dir.filePath("photo.png"); }
@@ -88,6 +105,7 @@ void TestApp::initTestCase()
 {
     qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
     QVERIFY(klvr::test::writePicture(klvr::test::filled(300, 200, Qt::darkGreen), photo(), "png"));
+    QVERIFY(klvr::test::writePicture(klvr::test::filled(120, 90, Qt::darkBlue), m_dir.filePath("second.png"), "png"));
 }
 
 void TestApp::startChoices_data()
@@ -277,7 +295,7 @@ void TestApp::webPagesOpenTheirAddresses()
     QCOMPARE(prompt.urls.size(), 3);
     for (const QString& url : prompt.urls)
         QVERIFY2(QUrl(url).host().endsWith("example.org"), qPrintable(url));
-    QCOMPARE(prompt.urls[1], klvr::loadString(60030));
+    QCOMPARE(prompt.urls[1], klvr::loadString(klvr::str::DocumentationUrl));
     QVERIFY(prompt.urls[2].endsWith("/en/klvr/suggestions"));
 }
 
@@ -376,7 +394,7 @@ void TestApp::documentWindowsKeepARoomySize()
     QVERIFY(!area.subWindowList().first()->isMaximized());
     QVERIFY(roomy(area.subWindowList().first()));
     // A window opened beside a restored one is not squeezed to its title bar either.
-    QVERIFY(app.OpenDocumentFile(photo()));
+    QVERIFY(app.OpenDocumentFile(m_dir.filePath("second.png")));
     QVERIFY(roomy(area.subWindowList().last()));
 }
 
@@ -410,6 +428,265 @@ void TestApp::settingsCommandsAreRouted()
     QVERIFY(app.router()->execute(cmd::Watermarks));
     QVERIFY(app.router()->execute(cmd::MaxImageSize));
     QCOMPARE(dialogs, QStringList({"CWatermarkDialog", "CImageSizeDlg"}));
+}
+
+namespace {
+
+// The action of `menuTitle`'s item `id` in the menu bar.
+QAction* menuAction(const QMenuBar& bar, const QString& menuTitle, int id)
+{
+    for (const QAction* popup : bar.actions()) {
+        if (popup->text() != menuTitle)
+            continue;
+        for (QAction* act : popup->menu()->actions())
+            if (act->data().toInt() == id)
+                return act;
+    }
+    return nullptr;
+}
+
+QMenu* menuOf(const QMenuBar& bar, const QString& menuTitle)
+{
+    for (const QAction* popup : bar.actions())
+        if (popup->text() == menuTitle)
+            return popup->menu();
+    return nullptr;
+}
+
+} // namespace
+
+void TestApp::closeEndsTheWholeDocument()
+{
+    ScriptedPrompt prompt;
+    FakeDevices devices;
+    CKelvaraApp app(prompt, devices);
+    QVERIFY(app.InitInstance({"klvr"}));
+    QVERIFY(app.OpenDocumentFile(m_dir.filePath("second.png")));
+    QVERIFY(app.OpenDocumentFile(photo()));
+    QMenuBar& bar = *app.mainFrame()->menuBar();
+    menuAction(bar, "&Window", cmd::NewWindow)->trigger();
+    QMdiArea& area = *app.mainFrame()->mdiArea();
+    QCOMPARE(area.subWindowList().size(), 3);
+    QCOMPARE(int(app.documents()->documentCount()), 2);
+
+    // Close takes both windows of photo.png, and only them.
+    menuAction(bar, "&File", cmd::Close)->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(int(app.documents()->documentCount()), 1);
+    QCOMPARE(area.subWindowList().size(), 1);
+    QCOMPARE(area.subWindowList().first()->windowTitle(), QString("second.png"));
+}
+
+void TestApp::windowMenuListsTheWindows()
+{
+    ScriptedPrompt prompt;
+    FakeDevices devices;
+    CKelvaraApp app(prompt, devices);
+    QVERIFY(app.InitInstance({"klvr"}));
+    QVERIFY(app.OpenDocumentFile(photo()));
+    QMenuBar& bar = *app.mainFrame()->menuBar();
+    menuAction(bar, "&Window", cmd::NewWindow)->trigger();
+    QVERIFY(app.OpenDocumentFile(m_dir.filePath("second.png")));
+    QMdiArea& area = *app.mainFrame()->mdiArea();
+    const QList<QMdiSubWindow*> windows = area.subWindowList();
+    QCOMPARE(windows.size(), 3);
+    // The windows of a document with two are numbered.
+    QCOMPARE(windows[0]->windowTitle(), QString("photo.png:1"));
+    QCOMPARE(windows[1]->windowTitle(), QString("photo.png:2"));
+    QCOMPARE(windows[2]->windowTitle(), QString("second.png"));
+
+    QMenu* menu = menuOf(bar, "&Window");
+    QVERIFY(menu);
+    auto listed = [menu] {
+        menu->popup(QPoint(0, 0));
+        QStringList items;
+        for (const QAction* act : menu->actions())
+            if (act->isSeparator())
+                items << "-";
+            else
+                items << act->text() + (act->isChecked() ? "*" : "");
+        return items;
+    };
+    QCOMPARE(listed(), QStringList({"&New Window", "&Cascade", "&Tile", "&Arrange Icons", "-", "&1 photo.png:1",
+                                    "&2 photo.png:2", "&3 second.png*"}));
+    // Choosing an entry activates its window.
+    QAction* first = menu->actions().at(5);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(first).center());
+    QCOMPARE(area.activeSubWindow(), windows[0]);
+    QCOMPARE(static_cast<QWidget*>(app.documents()->activeView()), windows[0]->widget());
+    QCOMPARE(listed().mid(5), QStringList({"&1 photo.png:1*", "&2 photo.png:2", "&3 second.png"}));
+    menu->hide();
+
+    // With one window left, a document's window drops its number.
+    windows[1]->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(windows[0]->windowTitle(), QString("photo.png"));
+    QCOMPARE(listed().mid(5), QStringList({"&1 photo.png*", "&2 second.png"}));
+    menu->hide();
+}
+
+void TestApp::openingAnOpenFileActivatesIt()
+{
+    klvr::Settings().addRecentFile(photo());
+    ScriptedPrompt prompt;
+    FakeDevices devices;
+    CKelvaraApp app(prompt, devices);
+    QVERIFY(app.InitInstance({"klvr"}));
+    CKelvaraDoc* doc = app.OpenDocumentFile(photo());
+    QVERIFY(doc);
+    QVERIFY(app.OpenDocumentFile(m_dir.filePath("second.png")));
+    QMdiArea& area = *app.mainFrame()->mdiArea();
+    QMdiSubWindow* photoWindow = area.subWindowList().first();
+    QVERIFY(area.activeSubWindow() != photoWindow);
+
+    // Another spelling of the same path, through the New command's file dialog.
+    prompt.fileNames.push_back(m_dir.path() + "/./photo.png");
+    QVERIFY(app.router()->execute(cmd::New));
+    QCOMPARE(int(app.documents()->documentCount()), 2);
+    QCOMPARE(area.activeSubWindow(), photoWindow);
+    QCOMPARE(app.documents()->activeDocument(), doc);
+
+    // The recent-file list of the File menu.
+    QVERIFY(app.OpenDocumentFile(m_dir.filePath("second.png")));
+    QVERIFY(area.activeSubWindow() != photoWindow);
+    QMenu* file = menuOf(*app.mainFrame()->menuBar(), "&File");
+    file->popup(QPoint(0, 0));
+    QAction* entry = nullptr;
+    for (QAction* act : file->actions())
+        if (act->text().endsWith(QDir::toNativeSeparators(photo())))
+            entry = act;
+    QVERIFY(entry);
+    QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(entry).center());
+    QCOMPARE(int(app.documents()->documentCount()), 2);
+    QCOMPARE(area.activeSubWindow(), photoWindow);
+    QVERIFY(prompt.messages.empty());
+}
+
+void TestApp::commandLineIsParsed_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QString>("file");
+    using Action = klvr::CommandLine::Action;
+    QTest::newRow("nothing") << QStringList{"klvr"} << int(Action::Run) << QString();
+    QTest::newRow("a path") << QStringList{"klvr", "a.jpg"} << int(Action::Run) << "a.jpg";
+    QTest::newRow("--help") << QStringList{"klvr", "--help"} << int(Action::Help) << QString();
+    QTest::newRow("-h after a path") << QStringList{"klvr", "a.jpg", "-h"} << int(Action::Help) << QString();
+    QTest::newRow("help beats a bad option") << QStringList{"klvr", "--bad", "--help"} << int(Action::Help) << QString();
+    QTest::newRow("--version") << QStringList{"klvr", "--version"} << int(Action::Version) << QString();
+    QTest::newRow("unknown option") << QStringList{"klvr", "--bogus"} << int(Action::Error) << QString();
+    QTest::newRow("unknown short option") << QStringList{"klvr", "-x", "a.jpg"} << int(Action::Error) << QString();
+    QTest::newRow("two paths") << QStringList{"klvr", "a.jpg", "b.jpg"} << int(Action::Error) << QString();
+    QTest::newRow("dash path after --") << QStringList{"klvr", "--", "-a.jpg"} << int(Action::Run) << "-a.jpg";
+    QTest::newRow("--help after -- is a path") << QStringList{"klvr", "--", "--help"} << int(Action::Run) << "--help";
+    QTest::newRow("a lone dash is a path") << QStringList{"klvr", "-"} << int(Action::Run) << "-";
+}
+
+void TestApp::commandLineIsParsed()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, action);
+    QFETCH(QString, file);
+    const klvr::CommandLine line = klvr::parseCommandLine(arguments);
+    QCOMPARE(int(line.action), action);
+    QCOMPARE(line.file, file);
+    QCOMPARE(line.error.isEmpty(), action != int(klvr::CommandLine::Action::Error));
+}
+
+void TestApp::helpVersionAndBadOptions_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    const QString usage = klvr::usageText();
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << usage << QString();
+    QTest::newRow("-h") << QStringList{"-h"} << 0 << usage << QString();
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << QString("KLVR 1.0\n") << QString();
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << QString()
+                                    << QString("Unknown option '--bogus'.\n") + usage;
+}
+
+void TestApp::helpVersionAndBadOptions()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QProcess klvr;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DISPLAY"); // help and version need no window system
+    environment.remove("WAYLAND_DISPLAY");
+    if (exitCode != 0)
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+    else
+        environment.remove("QT_QPA_PLATFORM");
+    klvr.setProcessEnvironment(environment);
+    klvr.start(QStringLiteral(KLVR_PROGRAM), arguments);
+    QVERIFY(klvr.waitForFinished(30000));
+    QCOMPARE(klvr.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(klvr.exitCode(), exitCode);
+    QCOMPARE(QString::fromLocal8Bit(klvr.readAllStandardOutput()), out);
+    // The toolkit may add notes of its own before ours.
+    const QString errors = QString::fromLocal8Bit(klvr.readAllStandardError());
+    QVERIFY2(err.isEmpty() ? errors.isEmpty() : errors.endsWith(err), qPrintable(errors));
+}
+
+void TestApp::pathAfterDoubleDashOpens()
+{
+    const QString dashed = m_dir.filePath("-dash.png");
+    QVERIFY(QFile::copy(photo(), dashed));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+    ScriptedPrompt prompt;
+    FakeDevices devices;
+    int shown = 0;
+    CKelvaraApp app(prompt, devices, {[&](klvr::UiPrompt&) { ++shown; return 1; }, {}});
+    const bool started = app.InitInstance({"klvr", "--", "-dash.png"});
+    QDir::setCurrent(before);
+    QVERIFY(started);
+    QCOMPARE(shown, 0);
+    QCOMPARE(app.documents()->activeDocument()->pathName(), dashed);
+}
+
+void TestApp::pictureBombOnTheCommandLineEndsStartUp()
+{
+    const QString bomb = m_dir.filePath("bomb.png");
+    QVERIFY(klvr::test::writeBytes(bomb, klvr::test::pngClaiming(20000, 20000)));
+    ScriptedPrompt prompt;
+    FakeDevices devices;
+    CKelvaraApp app(prompt, devices);
+    QVERIFY(!app.InitInstance({"klvr", bomb}));
+    QCOMPARE(int(prompt.messages.size()), 1);
+    QCOMPARE(prompt.messages[0].text,
+             QString("The picture '%1' is too large to open (20000 × 20000 pixels).").arg(bomb));
+}
+
+void TestApp::unwritableSettingsWarnOnce()
+{
+    // The settings folder is a plain file: nothing can be written under it.
+    const QString blocker = m_dir.filePath("not-a-folder");
+    QVERIFY(klvr::test::writeBytes(blocker, "file"));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, blocker);
+    ScriptedPrompt prompt;
+    FakeDevices devices;
+    std::optional<CKelvaraApp> app(std::in_place, prompt, devices);
+    QVERIFY(app->InitInstance({"klvr"}));
+    QVERIFY(prompt.messages.empty()); // reading alone is no failure
+    QVERIFY(app->OpenDocumentFile(photo()));
+    QVERIFY(app->OpenDocumentFile(m_dir.filePath("second.png")));
+    klvr::Settings().write("WMTopLeft", QStringLiteral("X"));
+    QCOMPARE(int(app->documents()->documentCount()), 2); // the documents opened all the same
+    const auto messages = prompt.messages;
+    app.reset();
+    // Later writes, with no program around to ask, go unreported.
+    klvr::Settings().write("WMTopLeft", QStringLiteral("Y"));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_config.path());
+    QCOMPARE(int(messages.size()), 1);
+    QCOMPARE(messages[0].text, QString("Unable to save the settings in '%1'!")
+                                   .arg(QDir::toNativeSeparators(blocker + "/Kelvara Software - KLVR.ini")));
+    QVERIFY(messages[0].icon == klvr::Prompt::Icon::Warning);
+    QCOMPARE(int(prompt.messages.size()), 1);
 }
 
 QTEST_MAIN(TestApp)

@@ -1,6 +1,6 @@
 // Texts in workspace files, by their bytes.
-#include "document/Archive.h"
-#include "document/ArchiveText.h"
+#include "common/Archive.h"
+#include "common/ArchiveText.h"
 
 #include <QBuffer>
 #include <QTest>

@@ -1,19 +1,20 @@
 // The tool state machine of the editing canvas, driven by real mouse and key events: which
 // operation each tool calls, when, with which picture coordinates; snapshots, the modified
 // flag, Escape, the read-only Before canvas, undo and reset around strokes.
-#include "CanvasTestSupport.h"
+#include "support/CanvasTestSupport.h"
 
-#include "app/CommandIds.h"
+#include "common/CommandIds.h"
 #include "canvas/TextToolDialog.h"
 
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTabBar>
 
 #include <chrono>
 #include <thread>
 
-using canvastest::Job;
-using canvastest::gradient;
+using klvr::test::Job;
+using klvr::test::gradient;
 namespace tool = klvr::tool;
 using Shape = klvr::draw::Shape;
 
@@ -144,10 +145,14 @@ private slots:
     void dragAtZoom200HalvesTheDistance();
     void dragCarriesContentTowardThePointer();
     void strokeIsHeldInsideTheVisiblePicture();
+    void releaseIsHeldInsideTheVisiblePicture_data();
+    void releaseIsHeldInsideTheVisiblePicture();
     void growHeldStillTicksAtThePointer();
+    void growWarpsFromThePreviousTicksPoint_data();
     void growWarpsFromThePreviousTicksPoint();
     void escapeAbortsGrow();
     void escapeAbortsALineDrag();
+    void protectStepsOnEveryEvent_data();
     void protectStepsOnEveryEvent();
     void brushPaintsAlongTheStroke();
     void shapesPreviewOnTheOverlayAndCommitOnRelease_data();
@@ -250,6 +255,32 @@ void TestCanvasTools::strokeIsHeldInsideTheVisiblePicture()
     QCOMPARE(rec.calls[0].b, QPoint(199, 149));
 }
 
+void TestCanvasTools::releaseIsHeldInsideTheVisiblePicture_data()
+{
+    QTest::addColumn<int>("toolId");
+    QTest::addColumn<QString>("op");
+    QTest::newRow("line") << tool::Line << "shape";
+    QTest::newRow("brush") << tool::Brush << "paint";
+    QTest::newRow("eraser") << tool::Eraser << "erase";
+    QTest::newRow("protect") << tool::Protect << "warp";
+}
+
+void TestCanvasTools::releaseIsHeldInsideTheVisiblePicture()
+{
+    QFETCH(int, toolId);
+    QFETCH(QString, op);
+    Recorded r(toolId);
+    auto& [job, rec, c] = r;
+    const QPoint a = Job::at(c, {50, 40});
+    press(c, a);
+    // The button comes up far right of and below the picture, with no move before it.
+    release(c, QPoint(c.width() - 5, a.y() + 500));
+    QVERIFY(!rec.calls.empty());
+    const Call& last = rec.calls.back();
+    QCOMPARE(last.op, op);
+    QCOMPARE(last.b, QPoint(199, 149));
+}
+
 void TestCanvasTools::growHeldStillTicksAtThePointer()
 {
     Recorded r(tool::Grow);
@@ -272,28 +303,35 @@ void TestCanvasTools::growHeldStillTicksAtThePointer()
     QCOMPARE(rec.count("warp"), steps);
 }
 
+void TestCanvasTools::growWarpsFromThePreviousTicksPoint_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("shrink") << tool::Shrink << int(DistortShrink);
+    QTest::newRow("reconstruct") << tool::Reconstruct << int(DistortReconstruct);
+}
+
 void TestCanvasTools::growWarpsFromThePreviousTicksPoint()
 {
+    QFETCH(int, id);
+    QFETCH(int, kind);
     Recorded r(tool::Drag);
     auto& [job, rec, c] = r;
-    for (const auto& [id, kind] : {std::pair{tool::Shrink, DistortShrink}, std::pair{tool::Reconstruct, DistortReconstruct}}) {
-        rec.calls.clear();
-        job.frame.selectTool(id);
-        const QPoint a = Job::at(c, {60, 70});
-        press(c, a);
-        QTRY_VERIFY(rec.count("warp") >= 1);
-        const std::size_t n = rec.calls.size();
-        move(c, a + QPoint(8, 3));
-        QTRY_VERIFY(rec.calls.size() >= n + 2);
-        release(c, a + QPoint(8, 3));
-        QCOMPARE(c.timedMode(), kind);
-        QCOMPARE(rec.calls[n].kind, int(kind));
-        QCOMPARE(rec.calls[n].a, QPoint(60, 70));
-        QCOMPARE(rec.calls[n].b, QPoint(68, 73));
-        QCOMPARE(rec.calls[n + 1].a, QPoint(68, 73));
-        QCOMPARE(rec.calls[n + 1].b, QPoint(68, 73));
-        QTest::qWait(60);
-    }
+    job.frame.selectTool(id);
+    const QPoint a = Job::at(c, {60, 70});
+    press(c, a);
+    QTRY_VERIFY(rec.count("warp") >= 1);
+    const std::size_t n = rec.calls.size();
+    move(c, a + QPoint(8, 3));
+    QTRY_VERIFY(rec.calls.size() >= n + 2);
+    release(c, a + QPoint(8, 3));
+    QCOMPARE(int(c.timedMode()), kind);
+    QCOMPARE(rec.calls[n].kind, kind);
+    QCOMPARE(rec.calls[n].a, QPoint(60, 70));
+    QCOMPARE(rec.calls[n].b, QPoint(68, 73));
+    QCOMPARE(rec.calls[n + 1].a, QPoint(68, 73));
+    QCOMPARE(rec.calls[n + 1].b, QPoint(68, 73));
+    QTest::qWait(60);
 }
 
 void TestCanvasTools::escapeAbortsGrow()
@@ -331,26 +369,33 @@ void TestCanvasTools::escapeAbortsALineDrag()
     QVERIFY(!job.storeHoldsCurrentState()); // no snapshot either
 }
 
+void TestCanvasTools::protectStepsOnEveryEvent_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("protect") << tool::Protect << int(DistortProtect);
+    QTest::newRow("delete protected area") << tool::Unprotect << int(DistortUnprotect);
+}
+
 void TestCanvasTools::protectStepsOnEveryEvent()
 {
+    QFETCH(int, id);
+    QFETCH(int, kind);
     Recorded r(tool::Drag);
     auto& [job, rec, c] = r;
-    for (const auto& [id, kind] : {std::pair{tool::Protect, DistortProtect}, std::pair{tool::Unprotect, DistortUnprotect}}) {
-        rec.calls.clear();
-        job.frame.selectTool(id);
-        const QPoint a = Job::at(c, {10, 10});
-        press(c, a);
-        move(c, a + QPoint(4, 0));
-        release(c, a + QPoint(6, 0));
-        QCOMPARE(rec.calls.size(), std::size_t(3));
-        QCOMPARE(rec.calls[0].a, QPoint(10, 10));
-        QCOMPARE(rec.calls[0].b, QPoint(10, 10));
-        QCOMPARE(rec.calls[1].b, QPoint(14, 10));
-        QCOMPARE(rec.calls[2].a, QPoint(14, 10));
-        QCOMPARE(rec.calls[2].b, QPoint(16, 10));
-        for (const Call& call : rec.calls)
-            QCOMPARE(call.kind, int(kind));
-    }
+    job.frame.selectTool(id);
+    const QPoint a = Job::at(c, {10, 10});
+    press(c, a);
+    move(c, a + QPoint(4, 0));
+    release(c, a + QPoint(6, 0));
+    QCOMPARE(rec.calls.size(), std::size_t(3));
+    QCOMPARE(rec.calls[0].a, QPoint(10, 10));
+    QCOMPARE(rec.calls[0].b, QPoint(10, 10));
+    QCOMPARE(rec.calls[1].b, QPoint(14, 10));
+    QCOMPARE(rec.calls[2].a, QPoint(14, 10));
+    QCOMPARE(rec.calls[2].b, QPoint(16, 10));
+    for (const Call& call : rec.calls)
+        QCOMPARE(call.kind, kind);
     // A click gives two steps at the same point.
     rec.calls.clear();
     press(c, Job::at(c, {5, 5}));
@@ -795,13 +840,18 @@ void TestCanvasTools::closingDuringATimedStrokeIsSafe()
         QTRY_VERIFY(steps.load() >= 1);
         if (guiBusy) // a tick is waiting for the GUI thread when the view goes
             std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        QSignalSpy updates(job.doc.get(), &CKelvaraDoc::viewsUpdateRequested);
+        const QObject* view = job.view.get();
         job.view.reset();
+        // The stroke was ended by the view itself, before it went: the cancel path told the
+        // other views, naming this one as the sender.
+        QCOMPARE(updates.count(), 1);
+        QCOMPARE(updates.at(0).at(0).value<QObject*>(), view);
         QCoreApplication::processEvents();
         QTest::qWait(80);
         const int done = steps.load();
         QTest::qWait(80);
         QCOMPARE(steps.load(), done);
-        QVERIFY(job.doc->edited());
     }
 }
 

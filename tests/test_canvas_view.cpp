@@ -1,18 +1,17 @@
 // The document view and the canvas layout: initial update, tabs, re-layout, coordinates,
 // zoom with a kept centre, thumb-only scroll synchronisation, panning, activation, and a
 // second view of the same document.
-#include "CanvasTestSupport.h"
+#include "support/CanvasTestSupport.h"
 
-#include "app/CommandIds.h"
-#include "resources/StringTable.h"
+#include "common/CommandIds.h"
 
 #include <QScrollBar>
 #include <QStyle>
 #include <QTabBar>
 #include <QWheelEvent>
 
-using canvastest::Job;
-using canvastest::gradient;
+using klvr::test::Job;
+using klvr::test::gradient;
 
 namespace {
 int hpos(const CPictDialog& canvas)
@@ -70,7 +69,7 @@ void TestCanvasView::initialUpdateMakesTabsAndCanvases()
     Job job(gradient(200, 150));
     const QTabBar* tabs = job.view->tabBar();
     QCOMPARE(tabs->count(), 3);
-    QCOMPARE(tabs->tabText(0), klvr::loadString(60008));
+    QCOMPARE(tabs->tabText(0), QStringLiteral("Before"));
     QCOMPARE(tabs->tabText(1), QStringLiteral("After"));
     QCOMPARE(tabs->tabText(2), QStringLiteral("Combined"));
     QCOMPARE(tabs->currentIndex(), 1);

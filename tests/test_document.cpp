@@ -1,9 +1,13 @@
-#include "app/FrameState.h"
+#include "common/FrameState.h"
+#include "support/BasicFrameState.h"
 #include "document/DibFrame.h"
 #include "document/KelvaraDoc.h"
-#include "resources/StringTable.h"
+#include "document/PictureLoader.h"
+#include "document/Resample.h"
+#include "common/StringIds.h"
+#include "common/StringTable.h"
 #include "support/Fixtures.h"
-#include "support/ScriptedPrompt.h"
+#include "support/ScriptedCorePrompt.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -14,7 +18,12 @@
 
 #include <cstring>
 
-using klvr::test::ScriptedPrompt;
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using ScriptedPrompt = klvr::test::ScriptedCorePrompt;
 
 namespace {
 
@@ -56,6 +65,15 @@ private slots:
     void loadUsesTheFramesMaximum();
     void zeroSidePictureIsRefused();
     void decoderAllocationLimitDoesNotApply();
+    void pictureBombIsRefusedBeforeDecoding_data();
+    void pictureBombIsRefusedBeforeDecoding();
+    void decodeLimitIs200Megapixels_data();
+    void decodeLimitIs200Megapixels();
+    void unreadableFileSaysSo_data();
+    void unreadableFileSaysSo();
+    void resamplingReadsEveryFormatAlike_data();
+    void resamplingReadsEveryFormatAlike();
+    void openingWritesNoOffsetsIntoTheStore();
     void exifOrientationAndProfile();
     void embeddedProfileIsConverted();
     void flatColourSurvivesScaling();
@@ -69,7 +87,7 @@ private slots:
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
     QTemporaryDir m_dir;
-    klvr::BasicFrameState m_frame;
+    klvr::test::BasicFrameState m_frame;
 };
 
 void TestDocument::initTestCase()
@@ -94,7 +112,7 @@ void TestDocument::openDispatch_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("opens");
     QTest::addColumn<QString>("message");
-    const QString unsupported = klvr::loadString(60022);
+    const QString unsupported = klvr::loadString(klvr::str::UnsupportedFormat);
     QTest::newRow("picture") << "photo.jpg" << true << QString();
     QTest::newRow("double extension is a picture") << "photo.klvr.jpg" << true << QString();
     QTest::newRow("non-ASCII path") << "Porträt ñ 写真.png" << true << QString();
@@ -104,9 +122,11 @@ void TestDocument::openDispatch_data()
     QTest::newRow("zero bytes") << "empty.png" << false << unsupported;
     QTest::newRow("truncated header") << "cut.jpg" << false << unsupported;
     QTest::newRow("folder named x.jpg is a folder")
-        << "folder.jpg" << false << QString("Error while loading files from '%1'").arg(path("folder.jpg"));
+        << "folder.jpg" << false << QString("Unable find BEFORE image in '%1'").arg(path("folder.jpg"));
     QTest::newRow("workspace in capitals")
-        << "Photo.KLVR" << false << QString("Error while loading files from '%1'").arg(path("Photo.KLVR"));
+        << "Photo.KLVR" << false
+        << QString("Unable to open the workspace '%1':\nnot a workspace file (it does not start with \".KLV\" and "
+                   "version 595)").arg(path("Photo.KLVR"));
 }
 
 void TestDocument::openDispatch()
@@ -150,7 +170,7 @@ void TestDocument::loadFitsAndPreparesTheJob()
 void TestDocument::loadUsesTheFramesMaximum()
 {
     QVERIFY(klvr::test::writePicture(klvr::test::filled(1000, 3000, Qt::gray), path("tall.png"), "png"));
-    klvr::BasicFrameState frame;
+    klvr::test::BasicFrameState frame;
     frame.m_nMaxImageSize = 900;
     ScriptedPrompt prompt;
     CKelvaraDoc doc(frame, prompt);
@@ -165,7 +185,7 @@ void TestDocument::zeroSidePictureIsRefused()
     CKelvaraDoc doc(m_frame, prompt);
     QVERIFY(!doc.OnOpenDocument(path("thin.png")));
     QVERIFY(!doc.isLoaded());
-    QCOMPARE(prompt.messages.at(0).text, klvr::loadString(60022));
+    QCOMPARE(prompt.messages.at(0).text, klvr::loadString(klvr::str::UnsupportedFormat));
 }
 
 void TestDocument::decoderAllocationLimitDoesNotApply()
@@ -176,6 +196,146 @@ void TestDocument::decoderAllocationLimitDoesNotApply()
     CKelvaraDoc doc(m_frame, prompt);
     QVERIFY(doc.LoadPictureFile(path("wide.png")));
     QCOMPARE(doc.edited()->size(), QSize(820, 683));
+    // The limit was lifted for that one decode only: every other decode keeps it.
+    QCOMPARE(QImageReader::allocationLimit(), 1);
+    QImageReader::setAllocationLimit(256);
+}
+
+void TestDocument::pictureBombIsRefusedBeforeDecoding_data()
+{
+    QTest::addColumn<QSize>("claimed");
+    QTest::newRow("20000 x 20000") << QSize(20000, 20000);
+    QTest::newRow("wide, just over 200 MP") << QSize(30000, 6667);
+    QTest::newRow("a million a side") << QSize(1000000, 1000000);
+}
+
+void TestDocument::pictureBombIsRefusedBeforeDecoding()
+{
+    QFETCH(QSize, claimed);
+    const QString bomb = path("bomb ' %d.png"); // a name with a quote and a "%d" of its own
+    QVERIFY(klvr::test::writeBytes(bomb, klvr::test::pngClaiming(claimed.width(), claimed.height())));
+    // The decoder's own limit would refuse too, but only our check names the size.
+    ScriptedPrompt prompt;
+    CKelvaraDoc doc(m_frame, prompt);
+    QVERIFY(!doc.OnOpenDocument(bomb));
+    QVERIFY(!doc.isLoaded());
+    QCOMPARE(int(prompt.messages.size()), 1);
+    QCOMPARE(prompt.messages[0].text, QString("The picture '%1' is too large to open (%2 × %3 pixels).")
+                                          .arg(bomb).arg(claimed.width()).arg(claimed.height()));
+    QVERIFY(prompt.messages[0].icon == klvr::Prompt::Icon::Warning);
+    QCOMPARE(QImageReader::allocationLimit(), 256);
+}
+
+void TestDocument::decodeLimitIs200Megapixels_data()
+{
+    QTest::addColumn<QSize>("decoded");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("exactly 200 MP") << QSize(20000, 10000) << false;
+    QTest::newRow("one row more") << QSize(20000, 10001) << true;
+    QTest::newRow("a 1/8 JPEG decode of 40000 x 40000") << QSize(5000, 5000) << false;
+    QTest::newRow("sides whose product overflows int") << QSize(65536, 65536) << true;
+    QTest::newRow("empty") << QSize(0, 0) << false;
+}
+
+void TestDocument::decodeLimitIs200Megapixels()
+{
+    QFETCH(QSize, decoded);
+    QFETCH(bool, refused);
+    QCOMPARE(klvr::decodeTooLarge(decoded), refused);
+}
+
+void TestDocument::unreadableFileSaysSo_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("no permission") << "permission";
+    QTest::newRow("socket") << "socket";
+}
+
+void TestDocument::unreadableFileSaysSo()
+{
+    QFETCH(QString, kind);
+    QString file;
+    int socketFd = -1;
+    if (kind == "permission") {
+        if (geteuid() == 0)
+            QSKIP("permissions do not stop the superuser from reading");
+        file = path("locked.jpg");
+        QVERIFY(QFile::copy(path("photo.jpg"), file));
+        QVERIFY(QFile::setPermissions(file, QFileDevice::WriteOwner));
+    } else {
+        // A socket exists in the file system but opens for nobody, not even the superuser.
+        file = path("socket.jpg");
+        socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(socketFd >= 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray native = QFile::encodeName(file);
+        QVERIFY(native.size() < int(sizeof address.sun_path));
+        std::memcpy(address.sun_path, native.constData(), std::size_t(native.size()));
+        QVERIFY(::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
+    }
+    ScriptedPrompt prompt;
+    CKelvaraDoc doc(m_frame, prompt);
+    const bool opened = doc.OnOpenDocument(file);
+    if (socketFd >= 0)
+        ::close(socketFd);
+    QFile::remove(file);
+    QVERIFY(!opened);
+    QCOMPARE(int(prompt.messages.size()), 1);
+    QCOMPARE(prompt.messages[0].text, QString("Unable to read the file '%1'!").arg(file));
+}
+
+void TestDocument::resamplingReadsEveryFormatAlike_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::newRow("opaque 32-bit") << int(QImage::Format_RGB32);
+    QTest::newRow("24-bit") << int(QImage::Format_RGB888);
+    QTest::newRow("grey") << int(QImage::Format_Grayscale8);
+    QTest::newRow("palette") << int(QImage::Format_Indexed8);
+    QTest::newRow("alpha") << int(QImage::Format_ARGB32);
+}
+
+void TestDocument::resamplingReadsEveryFormatAlike()
+{
+    QFETCH(int, format);
+    QImage picture(97, 61, QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgba(x * 2, y * 4, (x * y) & 255, 128 + (x & 127)));
+    const QImage source = picture.convertToFormat(QImage::Format(format));
+    const QImage expected =
+        klvr::resampleBicubic(source.convertToFormat(QImage::Format_ARGB32_Premultiplied), 40, 25);
+    const QImage got = klvr::resampleBicubic(source, 40, 25);
+    QCOMPARE(got.format(), QImage::Format_RGB32);
+    QCOMPARE(got, expected);
+}
+
+void TestDocument::openingWritesNoOffsetsIntoTheStore()
+{
+    ScriptedPrompt prompt;
+    CKelvaraDoc doc(m_frame, prompt);
+    QVERIFY(doc.LoadPictureFile(path("photo.jpg")));
+    // The store's memory file is found by its name; pages never written hold no data. (Read
+    // before the check, they would be filled in.)
+    int fd = -1;
+    const QDir fds("/proc/self/fd");
+    for (const QString& entry : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        if (QFile::symLinkTarget(fds.filePath(entry)).contains(doc.undoStoreName())) {
+            fd = ::open(QFile::encodeName(fds.filePath(entry)).constData(), O_RDONLY);
+            break;
+        }
+    }
+    QVERIFY(fd >= 0);
+    const long page = sysconf(_SC_PAGESIZE);
+    const off_t pixels = off_t(3) * doc.edited()->width() * doc.edited()->height();
+    const off_t firstMeshPage = (pixels + page - 1) / page * page;
+    errno = 0;
+    const off_t data = ::lseek(fd, firstMeshPage, SEEK_DATA);
+    const int error = errno;
+    ::close(fd);
+    QCOMPARE(data, off_t(-1));
+    QCOMPARE(error, ENXIO);
+    QCOMPARE(storeBytes(doc), packedState(doc)); // and the store holds the loaded state
 }
 
 void TestDocument::exifOrientationAndProfile()
@@ -249,7 +409,7 @@ void TestDocument::newDocumentFromGrabbedFrame()
     const QByteArray dib = klvr::dibFromImage(frame);
     QCOMPARE(dib.size(), 40 + 3 * 2464);
 
-    klvr::BasicFrameState state;
+    klvr::test::BasicFrameState state;
     ScriptedPrompt prompt;
     CKelvaraDoc doc(state, prompt);
     QVERIFY(doc.OnNewDocument(dib, QStringLiteral("CapturedPicture1")));
@@ -259,7 +419,7 @@ void TestDocument::newDocumentFromGrabbedFrame()
     QCOMPARE(state.brushSizeMax(), 820);
     QCOMPARE(state.brushSize(), 369);
 
-    klvr::BasicFrameState unscaled;
+    klvr::test::BasicFrameState unscaled;
     unscaled.m_nMaxImageSize = 4000;
     CKelvaraDoc exact(unscaled, prompt);
     QVERIFY(exact.OnNewDocument(dib, QStringLiteral("CapturedPicture2")));
@@ -295,7 +455,7 @@ void TestDocument::undoRedoSwapsPixelsAndMesh()
 {
     // Width 821: rows of the picture are padded, the store's are not.
     QVERIFY(klvr::test::writePicture(klvr::test::filled(821, 7, Qt::green), path("odd.png"), "png"));
-    klvr::BasicFrameState frame;
+    klvr::test::BasicFrameState frame;
     frame.m_nMaxImageSize = 4000;
     ScriptedPrompt prompt;
     CKelvaraDoc doc(frame, prompt);
@@ -320,7 +480,7 @@ void TestDocument::undoRedoSwapsPixelsAndMesh()
 
 void TestDocument::snapshotRebasesWhenFlagSet()
 {
-    klvr::BasicFrameState frame;
+    klvr::test::BasicFrameState frame;
     frame.selectTool(40006); // Brush
     frame.selectTool(40000); // then Drag: the next snapshot re-bases
     QVERIFY(frame.rebase());

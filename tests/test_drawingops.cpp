@@ -1,4 +1,4 @@
-#include "canvas/DrawingOps.h"
+#include "document/DrawingOps.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>

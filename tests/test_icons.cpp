@@ -1,4 +1,5 @@
 // Every toolbar command has its picture in the resources, and the canvas cursors load.
+#include "canvas/ToolCursors.h"
 #include "resources/Icons.h"
 
 #include <QGuiApplication>
@@ -50,15 +51,17 @@ private slots:
 
     void canvasCursors()
     {
-        using klvr::CanvasCursor;
-        for (const CanvasCursor which : {CanvasCursor::Drag, CanvasCursor::Pick, CanvasCursor::HandOpen,
-                                         CanvasCursor::HandClosed}) {
-            const QCursor cursor = klvr::canvasCursor(which);
+        using klvr::ToolCursor;
+        for (const ToolCursor which : {ToolCursor::Pick, ToolCursor::HandOpen, ToolCursor::HandClosed}) {
+            const QCursor cursor = klvr::toolCursor(which);
             QCOMPARE(cursor.shape(), Qt::BitmapCursor);
             QVERIFY(opaquePixels(cursor.pixmap()) > 0);
         }
+        // The hands hold the pointer at their middle; the closed one a pixel lower.
+        QCOMPARE(klvr::toolCursor(ToolCursor::HandOpen).hotSpot(), QPoint(16, 16));
+        QCOMPARE(klvr::toolCursor(ToolCursor::HandClosed).hotSpot(), QPoint(16, 17));
         // The eyedropper points with its tip, at the lower left.
-        const QCursor pick = klvr::canvasCursor(CanvasCursor::Pick);
+        const QCursor pick = klvr::toolCursor(ToolCursor::Pick);
         QVERIFY(pick.hotSpot().x() < 8 && pick.hotSpot().y() > 24);
         const QImage tip = pick.pixmap().toImage();
         QVERIFY(qAlpha(tip.pixel(pick.hotSpot())) > 0);

@@ -1,18 +1,24 @@
 // The main frame's bars and shared editing state, on the real widgets.
-#include "mainframe_rig.h"
+#include "support/MainFrameRig.h"
 
-#include "app/CommandIds.h"
-#include "resources/StringTable.h"
+#include "common/CommandIds.h"
+#include "common/StringIds.h"
+#include "common/StringTable.h"
 
 #include <QDockWidget>
+#include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QSlider>
+#include <QScreen>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 
 using klvr::FrameStateBlock;
+using klvr::test::FrameRig;
 namespace tool = klvr::tool;
 
 class TestMainFrame : public QObject {
@@ -27,7 +33,67 @@ private:
         return qobject_cast<QToolButton*>(toolBar(frame, which)->widgetForAction(action));
     }
 
+    QTemporaryDir m_config;
+
 private slots:
+    // The settings location is fixed once per process: a folder of the test's own.
+    void initTestCase()
+    {
+        QVERIFY(m_config.isValid());
+        qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+    }
+
+    void settingsAreReadIntoTheFrame_data()
+    {
+        QTest::addColumn<QByteArray>("ini"); // empty: no settings file at all
+        QTest::addColumn<QStringList>("watermarks");
+        QTest::addColumn<int>("maxImageSize");
+        QTest::newRow("nothing stored") << QByteArray() << QStringList({"BEFORE", "AFTER", ""}) << 820;
+        QTest::newRow("stored values")
+            << QByteArray("[Settings]\nWMTopLeft=VORHER\nWMTopRight=NACHHER\nWMBottomCenter=Klinik Mitte\n"
+                          "MaxImageSize=1500\n")
+            << QStringList({"VORHER", "NACHHER", "Klinik Mitte"}) << 1500;
+        QTest::newRow("size out of range, other section")
+            << QByteArray("[Other]\nWMTopLeft=X\n[Settings]\nMaxImageSize=50000\n")
+            << QStringList({"BEFORE", "AFTER", ""}) << 4000;
+    }
+
+    void settingsAreReadIntoTheFrame()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QStringList, watermarks);
+        QFETCH(int, maxImageSize);
+        const QString file = m_config.filePath(QStringLiteral("Kelvara Software - KLVR.ini"));
+        QFile::remove(file);
+        if (!ini.isEmpty()) {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            QCOMPARE(out.write(ini), qint64(ini.size()));
+        }
+        FrameRig rig;
+        QCOMPARE(QStringList({rig.frame.wmTopLeft(), rig.frame.wmTopRight(), rig.frame.wmBottomCenter()}),
+                 watermarks);
+        QCOMPARE(rig.frame.maxImageSize(), maxImageSize);
+        QFile::remove(file);
+    }
+
+    void previewBarOpensInsideTheAvailableScreen()
+    {
+        FrameRig rig;
+        rig.frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&rig.frame));
+        QWidget* preview = rig.frame.bar(FrameStateBlock::PreviewBar);
+        QVERIFY(rig.router.execute(klvr::cmd::TogglePreviewBar));
+        QVERIFY(QTest::qWaitForWindowExposed(preview));
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect placed = preview->frameGeometry();
+        QVERIFY2(available.contains(placed), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(placed.x()).arg(placed.y())
+                                                            .arg(placed.width()).arg(placed.height())));
+        // Near the top right corner: as far right as it fits, 70 pixels down.
+        QVERIFY(placed.right() >= available.right() - 170);
+        QCOMPARE(placed.top(), available.top() + 70);
+    }
+
     void barsHoldTheRoutersActionsInOrder()
     {
         FrameRig rig;
@@ -53,9 +119,9 @@ private slots:
         }
         // Floating captions come from the numbered strings.
         const std::pair<CMainFrame::Bar, int> captions[] = {
-            {FrameStateBlock::FileBar, 60001}, {FrameStateBlock::ZoomBar, 60002}, {FrameStateBlock::ColorBar, 60003},
-            {FrameStateBlock::PreviewBar, 60004}, {FrameStateBlock::ToolsBar, 60005}, {FrameStateBlock::SizeBar, 60006},
-            {FrameStateBlock::CustomSizeBar, 60007}, {FrameStateBlock::CaptureBar, 60019}};
+            {FrameStateBlock::FileBar, klvr::str::FileBar}, {FrameStateBlock::ZoomBar, klvr::str::ZoomBar}, {FrameStateBlock::ColorBar, klvr::str::ColorBar},
+            {FrameStateBlock::PreviewBar, klvr::str::PreviewBar}, {FrameStateBlock::ToolsBar, klvr::str::ToolsBar}, {FrameStateBlock::SizeBar, klvr::str::SizeBar},
+            {FrameStateBlock::CustomSizeBar, klvr::str::CustomSizeBar}, {FrameStateBlock::CaptureBar, klvr::str::CaptureBar}};
         for (const auto& [which, id] : captions)
             QCOMPARE(rig.frame.bar(which)->windowTitle(), klvr::loadString(id));
     }
@@ -63,31 +129,39 @@ private slots:
     void barsAreDockedAsAtStart()
     {
         FrameRig rig;
+        rig.frame.resize(1280, 720); // room for the whole top row, as on a desktop
         rig.frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&rig.frame));
         CMainFrame& f = rig.frame;
         QCOMPARE(f.toolBarArea(toolBar(f, FrameStateBlock::ToolsBar)), Qt::LeftToolBarArea);
-        // File, Color, Size, Zoom, Capture on one row at the top, in that order.
+        // File, Color, Size, Custom size, Zoom, Capture on one row at the top, in that order.
         int x = -1;
         for (auto which : {FrameStateBlock::FileBar, FrameStateBlock::ColorBar, FrameStateBlock::SizeBar,
-                           FrameStateBlock::ZoomBar, FrameStateBlock::CaptureBar}) {
+                           FrameStateBlock::CustomSizeBar, FrameStateBlock::ZoomBar, FrameStateBlock::CaptureBar}) {
             QToolBar* bar = toolBar(f, which);
+            QVERIFY(bar);
             QCOMPARE(f.toolBarArea(bar), Qt::TopToolBarArea);
             QCOMPARE(bar->y(), toolBar(f, FrameStateBlock::FileBar)->y());
+            QVERIFY(bar->isVisible());
             QVERIFY(bar->x() > x);
             x = bar->x();
         }
-        auto* customSize = qobject_cast<QDockWidget*>(f.bar(FrameStateBlock::CustomSizeBar));
-        QCOMPARE(f.dockWidgetArea(customSize), Qt::TopDockWidgetArea);
-        QVERIFY(customSize->isVisible());
+        // The Custom size bar holds the slider and its label, side by side in one compact row.
+        QToolBar* customSize = toolBar(f, FrameStateBlock::CustomSizeBar);
+        QCOMPARE(f.brushSizeSlider()->parentWidget(), customSize);
+        QCOMPARE(f.brushSizeLabel()->parentWidget(), customSize);
+        QVERIFY(f.brushSizeLabel()->x() > f.brushSizeSlider()->x());
+        QVERIFY(customSize->height() < 3 * f.brushSizeSlider()->sizeHint().height());
+        QVERIFY(customSize->isMovable() && customSize->isFloatable());
+        QCOMPARE(customSize->allowedAreas(), Qt::AllToolBarAreas);
         auto* preview = qobject_cast<QDockWidget*>(f.bar(FrameStateBlock::PreviewBar));
         QVERIFY(preview->isFloating());
         QVERIFY(preview->isHidden());
         QVERIFY(f.statusBar()->isVisible());
         // The status bar: the idle message and the three lock panes.
-        QCOMPARE(f.statusBar()->currentMessage(), klvr::loadString(57345));
-        for (const char* pane : {"59137", "59138", "59139"})
-            QVERIFY(f.statusBar()->findChild<QLabel*>(QString::fromLatin1(pane)));
+        QCOMPARE(f.statusBar()->currentMessage(), klvr::loadString(klvr::str::Ready));
+        for (const int pane : {klvr::str::IndicatorCaps, klvr::str::IndicatorNum, klvr::str::IndicatorScroll})
+            QVERIFY(f.statusBar()->findChild<QLabel*>(QString::number(pane)));
     }
 
     void toolSelectionSetsTheRebaseFlag_data()

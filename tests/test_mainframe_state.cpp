@@ -1,10 +1,11 @@
 // The frame state block at the end of workspace files, by its bytes, and the layout it
 // carries back onto the real widgets.
-#include "mainframe_rig.h"
+#include "support/MainFrameRig.h"
 
-#include "app/CommandIds.h"
-#include "app/FrameStateBlock.h"
-#include "document/Archive.h"
+#include "common/CommandIds.h"
+#include "common/FrameStateBlock.h"
+#include "common/Archive.h"
+#include "support/BasicFrameState.h"
 
 #include <QBuffer>
 #include <QDockWidget>
@@ -17,6 +18,7 @@
 
 using klvr::FrameStateBlock;
 using klvr::WindowPlacement;
+using klvr::test::FrameRig;
 
 namespace {
 
@@ -180,7 +182,7 @@ private slots:
         a.addToolBarBreak(Qt::BottomToolBarArea);
         a.addToolBar(Qt::BottomToolBarArea, color);
         a.insertToolBarBreak(zoom);
-        a.addDockWidget(Qt::LeftDockWidgetArea, qobject_cast<QDockWidget*>(a.bar(FrameStateBlock::CustomSizeBar)));
+        a.addToolBar(Qt::LeftToolBarArea, qobject_cast<QToolBar*>(a.bar(FrameStateBlock::CustomSizeBar)));
         QVERIFY(first.router.execute(klvr::tool::Eraser));
         a.setColor(0xFF123456);
         a.UpdateColorSwatch();
@@ -210,8 +212,7 @@ private slots:
         QVERIFY(b.bar(FrameStateBlock::PreviewBar)->isVisible());
         QVERIFY(b.bar(FrameStateBlock::FileBar)->isHidden());
         QVERIFY(b.statusBar()->isHidden());
-        QCOMPARE(b.dockWidgetArea(qobject_cast<QDockWidget*>(b.bar(FrameStateBlock::CustomSizeBar))),
-                 Qt::LeftDockWidgetArea);
+        QCOMPARE(b.toolBarArea(barOf(FrameStateBlock::CustomSizeBar)), Qt::LeftToolBarArea);
         QCOMPARE(b.wmTopRight(), QString(300, QChar(0x263A)));
         QCOMPARE(b.tool(), klvr::tool::Eraser);
         QCOMPARE(b.brushSize(), 77);
@@ -261,7 +262,7 @@ private slots:
 
     void basicStateWritesTheSameBlock()
     {
-        klvr::BasicFrameState basic;
+        klvr::test::BasicFrameState basic;
         basic.SetBrushSizeMax(820);
         basic.applyBrushPreset(klvr::brush::Normal);
         const QByteArray bytes = storeFrame(basic);
@@ -269,7 +270,7 @@ private slots:
         QCOMPARE(int32At(bytes, 42), 820);
         QCOMPARE(int32At(bytes, 46), 369);
 
-        klvr::BasicFrameState other;
+        klvr::test::BasicFrameState other;
         QVERIFY(loadFrame(other, bytes));
         QCOMPARE(other.brushSize(), 369);
         QCOMPARE(storeFrame(other), bytes);

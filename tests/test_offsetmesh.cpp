@@ -1,5 +1,5 @@
 #include "canvas/OffsetMesh.h"
-#include "document/Archive.h"
+#include "common/Archive.h"
 
 #include <QBuffer>
 #include <QTest>

@@ -1,13 +1,13 @@
 // The picture control: the zoom ladder, the back buffer of the visible part only, the
 // inverted caption, and the overlay that a read-only canvas never shows.
-#include "CanvasTestSupport.h"
+#include "support/CanvasTestSupport.h"
 
-#include "app/CommandIds.h"
+#include "common/CommandIds.h"
 
 #include <QPainter>
 #include <QTabBar>
 
-using canvastest::Job;
+using klvr::test::Job;
 
 namespace {
 
@@ -48,6 +48,8 @@ class TestPictureControl : public QObject {
 private slots:
     void zoomStepsFollowTheLadder();
     void backBufferHoldsOnlyTheVisiblePart();
+    void scaledBackBufferIsSampledBilinearly_data();
+    void scaledBackBufferIsSampledBilinearly();
     void captionIsTheNegativeOfThePicture_data();
     void captionIsTheNegativeOfThePicture();
     void readOnlyCanvasNeverShowsAnOverlay();
@@ -91,6 +93,53 @@ void TestPictureControl::backBufferHoldsOnlyTheVisiblePart()
     // Starts at picture pixel (200, 80): block (100, 40).
     QCOMPARE(back.pixel(0, 0), picture.pixel(200, 80));
     QCOMPARE(back.pixel(10, 5), picture.pixel(220, 90));
+}
+
+void TestPictureControl::scaledBackBufferIsSampledBilinearly_data()
+{
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<bool>("blended");
+    QTest::newRow("25") << 25 << true;
+    QTest::newRow("50") << 50 << true;
+    QTest::newRow("75") << 75 << true;
+    QTest::newRow("100: a plain copy") << 100 << false;
+    QTest::newRow("125") << 125 << true;
+    QTest::newRow("150") << 150 << true;
+    QTest::newRow("200") << 200 << true;
+}
+
+void TestPictureControl::scaledBackBufferIsSampledBilinearly()
+{
+    QFETCH(int, zoom);
+    QFETCH(bool, blended);
+    // A one-pixel black and white checker: nearest sampling shows only black and white,
+    // bilinear sampling greys in between.
+    QImage checker(120, 90, QImage::Format_RGB32);
+    for (int y = 0; y < checker.height(); ++y)
+        for (int x = 0; x < checker.width(); ++x)
+            checker.setPixel(x, y, (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    Job job(checker);
+    CPictDialog& c = job.after();
+    QCOMPARE(c.picture().zoom(), 100);
+    while (c.picture().zoom() != zoom) {
+        const int before = c.picture().zoom();
+        QVERIFY(job.view->onCommand(before < zoom ? klvr::cmd::ZoomIn : klvr::cmd::ZoomOut));
+        QVERIFY(c.picture().zoom() != before);
+    }
+    c.picture().Redraw();
+    const QImage& back = c.picture().backBuffer();
+    QCOMPARE(back.size(), c.VisiblePictureRect().size());
+    QCOMPARE(back.width(), std::min(c.clientRect().width(), 120 * zoom / 100));
+    int greys = 0;
+    for (int y = 0; y < back.height(); ++y)
+        for (int x = 0; x < back.width(); ++x) {
+            const int v = qRed(back.pixel(x, y));
+            greys += v > 40 && v < 215;
+        }
+    if (blended)
+        QVERIFY2(greys > back.width() * back.height() / 4, qPrintable(QString::number(greys)));
+    else
+        QCOMPARE(greys, 0);
 }
 
 void TestPictureControl::captionIsTheNegativeOfThePicture_data()

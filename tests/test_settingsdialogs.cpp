@@ -1,13 +1,15 @@
 // The Watermarks and Max image size commands on their real dialogs: values and the settings
 // store change only on OK.
-#include "app/CommandIds.h"
-#include "app/FrameState.h"
+#include "common/CommandIds.h"
+#include "common/FrameState.h"
+#include "support/BasicFrameState.h"
 #include "app/ImageSizeDialog.h"
-#include "app/Settings.h"
+#include "common/Settings.h"
 #include "app/SettingsCommands.h"
 #include "support/ScriptedPrompt.h"
 #include "app/WatermarkDialog.h"
-#include "resources/StringTable.h"
+#include "common/StringIds.h"
+#include "common/StringTable.h"
 
 #include <QDialogButtonBox>
 #include <QFile>
@@ -66,7 +68,7 @@ void closingWithoutOk()
 
 QString pixels(int value)
 {
-    return klvr::formatString(klvr::loadString(102), value);
+    return klvr::formatString(klvr::loadString(klvr::str::Pixels), value);
 }
 
 } // namespace
@@ -75,7 +77,7 @@ class TestSettingsDialogs : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_config;
-    klvr::BasicFrameState m_frame;
+    klvr::test::BasicFrameState m_frame;
     klvr::test::ScriptedPrompt m_prompt;
     int m_redraws = 0;
     std::unique_ptr<klvr::SettingsCommands> m_commands;
@@ -93,7 +95,7 @@ private slots:
         QSettings store(klvr::Settings().fileName(), QSettings::IniFormat);
         store.clear();
         store.sync();
-        m_frame = klvr::BasicFrameState();
+        m_frame = klvr::test::BasicFrameState();
         m_prompt.onShown = nullptr;
         m_prompt.dialogsRun = 0;
         m_redraws = 0;

@@ -1,5 +1,5 @@
 // What each warp kind does to a picture, measured on synthetic scenes.
-#include "test_warp_support.h"
+#include "support/test_warp_support.h"
 
 #include "warp/VertexCodec.h"
 

@@ -1,6 +1,6 @@
 // What a warp step must never do: touch anything outside its box, disagree with its
 // field, fold the map, commit the scratch area or share state between documents.
-#include "test_warp_support.h"
+#include "support/test_warp_support.h"
 
 #include "warp/Dispatch.h"
 

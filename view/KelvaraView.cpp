@@ -1,14 +1,16 @@
 #include "view/KelvaraView.h"
 
-#include "app/CommandIds.h"
-#include "app/FrameState.h"
+#include "common/CommandIds.h"
+#include "common/FrameState.h"
 #include "app/UiPrompt.h"
 #include "canvas/PictDialog.h"
 #include "document/KelvaraDoc.h"
-#include "resources/StringTable.h"
+#include "common/StringIds.h"
+#include "common/StringTable.h"
 
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QPrinter>
 #include <QResizeEvent>
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
@@ -19,8 +21,9 @@ namespace {
 constexpr int kCanvasTop = 23;
 } // namespace
 
-CKelvaraView::CKelvaraView(CKelvaraDoc& doc, klvr::FrameState& frame, klvr::UiPrompt& prompt, QWidget* parent)
-    : QWidget(parent), m_doc(doc), m_frame(frame), m_prompt(prompt)
+CKelvaraView::CKelvaraView(CKelvaraDoc& doc, klvr::FrameState& frame, klvr::UiPrompt& prompt, QPrinter* printer,
+                           QWidget* parent)
+    : QWidget(parent), m_doc(doc), m_frame(frame), m_prompt(prompt), m_printer(printer)
 {
     setCursor(Qt::ArrowCursor);
     m_tab = new QTabBar(this);
@@ -29,9 +32,24 @@ CKelvaraView::CKelvaraView(CKelvaraDoc& doc, klvr::FrameState& frame, klvr::UiPr
     m_tab->hide();
     connect(m_tab, &QTabBar::currentChanged, this, &CKelvaraView::OnTabChanged);
     connect(&m_doc, &CKelvaraDoc::viewsUpdateRequested, this, &CKelvaraView::OnDocumentChanged);
+    const auto hasCanvases = [this] { return canvasesExist(); };
+    m_commands = {
+        {klvr::cmd::ZoomIn, [this](int) { OnZoom(ZoomStep::In); }, hasCanvases},
+        {klvr::cmd::ZoomOut, [this](int) { OnZoom(ZoomStep::Out); }, hasCanvases},
+        {klvr::cmd::Print, [this](int) { OnFilePrint(); }, [this] { return m_doc.isLoaded(); }},
+        {klvr::cmd::PrintPreview, [this](int) { OnFilePrintPreview(); }, [this] { return m_doc.isLoaded(); }},
+    };
 }
 
-CKelvaraView::~CKelvaraView() = default;
+CKelvaraView::~CKelvaraView()
+{
+    // A stroke ends here, while the view is whole: ending it later, from QWidget's teardown
+    // of the canvases, would call back into a view already destroyed.
+    for (CPictDialog* canvas : {m_pAfter, m_pBefore}) {
+        if (canvas && canvas->isStroking())
+            canvas->OnCancel();
+    }
+}
 
 // ---- initial update ----------------------------------------------------------------------
 
@@ -55,9 +73,9 @@ void CKelvaraView::OnInitialUpdate()
 
     {
         const QSignalBlocker block(m_tab);
-        m_tab->addTab(klvr::loadString(60008));
-        m_tab->addTab(klvr::loadString(60009));
-        m_tab->addTab(klvr::loadString(60010));
+        m_tab->addTab(klvr::loadString(klvr::str::BeforeTab));
+        m_tab->addTab(klvr::loadString(klvr::str::AfterTab));
+        m_tab->addTab(klvr::loadString(klvr::str::CombinedTab));
     }
     m_tab->setGeometry(0, 0, width(), std::min(m_tab->sizeHint().height(), kCanvasTop));
     m_tab->show();
@@ -172,25 +190,12 @@ void CKelvaraView::stepZoomTo(CPictDialog& canvas, int zoom)
 
 bool CKelvaraView::onCommand(int id)
 {
-    switch (id) {
-    case klvr::cmd::ZoomIn:
-        OnZoom(ZoomStep::In);
-        return true;
-    case klvr::cmd::ZoomOut:
-        OnZoom(ZoomStep::Out);
-        return true;
-    default:
-        return false;
-    }
+    return m_commands.run(id);
 }
 
 bool CKelvaraView::onUpdateCommand(int id, klvr::CommandState& state)
 {
-    if (id == klvr::cmd::ZoomIn || id == klvr::cmd::ZoomOut) {
-        state.enabled = canvasesExist();
-        return true;
-    }
-    return false;
+    return m_commands.update(id, state);
 }
 
 void CKelvaraView::zoomByWheel(bool in)

@@ -4,13 +4,17 @@
 // steps the zoom while keeping the visible centre in place.
 #pragma once
 
-#include "app/CommandTarget.h"
+#include "common/CommandTable.h"
 #include "canvas/CanvasHost.h"
 
 #include <QWidget>
 
+#include <memory>
+
 class CKelvaraDoc;
 class CPictDialog;
+class QPainter;
+class QPrinter;
 class QTabBar;
 
 namespace klvr {
@@ -24,7 +28,10 @@ public:
     enum DisplayMode { ModeBefore = 0, ModeAfter = 1, ModeCombined = 2 };
     enum class ZoomStep { In, Out, None };
 
-    CKelvaraView(CKelvaraDoc& doc, klvr::FrameState& frame, klvr::UiPrompt& prompt, QWidget* parent = nullptr);
+    // `printer` is the application's, kept for the whole run; a view made without one keeps
+    // its own.
+    CKelvaraView(CKelvaraDoc& doc, klvr::FrameState& frame, klvr::UiPrompt& prompt, QPrinter* printer = nullptr,
+                 QWidget* parent = nullptr);
     ~CKelvaraView() override;
 
     CKelvaraDoc& document() const override { return m_doc; }
@@ -56,6 +63,15 @@ public:
     void PanBoth(QPoint previous, QPoint current) override;
     void UpdateAllViews() override;
     void zoomByWheel(bool in) override;
+
+    // Print: the print dialog (page 1 only), then the page on the chosen printer.
+    void OnFilePrint();
+    // Print Preview: the preview window over the same printer.
+    void OnFilePrintPreview();
+    // Draws the one page: the original and the edited picture under the frame's top-left and
+    // top-right texts, in device pixels when previewing and in 1/300 inch on paper.
+    void OnPrint(QPainter& painter, bool preview);
+    QPrinter& printer();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -90,4 +106,7 @@ private:
     int m_nCombinedScrollX = 0;
     int m_nCombinedScrollY = 0;
     int m_nCombinedZoom = 100;
+    klvr::CommandTable m_commands;
+    QPrinter* m_printer = nullptr;
+    std::unique_ptr<QPrinter> m_ownPrinter;
 };

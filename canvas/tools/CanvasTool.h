@@ -42,11 +42,11 @@ public:
     virtual const QPen& outlinePen() const = 0;
 
     // The document's undo snapshot, taken before an edit.
-    virtual void takeUndoSnapshot() = 0;
+    virtual void TakeUndoSnapshot() = 0;
     virtual void setModified() = 0;
-    virtual void updateAllViews() = 0;
-    virtual void updatePreview() = 0;
-    virtual void updateColorSwatch() = 0;
+    virtual void UpdateAllViews() = 0;
+    virtual void UpdatePreview() = 0;
+    virtual void UpdateColorSwatch() = 0;
 
     virtual void renderBackBuffer() = 0;
     virtual void redraw() = 0;
@@ -60,7 +60,7 @@ public:
     virtual void startTimedStroke(DistortType kind) = 0;
     virtual void stopTimedStroke() = 0;
 
-    virtual void panBoth(QPoint previous, QPoint current) = 0;
+    virtual void PanBoth(QPoint previous, QPoint current) = 0;
     virtual void setToolCursor(ToolCursor cursor) = 0;
     // The seam through which dialogs run, and the window they belong to.
     virtual UiPrompt& prompt() const = 0;

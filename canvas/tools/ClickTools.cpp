@@ -13,13 +13,13 @@ CanvasTool::Press PickTool::press(QPoint p)
     const QPoint at = canvas().ToPicture(p);
     if (const QImage* shown = canvas().shownPicture(); shown && shown->rect().contains(at))
         canvas().setColor(shown->pixel(at));
-    canvas().updateColorSwatch();
+    canvas().UpdateColorSwatch();
     return Press::Done;
 }
 
 CanvasTool::Press TextTool::press(QPoint p)
 {
-    canvas().takeUndoSnapshot();
+    canvas().TakeUndoSnapshot();
     CTextToolDialog dialog(canvas().prompt(), canvas().dialogParent());
     if (canvas().prompt().exec(dialog) == QDialog::Accepted) {
         if (QImage* shown = canvas().shownPicture())
@@ -27,7 +27,7 @@ CanvasTool::Press TextTool::press(QPoint p)
     }
     // A cancelled dialog still leaves the snapshot and the modified mark.
     canvas().redraw();
-    canvas().updatePreview();
+    canvas().UpdatePreview();
     canvas().setModified();
     return Press::Done;
 }
@@ -40,8 +40,8 @@ CanvasTool::Press HandTool::press(QPoint)
 
 void HandTool::move(QPoint last, QPoint p)
 {
-    canvas().panBoth(last, p);
-    canvas().updateAllViews();
+    canvas().PanBoth(last, p);
+    canvas().UpdateAllViews();
 }
 
 } // namespace klvr

@@ -20,7 +20,7 @@ draw::Shape outlineOf(draw::Shape shape)
 
 CanvasTool::Press BrushTool::press(QPoint p)
 {
-    canvas().takeUndoSnapshot();
+    canvas().TakeUndoSnapshot();
     paint(p, p);
     return Press::Stroke;
 }
@@ -60,7 +60,7 @@ void ShapeTool::move(QPoint, QPoint p)
 
 void ShapeTool::release(QPoint, QPoint p)
 {
-    canvas().takeUndoSnapshot();
+    canvas().TakeUndoSnapshot();
     if (QImage* shown = canvas().shownPicture())
         canvas().ops().shapeCommit(*shown, m_shape, canvas().ToPicture(canvas().anchor()),
                                    canvas().ToPicture(p), canvas().brushSize(), canvas().color());
@@ -68,7 +68,7 @@ void ShapeTool::release(QPoint, QPoint p)
 
 CanvasTool::Press EraserTool::press(QPoint p)
 {
-    canvas().takeUndoSnapshot();
+    canvas().TakeUndoSnapshot();
     // The first block goes into the second picture (the warp source), so that a later warp
     // does not bring the erased content back.
     erase(canvas().secondPicture(), p, p);

@@ -2,7 +2,7 @@
 // and the Eraser, which restores the original picture. The pixel work is klvr::draw's.
 #pragma once
 
-#include "canvas/DrawingOps.h"
+#include "document/DrawingOps.h"
 #include "canvas/tools/CanvasTool.h"
 
 namespace klvr {

@@ -1,6 +1,6 @@
 #include "canvas/tools/ToolBox.h"
 
-#include "app/CommandIds.h"
+#include "common/CommandIds.h"
 #include "canvas/tools/ClickTools.h"
 #include "canvas/tools/PaintTools.h"
 #include "canvas/tools/WarpTools.h"

@@ -4,7 +4,7 @@ namespace klvr {
 
 CanvasTool::Press DragTool::press(QPoint)
 {
-    canvas().takeUndoSnapshot();
+    canvas().TakeUndoSnapshot();
     return Press::Stroke;
 }
 
@@ -21,7 +21,7 @@ void DragTool::release(QPoint, QPoint)
 
 CanvasTool::Press TimedWarpTool::press(QPoint p)
 {
-    canvas().takeUndoSnapshot();
+    canvas().TakeUndoSnapshot();
     // The first step comes at once, so that the picture answers the button without
     // waiting a timer period; the timer carries on from there.
     canvas().WarpStep(p, p, m_kind);
@@ -36,7 +36,7 @@ void TimedWarpTool::release(QPoint, QPoint)
 
 CanvasTool::Press ProtectTool::press(QPoint p)
 {
-    canvas().takeUndoSnapshot();
+    canvas().TakeUndoSnapshot();
     canvas().WarpStep(p, p, m_kind);
     return Press::Stroke;
 }

@@ -40,6 +40,49 @@ QByteArray withExifOrientation(const QByteArray& jpeg, int orientation)
     return result;
 }
 
+namespace {
+
+quint32 crc32(const QByteArray& bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= static_cast<unsigned char>(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void appendBigEndian(QByteArray& out, quint32 value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.append(char((value >> shift) & 0xFF));
+}
+
+void appendChunk(QByteArray& png, const char* type, const QByteArray& data)
+{
+    appendBigEndian(png, quint32(data.size()));
+    const QByteArray typed = QByteArray(type, 4) + data;
+    png.append(typed);
+    appendBigEndian(png, crc32(typed));
+}
+
+} // namespace
+
+QByteArray pngClaiming(int w, int h)
+{
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    QByteArray header;
+    appendBigEndian(header, quint32(w));
+    appendBigEndian(header, quint32(h));
+    header.append(char(8)).append(char(2)).append(char(0)).append(char(0)).append(char(0));
+    appendChunk(png, "IHDR", header);
+    // A few zero bytes of image data as a zlib stream (qCompress puts a length before it).
+    appendChunk(png, "IDAT", qCompress(QByteArray(64, '\0')).mid(4));
+    appendChunk(png, "IEND", {});
+    return png;
+}
+
 bool writeBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);

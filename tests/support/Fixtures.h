@@ -19,4 +19,8 @@ QByteArray withExifOrientation(const QByteArray& jpeg, int orientation);
 
 bool writeBytes(const QString& path, const QByteArray& bytes);
 
+// A small PNG whose header states w x h pixels (8-bit RGB) over a few bytes of image data:
+// a decoder that trusts the header allocates w x h before it finds the data short.
+QByteArray pngClaiming(int w, int h);
+
 } // namespace klvr::test

@@ -1,41 +1,21 @@
-// A prompt that answers instead of the user and records what it was asked.
+// The dialog part of the answering prompt: runs the program's dialogs for the test and answers
+// the colour and font choosers; messages and file choosers as ScriptedCorePrompt.
 #pragma once
 
 #include "app/UiPrompt.h"
+#include "support/ScriptedCorePrompt.h"
 
 #include <QDialog>
-#include <QStringList>
 #include <QTest>
 
-#include <deque>
 #include <functional>
 #include <optional>
 #include <vector>
 
 namespace klvr::test {
 
-class ScriptedPrompt : public UiPrompt {
+class ScriptedPrompt : public ScriptedMessages<UiPrompt> {
 public:
-    struct Message {
-        Icon icon;
-        QString text;
-    };
-
-    Answer message(Icon icon, const QString& text, Buttons = Buttons::Ok) override
-    {
-        messages.push_back({icon, text});
-        return answers.empty() ? Answer::Ok : pop(answers);
-    }
-    QString openFileName(const QString& title, const QString& filter) override
-    {
-        fileDialogs << title + QLatin1Char('|') + filter;
-        return fileNames.empty() ? QString() : pop(fileNames);
-    }
-    QString existingFolder(const QString& title) override
-    {
-        folderDialogs << title;
-        return folders.empty() ? QString() : pop(folders);
-    }
     int exec(QDialog& dialog) override
     {
         ++dialogsRun;
@@ -62,12 +42,6 @@ public:
     }
     void openUrl(const QString& address) override { urls << address; }
 
-    std::vector<Message> messages;
-    std::deque<Answer> answers;
-    std::deque<QString> fileNames;
-    std::deque<QString> folders;
-    QStringList fileDialogs;
-    QStringList folderDialogs;
     QStringList urls;
     int dialogsRun = 0;
     int lastResult = -1;
@@ -77,15 +51,6 @@ public:
     std::vector<QColor> colorsAsked;
     std::optional<QFont> fontAnswer;
     std::vector<QFont> fontsAsked;
-
-private:
-    template <typename T>
-    static T pop(std::deque<T>& queue)
-    {
-        T value = queue.front();
-        queue.pop_front();
-        return value;
-    }
 };
 
 } // namespace klvr::test

@@ -1,0 +1,24 @@
+// The program's command line: one optional path to open, --help and --version. A path that
+// begins with "-" follows "--".
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace klvr {
+
+struct CommandLine {
+    enum class Action { Run, Help, Version, Error };
+    Action action = Action::Run;
+    QString file;  // the path to open; empty: none
+    QString error; // what was wrong, for Action::Error
+};
+
+// `arguments` as the process got them, the program's name first. Help and version win over
+// any error, so they answer even beside options the toolkit would take.
+CommandLine parseCommandLine(const QStringList& arguments);
+
+QString usageText();
+QString versionText();
+
+} // namespace klvr

@@ -1,0 +1,151 @@
+// The job's workspace files: "Save selected workspace", opening a ".klvr" path, Serialize.
+#include "document/KelvaraDoc.h"
+
+#include "common/CommandIds.h"
+#include "common/FrameState.h"
+#include "common/Prompt.h"
+#include "common/Settings.h"
+#include "common/Archive.h"
+#include "document/BusyCursor.h"
+#include "document/WorkspaceFile.h"
+#include "common/StringIds.h"
+#include "common/StringTable.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
+
+using klvr::Prompt;
+
+void CKelvaraDoc::OnSaveWorkspace()
+{
+    if (!isLoaded())
+        return;
+    const QString path = m_prompt.saveFileName(QCoreApplication::translate("klvr", "Save As"),
+                                               QCoreApplication::translate("klvr", "Workspace (*.klvr)"),
+                                               QStringLiteral("klvr"));
+    if (!path.isEmpty())
+        SaveWorkspaceAs(path);
+}
+
+bool CKelvaraDoc::SaveWorkspaceAs(const QString& path)
+{
+    QString error;
+    {
+        const klvr::BusyCursor busy;
+        // The new file is written beside the old one and takes its place only when complete,
+        // so a full disk or a crash never costs the user the workspace they had.
+        QSaveFile file(path);
+        if (file.open(QIODevice::WriteOnly)) {
+            klvr::Archive ar(&file, klvr::Archive::Store);
+            if (Serialize(ar) && file.commit())
+                return true;
+            error = file.errorString();
+            file.cancelWriting();
+        } else {
+            error = file.errorString();
+        }
+    }
+    QString text = klvr::formatString(klvr::loadString(klvr::str::WorkspaceSaveFailed), path);
+    if (!error.isEmpty())
+        text += QLatin1Char('\n') + error;
+    m_prompt.message(Prompt::Icon::Error, text);
+    return false;
+}
+
+bool CKelvaraDoc::LoadWorkspace(const QString& path)
+{
+    QString reason;
+    bool loaded = false;
+    {
+        const klvr::BusyCursor busy;
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            klvr::Archive ar(&file, klvr::Archive::Load);
+            loaded = Serialize(ar, &reason);
+        } else {
+            reason = file.errorString();
+        }
+    }
+    if (!loaded) {
+        m_prompt.message(Prompt::Icon::Warning,
+                         klvr::formatString(klvr::loadString(klvr::str::WorkspaceOpenFailed), path) + QLatin1Char('\n') + reason);
+        return false;
+    }
+    // The job's own name goes into the recent-file list first; the workspace file then
+    // becomes the document's path, so it names the window and heads the list.
+    if (!m_strName.isEmpty())
+        klvr::Settings().addRecentFile(m_strName);
+    setPathName(path);
+    // The slider follows the opened picture, not the values stored with the frame's state.
+    m_frame.SetBrushSizeMax(m_pOriginal->width());
+    m_frame.applyBrushPreset(klvr::brush::Normal);
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool CKelvaraDoc::Serialize(klvr::Archive& ar, QString* reason)
+{
+    if (ar.IsStoring())
+        return storeWorkspace(ar);
+    klvr::WorkspaceContent content;
+    if (!klvr::readWorkspace(ar, content, reason))
+        return false;
+    applyWorkspace(content);
+    return true;
+}
+
+bool CKelvaraDoc::storeWorkspace(klvr::Archive& ar)
+{
+    if (!isLoaded() || !m_pMesh || !m_hUndoStore)
+        return false;
+    // The undo state is written straight from the store, which holds exactly what Undo
+    // would swap in: the job itself is not touched while it is saved.
+    const auto mapping = m_hUndoStore->map();
+    const std::size_t pixels = pixelBytes();
+    if (!mapping || mapping.size() < pixels + m_pMesh->offsetBytes())
+        return false;
+    klvr::WorkspaceSource source;
+    source.name = m_strName;
+    source.width = m_pEdited->width();
+    source.height = m_pEdited->height();
+    source.original = klvr::rowsOf(*m_pOriginal);
+    source.edited = klvr::rowsOf(*m_pEdited);
+    source.warpSource = klvr::rowsOf(*m_pWarpSource);
+    source.offsets = m_pMesh->offsets();
+    source.meshReserved = m_pMesh->reserved();
+    source.undoEdited = klvr::packedRows(mapping.data(), source.width);
+    source.undoOffsets = mapping.data() + pixels;
+    source.undoMeshReserved = m_pMesh->reserved(); // one mesh, one reserved word
+    source.writeFrameState = [this](klvr::Archive& out) { return m_frame.SerializeFrameState(out); };
+    return klvr::writeWorkspace(ar, source);
+}
+
+void CKelvaraDoc::applyWorkspace(klvr::WorkspaceContent& content)
+{
+    m_strName = content.name;
+    // The job has one mesh and so one reserved word: the last one the file gives.
+    const std::int32_t reserved = content.undoMesh->reserved();
+    m_pOriginal = std::make_unique<QImage>(std::move(content.original));
+    m_pWarpSource = std::make_unique<QImage>(std::move(content.warpSource));
+    // The undo state goes into a new store first; the current state then takes its place.
+    m_pEdited = std::make_unique<QImage>(std::move(content.undoEdited));
+    m_pMesh = std::move(content.undoMesh);
+    CreateUndoStore();
+    writeStateToStore();
+    m_pEdited = std::make_unique<QImage>(std::move(content.edited));
+    m_pMesh = std::move(content.mesh);
+    m_pMesh->setReserved(reserved);
+
+    // The frame reads its own block; it was checked whole, so the frame is handed exactly
+    // those bytes again.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    klvr::Archive out(&buffer, klvr::Archive::Store);
+    content.frame.write(out);
+    buffer.close();
+    buffer.open(QIODevice::ReadOnly);
+    klvr::Archive in(&buffer, klvr::Archive::Load);
+    m_frame.SerializeFrameState(in);
+}

@@ -1,0 +1,112 @@
+// Workspace files (".klvr"): the whole job and the main frame's state in one byte stream.
+//
+//   header          ".KLV", uint32 595
+//   job name        archive text
+//   4 picture blocks  original, edited, warp source: int32 w, int32 h, then the first 3·w·h
+//                   bytes of the picture's 24-bit buffer (blue, green, red; rows padded to a
+//                   multiple of four bytes)
+//   mesh block      int32 columns, rows, reserved, then 8 bytes per vertex
+//   picture block   the edited picture of the undo state
+//   mesh block      the mesh of the undo state
+//   frame state block
+//   pixel trailer   (our own, optional) ".KLT", uint32 length, then for each picture block in
+//                   file order the buffer bytes the block leaves out when 3·w is not a multiple
+//                   of 4. Files of other widths never get one, so their size stays exact.
+//
+// Reading fills a WorkspaceContent and checks every size before it allocates, so a broken or
+// hostile file is refused whole and nothing is applied from it.
+#pragma once
+
+#include "common/FrameStateBlock.h"
+#include "canvas/OffsetMesh.h"
+
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace klvr {
+
+class Archive;
+
+namespace workspace {
+
+constexpr char kMagic[4] = {'.', 'K', 'L', 'V'};
+constexpr std::uint32_t kVersion = 595;
+constexpr char kTrailerTag[4] = {'.', 'K', 'L', 'T'};
+// The largest side of a picture the program makes.
+constexpr int kMaxSide = 4000;
+
+// Where a w x h picture's bytes lie in its padded 24-bit buffer, and how much of that buffer
+// a picture block holds.
+struct PictureLayout {
+    int width = 0;
+    int height = 0;
+
+    qint64 rowBytes() const { return 3 * qint64(width); }
+    qint64 stride() const { return (rowBytes() + 3) & ~qint64(3); }
+    qint64 bufferBytes() const { return stride() * height; }
+    qint64 blockBytes() const { return rowBytes() * height; }
+    // The end of the buffer that the block leaves out (0 when 3·w is a multiple of 4).
+    qint64 tailBytes() const { return bufferBytes() - blockBytes(); }
+};
+
+} // namespace workspace
+
+// Everything a workspace file holds, as read from one. Pictures are Format_RGB32.
+struct WorkspaceContent {
+    QString name;
+    QImage original;
+    QImage edited;
+    QImage warpSource;
+    std::unique_ptr<OffsetMesh> mesh;
+    QImage undoEdited;
+    std::unique_ptr<OffsetMesh> undoMesh;
+    FrameStateBlock frame;
+    // True when every pixel byte was in the file: no block left bytes out, or the pixel
+    // trailer brought them. Otherwise the missing pixels are black.
+    bool complete = true;
+
+    QSize size() const { return original.size(); }
+};
+
+// Reads a whole workspace from a loading archive. False with a one-line reason (for the
+// user, naming what is wrong and where) when the file is not a sound workspace; `content` is
+// then unspecified and must not be used.
+bool readWorkspace(Archive& ar, WorkspaceContent& content, QString* reason = nullptr);
+
+// Fills `bgr` with row `y` of a picture: blue, green, red for each pixel, no padding.
+using PictureRows = std::function<void(int y, unsigned char* bgr)>;
+
+// The rows of a Format_RGB32 picture.
+PictureRows rowsOf(const QImage& picture);
+// Rows packed without padding, one after the other (as the undo store keeps them).
+PictureRows packedRows(const unsigned char* bgr, int width);
+
+// What a workspace is written from. Pictures come row by row and offsets as raw bytes, so a
+// job is streamed into the file without a second copy of it in memory.
+struct WorkspaceSource {
+    QString name;
+    int width = 0;
+    int height = 0;
+    PictureRows original;
+    PictureRows edited;
+    PictureRows warpSource;
+    const void* offsets = nullptr; // 8·(w + 1)·(h + 1) bytes
+    std::int32_t meshReserved = 0;
+    PictureRows undoEdited;        // empty: a black picture
+    const void* undoOffsets = nullptr; // null: all zero
+    std::int32_t undoMeshReserved = 0;
+    // Writes the frame state block; false when it could not.
+    std::function<bool(Archive&)> writeFrameState;
+};
+
+// Streams the whole file into a storing archive; false when the archive failed.
+bool writeWorkspace(Archive& ar, const WorkspaceSource& source);
+
+// A source that writes `content` back (the frame block as it stands in it).
+WorkspaceSource sourceOf(const WorkspaceContent& content);
+
+} // namespace klvr

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds KLVR with AddressSanitizer and UBSan in build-asan/ (beside build/, which it leaves
+# alone) and runs every test there headless. Any memory error, leak or undefined behaviour
+# fails the run. Arguments go to ctest (e.g. -R test_canvas_tools).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/setup.sh
+klvr_install_packages
+
+top="$(pwd)"
+export CCACHE_BASEDIR="$top"
+sanitize="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+if [ ! -f build-asan/build.ninja ]; then
+  # The benchmarks are not built here: they measure the normal build.
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS="$sanitize" -DCMAKE_EXE_LINKER_FLAGS="$sanitize" \
+    -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
+    -DCMAKE_CXX_COMPILER_LAUNCHER="$(command -v ccache || true)"
+fi
+cmake --build build-asan
+
+config_home="$(mktemp -d)"
+trap 'rm -rf "$config_home"' EXIT
+export XDG_CONFIG_HOME="$config_home"
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# libdbus keeps some memory until the process exits, on purpose; that is not ours to mend.
+export LSAN_OPTIONS="suppressions=$top/scripts/lsan.supp:print_suppressions=0"
+ctest --test-dir build-asan --output-on-failure -j2 "$@"

@@ -1,0 +1,102 @@
+// `klvr-tool print INPUT OUT.pdf [--paper A4|Letter] [--dpi N]`: the printed page of a job as
+// a PDF file, drawn as on paper.
+#include "document/KelvaraDoc.h"
+#include "document/PrintPage.h"
+#include "tool/ToolCommand.h"
+#include "tool/ToolJob.h"
+
+#include <QCommandLineParser>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+namespace klvr::tool {
+namespace {
+
+constexpr int kDefaultDpi = 300;
+constexpr int kMinDpi = 72;
+constexpr int kMaxDpi = 9600;
+
+bool paperNamed(const QString& name, QPageSize* size)
+{
+    if (name.compare(QLatin1String("A4"), Qt::CaseInsensitive) == 0)
+        *size = QPageSize(QPageSize::A4);
+    else if (name.compare(QLatin1String("Letter"), Qt::CaseInsensitive) == 0)
+        *size = QPageSize(QPageSize::Letter);
+    else
+        return false;
+    return true;
+}
+
+} // namespace
+
+int runPrint(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Writes the printed page of INPUT (a workspace, an image-set folder or a picture file) as a PDF file."));
+    parser.addHelpOption();
+    const QCommandLineOption paperOption(QStringLiteral("paper"), QStringLiteral("The paper: A4 (default) or Letter."),
+                                         QStringLiteral("A4|Letter"), QStringLiteral("A4"));
+    const QCommandLineOption dpiOption(QStringLiteral("dpi"),
+                                       QStringLiteral("The page's resolution in dots per inch (%1 to %2, default %3).")
+                                           .arg(kMinDpi).arg(kMaxDpi).arg(kDefaultDpi),
+                                       QStringLiteral("N"), QString::number(kDefaultDpi));
+    parser.addOption(paperOption);
+    parser.addOption(dpiOption);
+    parser.addPositionalArgument(QStringLiteral("input"), QStringLiteral("The job to print."), QStringLiteral("INPUT"));
+    parser.addPositionalArgument(QStringLiteral("output"), QStringLiteral("The PDF file to write."), QStringLiteral("OUT.pdf"));
+    if (const auto done = parseCommandLine(parser, QStringLiteral("print"), arguments, 2,
+                                           QStringLiteral("print takes an input and a PDF file (klvr-tool print INPUT OUT.pdf)")))
+        return *done;
+    QPageSize paper;
+    if (!paperNamed(parser.value(paperOption), &paper)) {
+        reportError(QStringLiteral("unknown paper '%1' (A4 or Letter)").arg(parser.value(paperOption)));
+        return kExitUsage;
+    }
+    bool isNumber = false;
+    const int dpi = parser.value(dpiOption).toInt(&isNumber);
+    if (!isNumber || dpi < kMinDpi || dpi > kMaxDpi) {
+        reportError(QStringLiteral("--dpi takes a whole number from %1 to %2, not '%3'").arg(kMinDpi).arg(kMaxDpi).arg(parser.value(dpiOption)));
+        return kExitUsage;
+    }
+    const QString input = parser.positionalArguments().at(0);
+    const QString output = parser.positionalArguments().at(1);
+
+    ToolJob job;
+    QString reason;
+    if (!job.open(input, &reason)) {
+        reportError(QStringLiteral("%1: %2").arg(input, reason));
+        return kExitBadFile;
+    }
+
+    // The old file is replaced only by a whole page.
+    QSaveFile file(output);
+    if (!file.open(QIODevice::WriteOnly)) {
+        reportError(QStringLiteral("%1: %2").arg(output, file.errorString()));
+        return kExitBadFile;
+    }
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(dpi);
+        writer.setPageSize(paper);
+        writer.setTitle(job.document().title());
+        writer.setCreator(QStringLiteral("Kelvara Software - KLVR"));
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            reportError(QStringLiteral("%1: the page could not be started").arg(output));
+            return kExitBadFile;
+        }
+        const CKelvaraDoc& doc = job.document();
+        drawPrintPage(painter, PageSurface::Paper, *doc.original(), *doc.edited(), job.frame().wmTopLeft(),
+                      job.frame().wmTopRight());
+    }
+    if (!file.commit()) {
+        reportError(QStringLiteral("%1: %2").arg(output, file.errorString()));
+        return kExitBadFile;
+    }
+    return kExitOk;
+}
+
+} // namespace klvr::tool

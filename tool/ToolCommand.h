@@ -1,0 +1,39 @@
+// One subcommand of klvr-tool: its name, a line for the help text and the code that runs it.
+#pragma once
+
+#include <QStringList>
+
+#include <optional>
+
+class QCommandLineParser;
+
+namespace klvr::tool {
+
+// Exit codes of every command.
+constexpr int kExitOk = 0;
+constexpr int kExitBadFile = 1; // the file could not be read or is not sound
+constexpr int kExitUsage = 2;   // the command line was wrong
+
+struct ToolCommand {
+    const char* name;
+    const char* synopsis; // the arguments, as in "info FILE.klvr"
+    const char* summary;  // one line for the help text
+    bool needsGui;        // draws or encodes pictures, so it needs a QGuiApplication
+    int (*run)(const QStringList& arguments); // the arguments after the command's name
+};
+
+// Writes one line to standard error, prefixed with the program's name.
+void reportError(const QString& message);
+// Writes text to standard output as UTF-8.
+void writeOut(const QString& text);
+// Parses a command's `arguments` (the words after its name) with its options and positional
+// arguments set up in `parser`. Returns the exit code when the run ends here (a wrong command
+// line, reported with `usage` when the count of positional arguments is not `positionals`, or
+// the help text shown); nothing when the command goes on.
+std::optional<int> parseCommandLine(QCommandLineParser& parser, const QString& command, const QStringList& arguments,
+                                    int positionals, const QString& usage);
+
+// `print INPUT OUT.pdf [--paper A4|Letter] [--dpi N]` (PrintCommand.cpp).
+int runPrint(const QStringList& arguments);
+
+} // namespace klvr::tool

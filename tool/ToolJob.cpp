@@ -1,0 +1,27 @@
+#include "tool/ToolJob.h"
+
+#include "document/KelvaraDoc.h"
+
+namespace klvr::tool {
+
+ToolJob::ToolJob()
+{
+    m_frame.readSettings();
+    m_doc = std::make_unique<CKelvaraDoc>(m_frame, m_messages);
+}
+
+ToolJob::~ToolJob() = default;
+
+bool ToolJob::open(const QString& path, QString* reason)
+{
+    m_messages.last.clear();
+    if (m_doc->OnOpenDocument(path) && m_doc->isLoaded())
+        return true;
+    if (reason) {
+        *reason = m_messages.last.isEmpty() ? QStringLiteral("%1 could not be opened").arg(path) : m_messages.last;
+        reason->replace(QLatin1Char('\n'), QLatin1Char(' '));
+    }
+    return false;
+}
+
+} // namespace klvr::tool

@@ -1,0 +1,133 @@
+// klvr-tool: workspace files for scripts and support, with no display needed.
+#include "tool/ExportCommand.h"
+#include "tool/InfoCommand.h"
+#include "tool/ToolCommand.h"
+
+#include <QCommandLineParser>
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace klvr::tool {
+namespace {
+
+const ToolCommand kCommands[] = {
+    {"info", "info FILE.klvr", "Print the workspace as one JSON object.", false, &runInfo},
+    {"print", "print INPUT OUT.pdf", "Write the printed page of a workspace, set folder or picture as a PDF.", true, &runPrint},
+    {"export", "export INPUT OUTDIR", "Write the image set of a workspace, set folder or picture.", true, &runExport},
+};
+
+const ToolCommand* findCommand(const QString& name)
+{
+    for (const ToolCommand& command : kCommands) {
+        if (name == QLatin1String(command.name))
+            return &command;
+    }
+    return nullptr;
+}
+
+// The command named on the command line: the first argument that is not an option.
+const ToolCommand* commandOf(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i][0] != '-')
+            return findCommand(QString::fromLocal8Bit(argv[i]));
+    }
+    return nullptr;
+}
+
+QString description()
+{
+    QString text = QStringLiteral("Kelvara Software - KLVR: workspace files for scripts and support.\n\nCommands:\n");
+    for (const ToolCommand& command : kCommands)
+        text += QStringLiteral("  %1  %2\n").arg(QString::fromLatin1(command.synopsis), -20).arg(QString::fromLatin1(command.summary));
+    text += QStringLiteral("\n'klvr-tool COMMAND --help' describes one command.");
+    return text;
+}
+
+} // namespace
+
+void reportError(const QString& message)
+{
+    // One line, whatever the message holds.
+    QString line = message;
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    std::fprintf(stderr, "klvr-tool: %s\n", line.toUtf8().constData());
+}
+
+void writeOut(const QString& text)
+{
+    std::fputs(text.toUtf8().constData(), stdout);
+}
+
+std::optional<int> parseCommandLine(QCommandLineParser& parser, const QString& command, const QStringList& arguments,
+                                    int positionals, const QString& usage)
+{
+    if (!parser.parse(QStringList{QStringLiteral("klvr-tool ") + command} + arguments)) {
+        reportError(parser.errorText());
+        return kExitUsage;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        writeOut(parser.helpText());
+        return kExitOk;
+    }
+    if (parser.positionalArguments().size() != positionals) {
+        reportError(usage);
+        return kExitUsage;
+    }
+    return std::nullopt;
+}
+
+} // namespace klvr::tool
+
+int main(int argc, char** argv)
+{
+    using namespace klvr::tool;
+    // Pictures may be drawn without any display at all.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const ToolCommand* wanted = commandOf(argc, argv);
+    std::unique_ptr<QCoreApplication> app;
+    if (wanted && wanted->needsGui)
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    else
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("klvr-tool"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(description());
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The command to run."),
+                                 QStringLiteral("COMMAND [ARGUMENTS...]"));
+    // Everything after the command belongs to it.
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    if (!parser.parse(QCoreApplication::arguments())) {
+        reportError(parser.errorText());
+        return kExitUsage;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        writeOut(QStringLiteral("klvr-tool 1.0\n"));
+        return kExitOk;
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (parser.isSet(QStringLiteral("help")) || positional.isEmpty()) {
+        const QString help = parser.helpText();
+        if (positional.isEmpty() && !parser.isSet(QStringLiteral("help"))) {
+            std::fputs(help.toUtf8().constData(), stderr);
+            return kExitUsage;
+        }
+        writeOut(help);
+        return kExitOk;
+    }
+    const ToolCommand* command = findCommand(positional.constFirst());
+    if (!command) {
+        reportError(QStringLiteral("unknown command '%1' (see klvr-tool --help)").arg(positional.constFirst()));
+        return kExitUsage;
+    }
+    return command->run(positional.mid(1));
+}
