@@ -21,6 +21,11 @@ namespace {
 // it saves.
 constexpr std::int64_t kWorkPerBand = 40000;
 constexpr int kMaxBands = 8;
+// Large jobs take up to this many bands per thread, each of at least kBalancedBand
+// elements: rows differ in cost (a disturbed field samples less coherently), so with
+// several bands per thread whichever thread is free takes the next.
+constexpr int kBandsPerThread = 4;
+constexpr std::int64_t kBalancedBand = 500000;
 
 // The bands of one ForBands call still waiting for a thread.
 struct Group {
@@ -152,7 +157,11 @@ int BandCount(int rows, std::int64_t work, int helpers)
     const int chosen = ChosenBands();
     if (chosen > 0)
         return std::min(chosen, rows);
-    return static_cast<int>(std::min<std::int64_t>({work / kWorkPerBand, static_cast<std::int64_t>(helpers) + 1, rows}));
+    const std::int64_t threads = static_cast<std::int64_t>(helpers) + 1;
+    std::int64_t bands = std::min(work / kWorkPerBand, threads);
+    if (bands == threads)
+        bands = std::clamp(work / kBalancedBand, threads, kBandsPerThread * threads);
+    return static_cast<int>(std::min<std::int64_t>(bands, rows));
 }
 
 } // namespace

@@ -55,13 +55,25 @@ inline std::int32_t PackUnits(std::int32_t d, std::int32_t bits6)
 // processors. Defined per instruction set.
 void LoadPairs(const std::int32_t* __restrict table, const int* __restrict index, int n, std::int32_t* __restrict first,
                std::int32_t* __restrict second);
-// Loads the 16 bytes at pairs + 2 * index[k] (two neighbouring (x, y) records) and the 16 at
-// pairs + 2 * (index[k] + below), as the four corners of a cell, each word shifted right
-// (arithmetically) by `shift`. Defined per instruction set.
-void LoadCorners(const std::int32_t* __restrict pairs, const int* __restrict index, int below, int shift, int n,
-                 std::int32_t* __restrict x00, std::int32_t* __restrict y00, std::int32_t* __restrict x10,
-                 std::int32_t* __restrict y10, std::int32_t* __restrict x01, std::int32_t* __restrict y01,
-                 std::int32_t* __restrict x11, std::int32_t* __restrict y11);
+// The old field, bilinearly, at n points: the cell whose top-left record lies at
+// pairs + 2 * index[k] (with its right neighbour beside it and the lower pair `below`
+// records further), each word shifted right (arithmetically) by `shift`, weighed by fx[k]
+// and fy[k]. Defined per instruction set; every set computes InterpolateOne's numbers.
+void Interpolate(const std::int32_t* __restrict pairs, const int* __restrict index, int below, int shift,
+                 const float* __restrict fx, const float* __restrict fy, int n, float* __restrict x,
+                 float* __restrict y);
+
+inline float Lerp(float a, float b, float f) { return a + (b - a) * f; }
+
+inline void InterpolateOne(const std::int32_t* pairs, int index, std::ptrdiff_t below, int shift, float fx, float fy,
+                           float& x, float& y)
+{
+    const std::int32_t* a = pairs + 2 * static_cast<std::ptrdiff_t>(index);
+    const std::int32_t* c = a + 2 * below;
+    auto f = [shift](std::int32_t v) { return static_cast<float>(v >> shift); };
+    x = Lerp(Lerp(f(a[0]), f(a[2]), fx), Lerp(f(c[0]), f(c[2]), fx), fy);
+    y = Lerp(Lerp(f(a[1]), f(a[3]), fx), Lerp(f(c[1]), f(c[3]), fx), fy);
+}
 
 // The brush weight at n squared distances: the step's weight table (WeightTable)
 // interpolated linearly between its entries, so that the weight has no steps; 0 outside
@@ -172,15 +184,11 @@ inline void ComposeRun(const StepParams& p, int i0, int j, const float* __restri
         fy[k] = qy - static_cast<float>(iy);
         cell[k] = iy * stride + ix;
     }
-    std::int32_t x00[kRun], x10[kRun], x01[kRun], x11[kRun], y00[kRun], y10[kRun], y01[kRun], y11[kRun];
-    LoadCorners(p.read, cell, stride, p.readShift, n, x00, y00, x10, y10, x01, y01, x11, y11);
-    auto lerp = [](float a, float b, float f) { return a + (b - a) * f; };
-    auto f = [](std::int32_t v) { return static_cast<float>(v); };
+    float x[kRun], y[kRun];
+    Interpolate(p.read, cell, stride, p.readShift, fx, fy, n, x, y);
     for (int k = 0; k < n; ++k) {
-        const float x = lerp(lerp(f(x00[k]), f(x10[k]), fx[k]), lerp(f(x01[k]), f(x11[k]), fx[k]), fy[k]);
-        const float y = lerp(lerp(f(y00[k]), f(y10[k]), fx[k]), lerp(f(y01[k]), f(y11[k]), fx[k]), fy[k]);
-        nx[k] = RoundUnits(vx[k] * kUnitsPerPixel + x);
-        ny[k] = RoundUnits(vy[k] * kUnitsPerPixel + y);
+        nx[k] = RoundUnits(vx[k] * kUnitsPerPixel + x[k]);
+        ny[k] = RoundUnits(vy[k] * kUnitsPerPixel + y[k]);
     }
 }
 
@@ -263,9 +271,12 @@ inline void SourceWeights(const StepParams& p, const std::int32_t* __restrict ox
         w[k] = Max(w[k], Min(ws[k], kSourceWeightGain * w[k]));
 }
 
-template <Kind K>
-inline void FieldRun(const StepParams& p, int j, int i0, int n, std::int32_t* out)
+// N, when not 0, is the run's length known at compile time (every run but a row's last),
+// which lets the compiler drop the loops' remainder handling.
+template <Kind K, int N>
+inline void FieldRun(const StepParams& p, int j, int i0, int count, std::int32_t* out)
 {
+    const int n = N != 0 ? N : count;
     float rx[kRun], w[kRun], movable[kRun];
     float ry;
     std::int32_t bitsX[kRun], bitsY[kRun], nx[kRun], ny[kRun];
@@ -303,7 +314,11 @@ template <Kind K>
 void FieldRow(const StepParams& p, int j, int i0, int n, _VERTEX* out)
 {
     auto run = [&](int start) {
-        FieldRun<K>(p, j, i0 + start, std::min(kRun, n - start), out ? &out[start].x : &p.row(j)[i0 + start].x);
+        std::int32_t* to = out ? &out[start].x : &p.row(j)[i0 + start].x;
+        if (n - start >= kRun)
+            FieldRun<K, kRun>(p, j, i0 + start, kRun, to);
+        else
+            FieldRun<K, 0>(p, j, i0 + start, n - start, to);
     };
     // Drag reads the row itself in the direction it moves content from: runs taken the
     // other way round never read a record already rewritten.
@@ -315,28 +330,39 @@ void FieldRow(const StepParams& p, int j, int i0, int n, _VERTEX* out)
             run(start);
 }
 
+// The small cells of one run of m cells from `start`; M as N of FieldRun.
+template <int M>
+inline int SmallCellsRun(const _VERTEX* upper, const _VERTEX* lower, int start, int count, int* out)
+{
+    const int m = M != 0 ? M : count;
+    float ux[kRun + 1], uy[kRun + 1], lx[kRun + 1], ly[kRun + 1];
+    const std::int32_t* __restrict a = &upper[start].x;
+    const std::int32_t* __restrict b = &lower[start].x;
+    for (int k = 0; k <= m; ++k) {
+        ux[k] = static_cast<float>(a[2 * k] >> 6);
+        uy[k] = static_cast<float>(a[2 * k + 1] >> 6);
+        lx[k] = static_cast<float>(b[2 * k] >> 6);
+        ly[k] = static_cast<float>(b[2 * k + 1] >> 6);
+    }
+    int small = 0;
+    for (int k = 0; k < m; ++k)
+        small |= !(CellArea(ux[k], uy[k], ux[k + 1], uy[k + 1], lx[k], ly[k], lx[k + 1], ly[k + 1]) > kMinCellArea);
+    if (!small)
+        return 0;
+    int found = 0;
+    for (int k = 0; k < m; ++k)
+        if (!(CellArea(ux[k], uy[k], ux[k + 1], uy[k + 1], lx[k], ly[k], lx[k + 1], ly[k + 1]) > kMinCellArea))
+            out[found++] = start + k;
+    return found;
+}
+
 int SmallCells(const _VERTEX* upper, const _VERTEX* lower, int c0, int n, int* out)
 {
-    float ux[kRun + 1], uy[kRun + 1], lx[kRun + 1], ly[kRun + 1];
     int found = 0;
     for (int start = c0; start < c0 + n; start += kRun) {
-        const int m = std::min(kRun, c0 + n - start);
-        const std::int32_t* __restrict a = &upper[start].x;
-        const std::int32_t* __restrict b = &lower[start].x;
-        for (int k = 0; k <= m; ++k) {
-            ux[k] = static_cast<float>(a[2 * k] >> 6);
-            uy[k] = static_cast<float>(a[2 * k + 1] >> 6);
-            lx[k] = static_cast<float>(b[2 * k] >> 6);
-            ly[k] = static_cast<float>(b[2 * k + 1] >> 6);
-        }
-        int small = 0;
-        for (int k = 0; k < m; ++k)
-            small |= !(CellArea(ux[k], uy[k], ux[k + 1], uy[k + 1], lx[k], ly[k], lx[k + 1], ly[k + 1]) > kMinCellArea);
-        if (!small)
-            continue;
-        for (int k = 0; k < m; ++k)
-            if (!(CellArea(ux[k], uy[k], ux[k + 1], uy[k + 1], lx[k], ly[k], lx[k + 1], ly[k + 1]) > kMinCellArea))
-                out[found++] = start + k;
+        const int m = c0 + n - start;
+        found += m >= kRun ? SmallCellsRun<kRun>(upper, lower, start, kRun, out + found)
+                           : SmallCellsRun<0>(upper, lower, start, m, out + found);
     }
     return found;
 }
@@ -430,30 +456,42 @@ inline void Sample(const WarpBitmap& source, const std::int32_t* px, const std::
     }
 }
 
-// Pixel (x, y) shows the source at (x, y) plus the mean displacement of its four corners.
+// Pixel (x, y) shows the source at (x, y) plus the mean displacement of its four corners:
+// one run of m pixels from `start`, M as N of FieldRun.
+template <int M>
+inline void RenderRun(const WarpBitmap& source, const _VERTEX* upper, const _VERTEX* lower, int y, int start,
+                      int count, std::uint8_t* out)
+{
+    const int m = M != 0 ? M : count;
+    std::int32_t sumX[kRun + 1], sumY[kRun + 1], px[kRun], py[kRun];
+    Taps taps;
+    const std::int32_t rowPos = y << kPositionBits;
+    const std::int32_t* __restrict a = &upper[start].x;
+    const std::int32_t* __restrict b = &lower[start].x;
+    // Column sums of the two corner rows, then pairs of them: four times the mean
+    // corner displacement in 1/1024 pixel is the mean in 1/4096 pixel.
+    for (int k = 0; k <= m; ++k) {
+        sumX[k] = (a[2 * k] >> 6) + (b[2 * k] >> 6);
+        sumY[k] = (a[2 * k + 1] >> 6) + (b[2 * k + 1] >> 6);
+    }
+    for (int k = 0; k < m; ++k) {
+        px[k] = ((start + k) << kPositionBits) + sumX[k] + sumX[k + 1];
+        py[k] = rowPos + sumY[k] + sumY[k + 1];
+    }
+    ComputeTaps(source, px, py, m, taps);
+    Blend(source, taps, m, out + 4 * start);
+}
+
 inline void RenderRow(const WarpBitmap& shown, const WarpBitmap& source, const _VERTEX* upper,
                       const _VERTEX* lower, int y, int x0, int n)
 {
-    std::int32_t sumX[kRun + 1], sumY[kRun + 1], px[kRun], py[kRun];
-    Taps taps;
     std::uint8_t* out = shown.bits + y * shown.stride;
-    const std::int32_t rowPos = y << kPositionBits;
     for (int start = x0; start < x0 + n; start += kRun) {
-        const int m = std::min(kRun, x0 + n - start);
-        const std::int32_t* __restrict a = &upper[start].x;
-        const std::int32_t* __restrict b = &lower[start].x;
-        // Column sums of the two corner rows, then pairs of them: four times the mean
-        // corner displacement in 1/1024 pixel is the mean in 1/4096 pixel.
-        for (int k = 0; k <= m; ++k) {
-            sumX[k] = (a[2 * k] >> 6) + (b[2 * k] >> 6);
-            sumY[k] = (a[2 * k + 1] >> 6) + (b[2 * k + 1] >> 6);
-        }
-        for (int k = 0; k < m; ++k) {
-            px[k] = ((start + k) << kPositionBits) + sumX[k] + sumX[k + 1];
-            py[k] = rowPos + sumY[k] + sumY[k + 1];
-        }
-        ComputeTaps(source, px, py, m, taps);
-        Blend(source, taps, m, out + 4 * start);
+        const int m = x0 + n - start;
+        if (m >= kRun)
+            RenderRun<kRun>(source, upper, lower, y, start, kRun, out);
+        else
+            RenderRun<0>(source, upper, lower, y, start, m, out);
     }
 }
 

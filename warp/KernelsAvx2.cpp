@@ -94,50 +94,45 @@ void LoadPairs(const std::int32_t* __restrict table, const int* __restrict index
     }
 }
 
-void LoadCorners(const std::int32_t* __restrict pairs, const int* __restrict index, int below, int shift, int n,
-                 std::int32_t* __restrict x00, std::int32_t* __restrict y00, std::int32_t* __restrict x10,
-                 std::int32_t* __restrict y10, std::int32_t* __restrict x01, std::int32_t* __restrict y01,
-                 std::int32_t* __restrict x11, std::int32_t* __restrict y11)
+void Interpolate(const std::int32_t* __restrict pairs, const int* __restrict index, int below, int shift,
+                 const float* __restrict fx, const float* __restrict fy, int n, float* __restrict x,
+                 float* __restrict y)
 {
     const std::ptrdiff_t down = 2 * static_cast<std::ptrdiff_t>(below);
-    // Four records (x, y of two neighbours) per row, transposed into four planes.
     const __m128i count = _mm_cvtsi32_si128(shift);
-    auto transpose = [count](__m256i r0, __m256i r1, __m256i r2, __m256i r3, std::int32_t* a, std::int32_t* b,
-                             std::int32_t* c, std::int32_t* d) {
+    // Four records (x, y of two neighbours) per vertex and row, transposed into the planes
+    // left x, left y, right x, right y, as floats.
+    auto transpose = [count](__m256i r0, __m256i r1, __m256i r2, __m256i r3, __m256& lx, __m256& ly, __m256& rx,
+                             __m256& ry) {
         r0 = _mm256_sra_epi32(r0, count);
         r1 = _mm256_sra_epi32(r1, count);
         r2 = _mm256_sra_epi32(r2, count);
         r3 = _mm256_sra_epi32(r3, count);
         const __m256i t0 = _mm256_unpacklo_epi32(r0, r1), t1 = _mm256_unpackhi_epi32(r0, r1);
         const __m256i t2 = _mm256_unpacklo_epi32(r2, r3), t3 = _mm256_unpackhi_epi32(r2, r3);
-        Store8(a, _mm256_unpacklo_epi64(t0, t2));
-        Store8(b, _mm256_unpackhi_epi64(t0, t2));
-        Store8(c, _mm256_unpacklo_epi64(t1, t3));
-        Store8(d, _mm256_unpackhi_epi64(t1, t3));
+        lx = _mm256_cvtepi32_ps(_mm256_unpacklo_epi64(t0, t2));
+        ly = _mm256_cvtepi32_ps(_mm256_unpackhi_epi64(t0, t2));
+        rx = _mm256_cvtepi32_ps(_mm256_unpacklo_epi64(t1, t3));
+        ry = _mm256_cvtepi32_ps(_mm256_unpackhi_epi64(t1, t3));
     };
+    auto lerp = [](__m256 a, __m256 b, __m256 f) { return _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), f)); };
     int k = 0;
     for (; k + 8 <= n; k += 8) {
         const std::int32_t* at[8];
         for (int m = 0; m < 8; ++m)
             at[m] = pairs + 2 * static_cast<std::ptrdiff_t>(index[k + m]);
         // Lanes hold vertices k .. k + 3 | k + 4 .. k + 7.
-        transpose(Lanes(at[0], at[4]), Lanes(at[1], at[5]), Lanes(at[2], at[6]), Lanes(at[3], at[7]), x00 + k,
-                  y00 + k, x10 + k, y10 + k);
+        __m256 x00, y00, x10, y10, x01, y01, x11, y11;
+        transpose(Lanes(at[0], at[4]), Lanes(at[1], at[5]), Lanes(at[2], at[6]), Lanes(at[3], at[7]), x00, y00, x10,
+                  y10);
         transpose(Lanes(at[0] + down, at[4] + down), Lanes(at[1] + down, at[5] + down), Lanes(at[2] + down, at[6] + down),
-                  Lanes(at[3] + down, at[7] + down), x01 + k, y01 + k, x11 + k, y11 + k);
+                  Lanes(at[3] + down, at[7] + down), x01, y01, x11, y11);
+        const __m256 wx = _mm256_loadu_ps(fx + k), wy = _mm256_loadu_ps(fy + k);
+        _mm256_storeu_ps(x + k, lerp(lerp(x00, x10, wx), lerp(x01, x11, wx), wy));
+        _mm256_storeu_ps(y + k, lerp(lerp(y00, y10, wx), lerp(y01, y11, wx), wy));
     }
-    for (; k < n; ++k) {
-        const std::int32_t* a = pairs + 2 * static_cast<std::ptrdiff_t>(index[k]);
-        const std::int32_t* c = a + down;
-        x00[k] = a[0] >> shift;
-        y00[k] = a[1] >> shift;
-        x10[k] = a[2] >> shift;
-        y10[k] = a[3] >> shift;
-        x01[k] = c[0] >> shift;
-        y01[k] = c[1] >> shift;
-        x11[k] = c[2] >> shift;
-        y11[k] = c[3] >> shift;
-    }
+    for (; k < n; ++k)
+        InterpolateOne(pairs, index[k], below, shift, fx[k], fy[k], x[k], y[k]);
 }
 
 void Blend(const WarpBitmap& source, const Taps& t, int n, std::uint8_t* dst)

@@ -19,23 +19,12 @@ void LoadPairs(const std::int32_t* __restrict table, const int* __restrict index
     }
 }
 
-void LoadCorners(const std::int32_t* __restrict pairs, const int* __restrict index, int below, int shift, int n,
-                 std::int32_t* __restrict x00, std::int32_t* __restrict y00, std::int32_t* __restrict x10,
-                 std::int32_t* __restrict y10, std::int32_t* __restrict x01, std::int32_t* __restrict y01,
-                 std::int32_t* __restrict x11, std::int32_t* __restrict y11)
+void Interpolate(const std::int32_t* __restrict pairs, const int* __restrict index, int below, int shift,
+                 const float* __restrict fx, const float* __restrict fy, int n, float* __restrict x,
+                 float* __restrict y)
 {
-    for (int k = 0; k < n; ++k) {
-        const std::int32_t* a = pairs + 2 * static_cast<std::ptrdiff_t>(index[k]);
-        const std::int32_t* c = a + 2 * static_cast<std::ptrdiff_t>(below);
-        x00[k] = a[0] >> shift;
-        y00[k] = a[1] >> shift;
-        x10[k] = a[2] >> shift;
-        y10[k] = a[3] >> shift;
-        x01[k] = c[0] >> shift;
-        y01[k] = c[1] >> shift;
-        x11[k] = c[2] >> shift;
-        y11[k] = c[3] >> shift;
-    }
+    for (int k = 0; k < n; ++k)
+        InterpolateOne(pairs, index[k], below, shift, fx[k], fy[k], x[k], y[k]);
 }
 
 #if defined(__SSE2__)
