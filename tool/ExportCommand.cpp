@@ -1,33 +1,20 @@
 #include "tool/ExportCommand.h"
 
-#include "common/Archive.h"
-#include "common/Settings.h"
 #include "common/StringIds.h"
 #include "common/StringTable.h"
-#include "document/CombinedPicture.h"
 #include "document/ImageSet.h"
-#include "document/PictureLoader.h"
-#include "document/WorkspaceFile.h"
+#include "document/KelvaraDoc.h"
 #include "tool/ToolCommand.h"
+#include "tool/ToolJob.h"
 
 #include <QCommandLineParser>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <optional>
 
 namespace klvr::tool {
 namespace {
-
-// The job an export writes: its two pictures, its name and its watermark texts.
-struct Job {
-    QImage original;
-    QImage edited;
-    QString name;
-    WatermarkTexts texts;
-};
 
 // "WxH" with two positive numbers.
 std::optional<QSize> parseSize(const QString& text)
@@ -40,49 +27,6 @@ std::optional<QSize> parseSize(const QString& text)
     if (size.isEmpty())
         return std::nullopt;
     return size;
-}
-
-// Reads the input as the program opens it; empty `reason` on success.
-Job readJob(const QString& path, QString& reason)
-{
-    Job job;
-    const QFileInfo info(path);
-    const Settings settings;
-    job.texts = settings.watermarks();
-    if (!info.exists()) {
-        reason = formatString(loadString(str::PathNotFound), path);
-    } else if (info.isDir()) {
-        imageset::ReadResult set = imageset::readSet(path, settings.maxImageSize());
-        switch (set.error) {
-        case imageset::ReadResult::Error::None: break;
-        case imageset::ReadResult::Error::NoBefore: reason = formatString(loadString(str::NoBeforeImage), path); break;
-        case imageset::ReadResult::Error::NoAfter: reason = formatString(loadString(str::NoAfterImage), path); break;
-        case imageset::ReadResult::Error::Undecodable: reason = formatString(loadString(str::LoadFailed), path); break;
-        }
-        job = {set.original, set.edited, set.name, job.texts};
-    } else if (path.endsWith(QLatin1String(".klvr"), Qt::CaseInsensitive)) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            reason = QStringLiteral("%1: %2").arg(path, file.errorString());
-            return job;
-        }
-        Archive ar(&file, Archive::Load);
-        WorkspaceContent content;
-        QString why;
-        if (!readWorkspace(ar, content, &why)) {
-            reason = QStringLiteral("%1: %2").arg(path, why);
-            return job;
-        }
-        // A workspace carries its own texts.
-        job = {content.original, content.edited, content.name,
-               {content.frame.wmTopLeft, content.frame.wmTopRight, content.frame.wmBottomCenter}};
-    } else {
-        const QImage picture = loadFittedPicture(path, settings.maxImageSize()).picture;
-        if (picture.isNull())
-            reason = QStringLiteral("%1: %2").arg(path, loadString(str::UnsupportedFormat));
-        job = {picture, picture, QDir::cleanPath(info.absoluteFilePath()), job.texts};
-    }
-    return job;
 }
 
 } // namespace
@@ -122,9 +66,9 @@ int runExport(const QStringList& arguments)
 
     const QString input = parser.positionalArguments().at(0);
     const QString outDir = parser.positionalArguments().at(1);
+    ToolJob job;
     QString reason;
-    const Job job = readJob(input, reason);
-    if (!reason.isEmpty()) {
+    if (!job.open(input, &reason)) {
         reportError(reason);
         return kExitBadFile;
     }
@@ -132,10 +76,12 @@ int runExport(const QStringList& arguments)
         reportError(formatString(loadString(str::CannotCreateFolder), outDir));
         return kExitBadFile;
     }
+    // The same pictures, name and texts as "Save image as" writes for this job.
+    const CKelvaraDoc& doc = job.document();
     const imageset::WriteResult result = imageset::writeSet(
-        outDir, imageset::namePart(job.name),
-        {job.original, job.edited, BuildCombinedPicture(job.original, job.edited, job.texts),
-         chosenSize.value_or(QSize()), chosenCombined.value_or(QSize())});
+        outDir, imageset::namePart(doc.name()),
+        {*doc.original(), *doc.edited(), doc.BuildCombinedPicture(), chosenSize.value_or(QSize()),
+         chosenCombined.value_or(QSize())});
     if (!result.ok()) {
         QStringList failures;
         for (const auto& failure : result.failures)

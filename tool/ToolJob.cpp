@@ -20,6 +20,9 @@ bool ToolJob::open(const QString& path, QString* reason)
     if (reason) {
         *reason = m_messages.last.isEmpty() ? QStringLiteral("%1 could not be opened").arg(path) : m_messages.last;
         reason->replace(QLatin1Char('\n'), QLatin1Char(' '));
+        // Some messages (an unsupported format) do not name the file; on a command line they must.
+        if (!reason->contains(path))
+            *reason = QStringLiteral("%1: %2").arg(path, *reason);
     }
     return false;
 }
