@@ -6,14 +6,21 @@
 #include "app/KelvaraApp.h"
 #include "app/MainFrame.h"
 #include "app/OptionsDialog.h"
+#include "app/SaveConfirmDialog.h"
+#include "app/SaveDialog.h"
 #include "app/WatermarkDialog.h"
 #include "canvas/TextToolDialog.h"
+#include "capture/CameraControlsDlg.h"
+#include "capture/Capturer.h"
 #include "capture/DevMan.h"
+#include "capture/PropertiesDlg.h"
+#include "capture/VideoSettingsDlg.h"
 #include "common/CommandIds.h"
 #include "common/LanguageModules.h"
 #include "common/Settings.h"
 #include "common/StringIds.h"
 #include "common/StringTable.h"
+#include "support/FakeCamera.h"
 #include "support/ScriptedPrompt.h"
 
 #include <QAbstractButton>
@@ -499,6 +506,17 @@ void TestLanguages::germanDialogsCutNoText()
     QVERIFY(modules.LoadLanguageModule(QCoreApplication::applicationDirPath()));
     QVERIFY(modules.isInstalled());
 
+    // One fake camera for the capture dialog and its two sub-dialogs; it outlives them.
+    klvr::test::FakeCameraSystem cameras;
+    cameras.names = {QStringLiteral("Camera")};
+    klvr::DevMan devices(cameras);
+    klvr::Capturer capturer(devices, m_prompt);
+    const QList<klvr::VideoMode> modes = {klvr::test::videoMode(640, 480), klvr::test::videoMode(1280, 720)};
+    using Control = klvr::CameraControl;
+    klvr::test::FakeCamera camera(QStringLiteral("Camera"), modes,
+                                  {{Control::Kind::Exposure, -2, 2, 0, true, true},
+                                   {Control::Kind::WhiteBalance, 2800, 6500, 5000, true, false},
+                                   {Control::Kind::Brightness, 0, 1, 0.5}});
     int startChoice = 0;
     std::vector<std::unique_ptr<QDialog>> dialogs;
     dialogs.push_back(std::make_unique<CAboutDlg>(m_prompt));
@@ -506,6 +524,11 @@ void TestLanguages::germanDialogsCutNoText()
     dialogs.push_back(std::make_unique<CWatermarkDialog>());
     dialogs.push_back(std::make_unique<CImageSizeDlg>(820));
     dialogs.push_back(std::make_unique<CTextToolDialog>(m_prompt));
+    dialogs.push_back(std::make_unique<CSaveDialog>(m_prompt, QStringLiteral("photo"), QSize(820, 615), QSize(1648, 615)));
+    dialogs.push_back(std::make_unique<CSaveConfirmDlg>());
+    dialogs.push_back(std::make_unique<CPropertiesDlg>(capturer, m_prompt));
+    dialogs.push_back(std::make_unique<CVideoSettingsDlg>(modes, modes.first()));
+    dialogs.push_back(std::make_unique<CCameraControlsDlg>(camera));
     for (const auto& dialog : dialogs) {
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
