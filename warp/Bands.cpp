@@ -22,8 +22,8 @@ namespace {
 constexpr std::int64_t kWorkPerBand = 40000;
 constexpr int kMaxBands = 8;
 // Large jobs take up to this many bands per thread, each of at least kBalancedBand
-// elements: rows differ in cost (a disturbed field samples less coherently), so with
-// several bands per thread whichever thread is free takes the next.
+// elements: equal halves need not finish together (a thread may start late, or its rows
+// cost more), so with several bands per thread whichever thread is free takes the next.
 constexpr int kBandsPerThread = 4;
 constexpr std::int64_t kBalancedBand = 500000;
 
