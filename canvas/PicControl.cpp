@@ -1,6 +1,7 @@
 #include "canvas/PicControl.h"
 
 #include "canvas/OffsetMesh.h"
+#include "common/CaptionFont.h"
 
 #include <QCursor>
 #include <QFont>
@@ -19,10 +20,8 @@ constexpr std::array kZoomLadder{25, 50, 75, 100, 125, 150, 200, 400};
 
 QFont captionFont()
 {
-    QFont font(QStringLiteral("Tahoma"));
-    font.setStyleHint(QFont::SansSerif);
+    QFont font = klvr::BoldTahoma();
     font.setPixelSize(14);
-    font.setBold(true);
     return font;
 }
 

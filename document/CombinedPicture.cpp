@@ -1,5 +1,6 @@
 #include "document/CombinedPicture.h"
 
+#include "common/CaptionFont.h"
 #include "common/Settings.h"
 #include "common/StringIds.h"
 #include "common/StringTable.h"
@@ -17,11 +18,8 @@ constexpr qreal kLayoutBox = 1 << 20;
 
 QFont watermarkFont()
 {
-    QFont font(QStringLiteral("Tahoma"));
-    // Where Tahoma is not installed the font matcher falls back to the sans-serif family.
-    font.setStyleHint(QFont::SansSerif);
+    QFont font = BoldTahoma();
     font.setPixelSize(16);
-    font.setBold(true);
     return font;
 }
 

@@ -1,5 +1,7 @@
 #include "document/PrintPage.h"
 
+#include "common/CaptionFont.h"
+
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPaintDevice>
@@ -78,9 +80,7 @@ PrintLayout layoutPrintPage(const QPaintDevice& device, PageSurface surface, QSi
         h = h * kPaperUnitsPerInch / page.dpiY;
     }
 
-    QFont font(QStringLiteral("Tahoma"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setBold(true);
+    QFont font = BoldTahoma();
     font.setItalic(true);
     // Fonts are sized in points against the device's resolution; this gives `fontSize` units.
     const int fontDpi = device.logicalDpiY() > 0 ? device.logicalDpiY() : 72;

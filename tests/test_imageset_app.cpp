@@ -7,10 +7,10 @@
 #include "app/MainFrame.h"
 #include "app/SaveConfirmDialog.h"
 #include "app/SaveDialog.h"
-#include "capture/DevMan.h"
 #include "common/CommandIds.h"
 #include "document/KelvaraDoc.h"
 #include "support/Fixtures.h"
+#include "support/NoDevices.h"
 #include "support/ScriptedPrompt.h"
 
 #include <QDir>
@@ -27,15 +27,11 @@
 #include <QToolButton>
 #include <QUrl>
 
+using klvr::test::NoDevices;
 using klvr::test::ScriptedPrompt;
 namespace cmd = klvr::cmd;
 
 namespace {
-
-class NoDevices : public klvr::DevMan {
-public:
-    QStringList videoInputNames() const override { return {}; }
-};
 
 QLineEdit* edit(QDialog& dialog, int id)
 {

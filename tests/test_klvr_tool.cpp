@@ -395,6 +395,9 @@ void TestKlvrTool::printFailures()
     QCOMPARE(run.err.count('\n'), 1);
     QVERIFY2(run.err.startsWith("klvr-tool: ") && run.err.contains(reason.replace("NOTPICTURE", notPicture).toUtf8()),
              run.err.constData());
+    // A reason about the input names it once.
+    if (reason == arguments.value(1))
+        QCOMPARE(run.err.count(reason.toUtf8()), 1);
     // A failed print leaves an earlier file as it was.
     QFile earlier(out);
     QVERIFY(earlier.open(QIODevice::ReadOnly));

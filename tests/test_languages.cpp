@@ -21,6 +21,7 @@
 #include "common/StringIds.h"
 #include "common/StringTable.h"
 #include "support/FakeCamera.h"
+#include "support/NoDevices.h"
 #include "support/ScriptedPrompt.h"
 
 #include <QAbstractButton>
@@ -46,15 +47,11 @@
 #include <memory>
 
 using klvr::LanguageModules;
+using klvr::test::NoDevices;
 using klvr::test::ScriptedPrompt;
 namespace cmd = klvr::cmd;
 
 namespace {
-
-class NoDevices : public klvr::DevMan {
-public:
-    QStringList videoInputNames() const override { return {}; }
-};
 
 // A program folder whose lang/ holds copies of the named test modules.
 std::unique_ptr<QTemporaryDir> programFolderWith(const QStringList& modules)

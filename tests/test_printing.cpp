@@ -5,12 +5,12 @@
 #include "app/DocumentManager.h"
 #include "app/KelvaraApp.h"
 #include "app/MainFrame.h"
-#include "capture/DevMan.h"
 #include "common/CommandIds.h"
 #include "document/PrintPage.h"
 #include "support/CanvasTestSupport.h"
 #include "support/Fixtures.h"
 #include "support/PdfPage.h"
+#include "support/NoDevices.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -32,14 +32,10 @@ using klvr::test::isBlue;
 using klvr::test::isDark;
 using klvr::test::isRed;
 using klvr::test::Job;
+using klvr::test::NoDevices;
 using klvr::test::ScriptedPrompt;
 
 namespace {
-
-class NoDevices : public klvr::DevMan {
-public:
-    QStringList videoInputNames() const override { return {}; }
-};
 
 // A job whose original is red and whose edited picture is blue.
 void paintEdited(CKelvaraDoc& doc)

@@ -7,9 +7,9 @@
 #include "app/MainFrame.h"
 #include "app/OptionsDialog.h"
 #include "common/Settings.h"
-#include "capture/DevMan.h"
 #include "document/KelvaraDoc.h"
 #include "support/Fixtures.h"
+#include "support/NoDevices.h"
 #include "support/ScriptedPrompt.h"
 
 #include <QDialogButtonBox>
@@ -23,16 +23,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using klvr::test::NoDevices;
 using klvr::test::ScriptedPrompt;
 using Bar = klvr::FrameStateBlock::Bar;
 namespace cmd = klvr::cmd;
 
 namespace {
-
-class NoDevices : public klvr::DevMan {
-public:
-    QStringList videoInputNames() const override { return {}; }
-};
 
 // Clicks the File menu item whose text (without its mnemonic) ends with `text`.
 bool clickFileMenu(CKelvaraApp& app, const QString& text)
@@ -152,7 +148,7 @@ void TestWorkspaceApp::commandLineOpensAWorkspace()
     ScriptedPrompt prompt;
     NoDevices devices;
     int asked = 0;
-    CKelvaraApp app(prompt, devices, {[&](klvr::UiPrompt&) { ++asked; return 0; }, {}});
+    CKelvaraApp app(prompt, devices, {[&](klvr::UiPrompt&) { ++asked; return 0; }, {}, {}});
     QVERIFY(app.InitInstance({"klvr", job()}));
     QCOMPARE(asked, 0);
     QCOMPARE(int(app.documents()->documentCount()), 1);
@@ -170,7 +166,7 @@ void TestWorkspaceApp::startChoiceUploadsAWorkspace()
         QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
     };
     prompt.fileNames.push_back(job());
-    CKelvaraApp app(prompt, devices, {[&devices](klvr::UiPrompt& p) { return klvr::runStartChoice(p, devices); }, {}});
+    CKelvaraApp app(prompt, devices, {[&devices](klvr::UiPrompt& p) { return klvr::runStartChoice(p, devices); }, {}, {}});
     QVERIFY(app.InitInstance({"klvr"}));
     QCOMPARE(prompt.fileDialogs, QStringList({"Open|Workspace (*.klvr)"}));
     QCOMPARE(int(app.documents()->documentCount()), 1);

@@ -67,7 +67,7 @@ int runPrint(const QStringList& arguments)
     ToolJob job;
     QString reason;
     if (!job.open(input, &reason)) {
-        reportError(QStringLiteral("%1: %2").arg(input, reason));
+        reportError(reason);
         return kExitBadFile;
     }
 

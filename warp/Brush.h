@@ -10,6 +10,16 @@ struct Span {
     bool empty() const { return lo > hi; }
 };
 
+// The smallest span holding both (an empty one adds nothing).
+inline Span Hull(Span a, Span b)
+{
+    if (a.empty())
+        return b;
+    if (b.empty())
+        return a;
+    return {a.lo < b.lo ? a.lo : b.lo, a.hi > b.hi ? a.hi : b.hi};
+}
+
 class Brush {
 public:
     // centre in vertex coordinates (pixel corners), diameter in pixels; falloff holds

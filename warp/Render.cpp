@@ -9,15 +9,6 @@ namespace warp {
 
 namespace {
 
-Span Hull(Span a, Span b)
-{
-    if (a.empty())
-        return b;
-    if (b.empty())
-        return a;
-    return {std::min(a.lo, b.lo), std::max(a.hi, b.hi)};
-}
-
 // Pixels of row y whose corners changed: a vertex is a corner of the pixels to its
 // upper left, upper right, lower left and lower right.
 Span PixelSpan(const DirtyRows& dirty, int y, int width)

@@ -15,15 +15,6 @@ namespace warp {
 
 namespace {
 
-Span Hull(Span a, Span b)
-{
-    if (a.empty())
-        return b;
-    if (b.empty())
-        return a;
-    return {std::min(a.lo, b.lo), std::max(a.hi, b.hi)};
-}
-
 // The displacements of the block, record by record without the protection bits.
 void CopyOld(const Mesh& mesh, const Block& block, std::int32_t* old)
 {
