@@ -27,6 +27,23 @@ constexpr int kMaxBands = 8;
 constexpr int kBandsPerThread = 4;
 constexpr std::int64_t kBalancedBand = 500000;
 
+// Waking a sleeping thread can take longer than a small step's band, so a thread that
+// waits for something about to happen keeps looking for a while before it sleeps.
+constexpr std::chrono::microseconds kSpin{200};
+
+// Polls `ready` (yielding in between) for up to kSpin; whether it became true.
+template <typename Ready>
+bool SpinUntil(const Ready& ready)
+{
+    const auto until = std::chrono::steady_clock::now() + kSpin;
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
 // The bands of one ForBands call still waiting for a thread.
 struct Group {
     std::latch done;
@@ -56,8 +73,7 @@ struct Task {
 // thread per band would cost about 50 microseconds each time. Tasks from several callers
 // simply queue; a caller runs its own queued bands itself when no worker has taken them,
 // so a busy or descheduled worker never holds a step up. An idle worker keeps looking for
-// work for a short while before it sleeps, since waking a sleeping thread can take longer
-// than a small step's band.
+// work for a short while before it sleeps (SpinUntil).
 class Workers {
 public:
     static Workers& instance()
@@ -120,10 +136,7 @@ private:
     {
         for (;;) {
             // Looks for a while without the lock, then sleeps until work comes.
-            const auto until = std::chrono::steady_clock::now() + kSpin;
-            while (m_queued.load(std::memory_order_acquire) == 0 && !m_stop.load(std::memory_order_relaxed) &&
-                   std::chrono::steady_clock::now() < until)
-                std::this_thread::yield();
+            SpinUntil([this] { return m_queued.load(std::memory_order_acquire) != 0 || m_stop.load(std::memory_order_relaxed); });
             Task task;
             {
                 std::unique_lock lock(m_mutex);
@@ -139,8 +152,6 @@ private:
             task.group->run(task.band);
         }
     }
-
-    static constexpr std::chrono::microseconds kSpin{200};
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -194,7 +205,9 @@ std::vector<int> ForBands(int first, int last, std::int64_t work, const std::fun
     Task task;
     while (workers.takeOwn(&group, task))
         group.run(task.band);
-    group.done.wait();
+    // The last band is usually only moments away.
+    if (!SpinUntil([&group] { return group.done.try_wait(); }))
+        group.done.wait();
     if (own)
         std::rethrow_exception(own);
     if (group.failure)

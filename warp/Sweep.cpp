@@ -85,6 +85,9 @@ private:
         std::vector<Cell> small;
         std::vector<int> buffer;
         std::vector<Deferred> deferred;
+        // Cell rows finished here; marked shared only at the end, since bands writing
+        // flags side by side would keep taking the same cache line from each other.
+        std::vector<int> done;
         // The rows a neighbouring band may still read (see Order) are computed aside.
         Span held;
         if (m_order.holdBack > 0 && !m_order.upward && a != m_rows.lo)
@@ -107,7 +110,7 @@ private:
             const int r = std::min(j, next);
             if (final(r) && final(r + 1)) {
                 finish(r, small, buffer);
-                m_finished[static_cast<std::size_t>(r - m_rows.lo + 1)] = 1;
+                done.push_back(r);
             }
         };
         if (m_order.upward)
@@ -120,9 +123,11 @@ private:
         const int r = m_order.upward ? a - 1 : b;
         if (final(r) && final(r + 1)) {
             finish(r, small, buffer);
-            m_finished[static_cast<std::size_t>(r - m_rows.lo + 1)] = 1;
+            done.push_back(r);
         }
         const std::lock_guard lock(m_mutex);
+        for (const int d : done)
+            m_finished[static_cast<std::size_t>(d - m_rows.lo + 1)] = 1;
         m_small.insert(m_small.end(), small.begin(), small.end());
         for (Deferred& d : deferred)
             m_deferred.push_back(std::move(d));
