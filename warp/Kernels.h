@@ -25,6 +25,10 @@
 namespace warp::WARP_KERNEL_NS {
 
 inline constexpr int kRun = 64;
+// How many rows ahead of itself a sweep asks for the memory it will use. A row of a large
+// picture spans several pages, which the processor's own prefetching does not run
+// ahead across; asking early keeps a large step from waiting on memory.
+inline constexpr int kAheadRows = 8;
 // Displacements this small (1/512 pixel) are invisible; Reconstruct drops them to zero.
 inline constexpr float kSnap = 2.5f;
 
@@ -281,6 +285,16 @@ inline void FieldRun(const StepParams& p, int j, int i0, int count, std::int32_t
     float ry;
     std::int32_t bitsX[kRun], bitsY[kRun], nx[kRun], ny[kRun];
     std::int32_t* words = &p.row(j)[i0].x;
+    {
+        // The records (and their saved copies) of the row this run will rewrite later.
+        const int ahead = (K == Kind::Drag && p.shiftY < 0.0f) ? -kAheadRows : kAheadRows;
+        if (j + ahead >= 0 && j + ahead < p.rows)
+            for (int k = 0; k < 2 * n; k += 16)
+                __builtin_prefetch(words + 2 * static_cast<std::ptrdiff_t>(p.columns) * ahead + k, 1);
+        if (K != Kind::Shrink && j + ahead >= p.blockY0 && j + ahead < p.blockY0 + p.blockHeight)
+            for (int k = 0; k < 2 * n; k += 16)
+                __builtin_prefetch(p.old + 2 * p.oldAt(i0, j + ahead) + k, 1);
+    }
     Weights(p, words, i0, j, n, rx, ry, w, movable, bitsX, bitsY);
     // The old displacements. Grow, Reconstruct and Drag save the old value of the vertex for
     // the fold check as they go (Drag reads the mesh itself around it, in an order that never
@@ -442,6 +456,21 @@ inline void BlendOne(const std::uint8_t* base, const Taps& t, int k, std::uint8_
     }
 }
 
+// Asks for the source pixels that row y + kAheadRows will likely read (those below the
+// taps of this run, whose displacement changes slowly) and for the pixels of that row the
+// run will write: pixels x0 .. x0 + m - 1.
+inline void PrefetchRender(const WarpBitmap& shown, const WarpBitmap& source, const Taps& t, int y, int x0, int m)
+{
+    if (y + kAheadRows >= shown.height)
+        return;
+    const std::uint8_t* out = shown.bits + (y + kAheadRows) * shown.stride + 4 * x0;
+    const std::int32_t last = (source.height - 1) * static_cast<std::int32_t>(source.stride);
+    for (int k = 0; k < m; k += 16) {
+        __builtin_prefetch(source.bits + std::min(t.offset[k] + kAheadRows * t.below, last));
+        __builtin_prefetch(out + 4 * k, 1);
+    }
+}
+
 // Blends pixels from..n - 1 of the taps; defined per instruction set.
 void Blend(const WarpBitmap& source, const Taps& t, int n, std::uint8_t* dst);
 
@@ -459,8 +488,8 @@ inline void Sample(const WarpBitmap& source, const std::int32_t* px, const std::
 // Pixel (x, y) shows the source at (x, y) plus the mean displacement of its four corners:
 // one run of m pixels from `start`, M as N of FieldRun.
 template <int M>
-inline void RenderRun(const WarpBitmap& source, const _VERTEX* upper, const _VERTEX* lower, int y, int start,
-                      int count, std::uint8_t* out)
+inline void RenderRun(const WarpBitmap& shown, const WarpBitmap& source, const _VERTEX* upper, const _VERTEX* lower,
+                      int y, int start, int count)
 {
     const int m = M != 0 ? M : count;
     std::int32_t sumX[kRun + 1], sumY[kRun + 1], px[kRun], py[kRun];
@@ -479,21 +508,36 @@ inline void RenderRun(const WarpBitmap& source, const _VERTEX* upper, const _VER
         py[k] = rowPos + sumY[k] + sumY[k + 1];
     }
     ComputeTaps(source, px, py, m, taps);
-    Blend(source, taps, m, out + 4 * start);
+    PrefetchRender(shown, source, taps, y, start, m);
+    Blend(source, taps, m, shown.bits + y * shown.stride + 4 * start);
 }
 
 inline void RenderRow(const WarpBitmap& shown, const WarpBitmap& source, const _VERTEX* upper,
                       const _VERTEX* lower, int y, int x0, int n)
 {
-    std::uint8_t* out = shown.bits + y * shown.stride;
     for (int start = x0; start < x0 + n; start += kRun) {
         const int m = x0 + n - start;
         if (m >= kRun)
-            RenderRun<kRun>(source, upper, lower, y, start, kRun, out);
+            RenderRun<kRun>(shown, source, upper, lower, y, start, kRun);
         else
-            RenderRun<0>(source, upper, lower, y, start, m, out);
+            RenderRun<0>(shown, source, upper, lower, y, start, m);
     }
 }
+
+// Cells x0 .. x0 + n - 1 between vertex rows y and y + 1: the columns of the small ones
+// go to `small` (the count is returned), and pixels x0 .. x0 + n - 1 of row y are drawn
+// when `shown` is given. Defined per instruction set (CheckRow), each computing this.
+inline int CheckRowOne(const WarpBitmap* shown, const WarpBitmap* source, const _VERTEX* upper,
+                       const _VERTEX* lower, int y, int x0, int n, int* small)
+{
+    const int found = SmallCells(upper, lower, x0, n, small);
+    if (shown)
+        RenderRow(*shown, *source, upper, lower, y, x0, n);
+    return found;
+}
+
+int CheckRow(const WarpBitmap* shown, const WarpBitmap* source, const _VERTEX* upper, const _VERTEX* lower, int y,
+             int x0, int n, int* small);
 
 inline KernelTable MakeTable(const char* name)
 {
@@ -502,7 +546,7 @@ inline KernelTable MakeTable(const char* name)
     t.shrink = &FieldRow<Kind::Shrink>;
     t.reconstruct = &FieldRow<Kind::Reconstruct>;
     t.drag = &FieldRow<Kind::Drag>;
-    t.smallCells = &SmallCells;
+    t.checkRow = &CheckRow;
     t.renderRow = &RenderRow;
     t.sample = &Sample;
     t.name = name;

@@ -27,6 +27,12 @@ void Interpolate(const std::int32_t* __restrict pairs, const int* __restrict ind
         InterpolateOne(pairs, index[k], below, shift, fx[k], fy[k], x[k], y[k]);
 }
 
+int CheckRow(const WarpBitmap* shown, const WarpBitmap* source, const _VERTEX* upper, const _VERTEX* lower, int y,
+             int x0, int n, int* small)
+{
+    return CheckRowOne(shown, source, upper, lower, y, x0, n, small);
+}
+
 #if defined(__SSE2__)
 
 namespace {

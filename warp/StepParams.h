@@ -80,9 +80,12 @@ struct KernelTable {
     FieldRow shrink;
     FieldRow reconstruct;
     FieldRow drag;
-    // Cells c0 .. c0 + n - 1 between vertex rows j and j + 1 whose area is at or below the
-    // safe minimum: their columns go to `out` (room for n); returns how many.
-    int (*smallCells)(const _VERTEX* upper, const _VERTEX* lower, int c0, int n, int* out);
+    // Cells x0 .. x0 + n - 1 between vertex rows y and y + 1 whose area is at or below the
+    // safe minimum: their columns go to `small` (room for n); returns how many. When
+    // `shown` is given, pixels x0 .. x0 + n - 1 of row y are drawn from `source` as well,
+    // while the corners are at hand.
+    int (*checkRow)(const WarpBitmap* shown, const WarpBitmap* source, const _VERTEX* upper, const _VERTEX* lower,
+                    int y, int x0, int n, int* small);
     // Pixels x0 .. x0 + n - 1 of row y from the source through vertex rows y and y + 1.
     void (*renderRow)(const WarpBitmap& shown, const WarpBitmap& source, const _VERTEX* upper,
                       const _VERTEX* lower, int y, int x0, int n);

@@ -143,12 +143,11 @@ private:
             return;
         const int n = s.hi - s.lo + 1;
         buffer.resize(static_cast<std::size_t>(n));
-        const int found = m_kernels.smallCells(m_mesh.row(r), m_mesh.row(r + 1), s.lo, n, buffer.data());
+        const int found = m_kernels.checkRow(m_canvas.shown, m_canvas.source, m_mesh.row(r), m_mesh.row(r + 1), r,
+                                             s.lo, n, buffer.data());
         for (int k = 0; k < found; ++k)
             if (!acceptable({r, buffer[static_cast<std::size_t>(k)]}))
                 small.push_back({r, buffer[static_cast<std::size_t>(k)]});
-        if (m_canvas.shown)
-            m_kernels.renderRow(*m_canvas.shown, *m_canvas.source, m_mesh.row(r), m_mesh.row(r + 1), r, s.lo, n);
     }
 
     bool acceptable(const Cell& c) const
