@@ -131,6 +131,7 @@ private slots:
     void documentsWarpConcurrently();
     void resultsDependOnNeitherKernelsNorThreads_data();
     void resultsDependOnNeitherKernelsNorThreads();
+    void kernelsAgreeOnRoughRows();
     void cleanup();
 };
 
@@ -375,6 +376,52 @@ void TestWarpSafety::resultsDependOnNeitherKernelsNorThreads()
         QVERIFY2(scene->shown.sameAs(reference->shown), qPrintable(what));
         QVERIFY2(std::memcmp(scene->mesh.offsets(), reference->mesh.offsets(), bytes) == 0, qPrintable(what));
     }
+}
+
+// The fold check and drawing of one cell row, on rows rough enough to be full of folded
+// and squeezed cells and displaced beyond the picture's edges, give the same cells and
+// pixels through both kernel sets, for every run length and picture down to one pixel.
+void TestWarpSafety::kernelsAgreeOnRoughRows()
+{
+    if (!warp::Avx2Usable())
+        QSKIP("this processor has no AVX2");
+    const warp::KernelTable& base = warp::BaselineKernels();
+    const warp::KernelTable& avx2 = *warp::Avx2Kernels();
+    std::mt19937 random(7);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    const QSize sizes[] = {{1, 1}, {1, 7}, {9, 1}, {2, 2}, {37, 23}, {300, 40}};
+    int smallSeen = 0;
+    for (const QSize& size : sizes) {
+        const int w = size.width(), h = size.height();
+        Picture source(w, h);
+        source.randomise(3);
+        for (int trial = 0; trial < 60; ++trial) {
+            // Displacements up to `reach` pixels, in 1/1024 pixel, with random protection bits.
+            const int reach = trial % 3 == 0 ? w + 5 : 2;
+            std::vector<_VERTEX> rows(2 * static_cast<std::size_t>(w + 1));
+            for (_VERTEX& v : rows) {
+                auto word = [&] { return static_cast<std::int32_t>((static_cast<std::uint32_t>(pick(-reach * 1024, reach * 1024)) << 6) | pick(0, 63)); };
+                v.x = word();
+                v.y = word();
+            }
+            const _VERTEX* upper = rows.data();
+            const _VERTEX* lower = upper + (w + 1);
+            const int y = pick(0, h - 1), x0 = pick(0, w - 1), n = pick(1, w - x0);
+            std::vector<int> smallBase(static_cast<std::size_t>(n)), smallAvx2(smallBase.size());
+            Picture shownBase(w, h, 0), shownAvx2(w, h, 0);
+            WarpBitmap from = source.bitmap(), toBase = shownBase.bitmap(), toAvx2 = shownAvx2.bitmap();
+            const QString what = QString("%1x%2 row %3 from %4, %5 cells").arg(w).arg(h).arg(y).arg(x0).arg(n);
+            const int found = base.checkRow(&toBase, &from, upper, lower, y, x0, n, smallBase.data());
+            QCOMPARE(avx2.checkRow(&toAvx2, &from, upper, lower, y, x0, n, smallAvx2.data()), found);
+            QVERIFY2(std::equal(smallBase.begin(), smallBase.begin() + found, smallAvx2.begin()), qPrintable(what));
+            QVERIFY2(shownAvx2.sameAs(shownBase), qPrintable(what));
+            // Checking alone finds the same cells and draws nothing.
+            QCOMPARE(avx2.checkRow(nullptr, nullptr, upper, lower, y, x0, n, smallAvx2.data()), found);
+            QVERIFY2(std::equal(smallBase.begin(), smallBase.begin() + found, smallAvx2.begin()), qPrintable(what));
+            smallSeen += found;
+        }
+    }
+    QVERIFY(smallSeen > 100);
 }
 
 QTEST_APPLESS_MAIN(TestWarpSafety)
