@@ -30,18 +30,16 @@ inline __m256i FourPairs(const std::uint8_t* base, const std::int32_t* offset, i
 
 // Four pixels k .. k + 3 as 16-bit channels: lanes pixel k, k + 1 | k + 2, k + 3. Each
 // pair is interleaved left with right channel by channel, so that one 16-bit
-// multiply-add per row weighs both neighbours, exactly as BlendOne does. top and bottom
-// hold the four pixels' weights as in Taps.
-inline __m256i BlendFour(const std::uint8_t* base, const std::int32_t* offset, int k, std::ptrdiff_t below,
-                         __m128i topWeights, __m128i bottomWeights)
+// multiply-add per row weighs both neighbours, exactly as BlendOne does.
+inline __m256i BlendFour(const std::uint8_t* base, const Taps& t, int k)
 {
     const __m256i interleave = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15,
                                                 0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i upper = _mm256_shuffle_epi8(FourPairs(base, offset, k, 0), interleave);
-    const __m256i lower = _mm256_shuffle_epi8(FourPairs(base, offset, k, below), interleave);
-    const __m256i top = _mm256_castsi128_si256(topWeights);
-    const __m256i bottom = _mm256_castsi128_si256(bottomWeights);
+    const __m256i upper = _mm256_shuffle_epi8(FourPairs(base, t.offset, k, 0), interleave);
+    const __m256i lower = _mm256_shuffle_epi8(FourPairs(base, t.offset, k, t.below), interleave);
+    const __m256i top = _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t.top + k)));
+    const __m256i bottom = _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t.bottom + k)));
     const __m256i even = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2);
     const __m256i odd = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
     const __m256i round = _mm256_set1_epi32(1 << (2 * kWeightBits - 1));
@@ -54,20 +52,6 @@ inline __m256i BlendFour(const std::uint8_t* base, const std::int32_t* offset, i
         _mm256_madd_epi16(_mm256_unpackhi_epi8(lower, zero), _mm256_permutevar8x32_epi32(bottom, odd)));
     return _mm256_packs_epi32(_mm256_srai_epi32(_mm256_add_epi32(first, round), 2 * kWeightBits),
                               _mm256_srai_epi32(_mm256_add_epi32(second, round), 2 * kWeightBits));
-}
-
-inline __m256i BlendFour(const std::uint8_t* base, const Taps& t, int k)
-{
-    return BlendFour(base, t.offset, k, t.below, _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.top + k)),
-                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.bottom + k)));
-}
-
-// Eight blended pixels (two BlendFour results) as bytes, in order, to dst.
-inline void StoreEight(std::uint8_t* dst, __m256i first, __m256i second)
-{
-    const __m256i bytes = _mm256_packus_epi16(first, second);
-    // Lanes hold pixels k, k + 1, k + 4, k + 5 | k + 2, k + 3, k + 6, k + 7.
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_permute4x64_epi64(bytes, _MM_SHUFFLE(3, 1, 2, 0)));
 }
 
 inline __m256i Lanes(const std::int32_t* a, const std::int32_t* b)
@@ -156,8 +140,12 @@ void Blend(const WarpBitmap& source, const Taps& t, int n, std::uint8_t* dst)
     int k = 0;
     // Pairs can be read together only where both neighbours exist.
     if (t.right == 4 && t.below != 0)
-        for (; k + 8 <= n; k += 8)
-            StoreEight(dst + 4 * k, BlendFour(source.bits, t, k), BlendFour(source.bits, t, k + 4));
+        for (; k + 8 <= n; k += 8) {
+            const __m256i bytes = _mm256_packus_epi16(BlendFour(source.bits, t, k), BlendFour(source.bits, t, k + 4));
+            // Lanes hold pixels k, k + 1, k + 4, k + 5 | k + 2, k + 3, k + 6, k + 7.
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * k),
+                                _mm256_permute4x64_epi64(bytes, _MM_SHUFFLE(3, 1, 2, 0)));
+        }
     for (; k < n; ++k)
         BlendOne(source.bits, t, k, dst + 4 * k);
 }
