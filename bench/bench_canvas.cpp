@@ -46,6 +46,13 @@ struct CanvasJob {
     }
     ~CanvasJob() { view.reset(); }
     CPictDialog& after() const { return *view->afterCanvas(); }
+    // The After canvas with Grow and an 1800-pixel brush chosen.
+    CPictDialog& growWithLargeBrush()
+    {
+        frame.selectTool(klvr::tool::Grow);
+        frame.setBrushSize(1800);
+        return after();
+    }
 
     klvr::test::BasicFrameState frame;
     klvr::UiPrompt prompt;
@@ -56,9 +63,7 @@ struct CanvasJob {
 void TickGrow(benchmark::State& state)
 {
     CanvasJob job(QSize(4000, 3000));
-    CPictDialog& canvas = job.after();
-    job.frame.selectTool(klvr::tool::Grow);
-    job.frame.setBrushSize(1800);
+    CPictDialog& canvas = job.growWithLargeBrush();
     // A real button-down at the centre sets the stroke's points; the ticks are then run
     // here one after another instead of by the timer.
     const QPoint centre = canvas.rect().center();
@@ -76,9 +81,7 @@ void TickGrow(benchmark::State& state)
 void StrokeStart(benchmark::State& state)
 {
     CanvasJob job(QSize(4000, 3000));
-    CPictDialog& canvas = job.after();
-    job.frame.selectTool(klvr::tool::Grow);
-    job.frame.setBrushSize(1800);
+    CPictDialog& canvas = job.growWithLargeBrush();
     const QPoint centre = canvas.rect().center();
     for (auto _ : state) {
         sendButton(canvas, QEvent::MouseButtonPress, centre);

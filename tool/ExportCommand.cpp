@@ -67,11 +67,8 @@ int runExport(const QStringList& arguments)
     const QString input = parser.positionalArguments().at(0);
     const QString outDir = parser.positionalArguments().at(1);
     ToolJob job;
-    QString reason;
-    if (!job.open(input, &reason)) {
-        reportError(reason);
+    if (!job.open(input))
         return kExitBadFile;
-    }
     if (!QDir().mkpath(outDir)) {
         reportError(formatString(loadString(str::CannotCreateFolder), outDir));
         return kExitBadFile;

@@ -65,11 +65,8 @@ int runPrint(const QStringList& arguments)
     const QString output = parser.positionalArguments().at(1);
 
     ToolJob job;
-    QString reason;
-    if (!job.open(input, &reason)) {
-        reportError(reason);
+    if (!job.open(input))
         return kExitBadFile;
-    }
 
     // The old file is replaced only by a whole page.
     QSaveFile file(output);

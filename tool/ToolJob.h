@@ -19,8 +19,9 @@ public:
     ToolJob();
     ~ToolJob();
 
-    // Opens `path`; false with a one-line reason when nothing could be opened.
-    bool open(const QString& path, QString* reason);
+    // Opens `path`; when nothing could be opened, reports a one-line reason naming the
+    // file and returns false.
+    bool open(const QString& path);
 
     const CKelvaraDoc& document() const { return *m_doc; }
     const FrameState& frame() const { return m_frame; }

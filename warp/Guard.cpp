@@ -83,25 +83,9 @@ public:
 
     float area(const Cell& c, int level) const
     {
-        std::array<std::int32_t, 8> v;
-        corner(c.i, c.j, level, v[0], v[1]);
-        corner(c.i + 1, c.j, level, v[2], v[3]);
-        corner(c.i, c.j + 1, level, v[4], v[5]);
-        corner(c.i + 1, c.j + 1, level, v[6], v[7]);
-        auto f = [](std::int32_t u) { return static_cast<float>(u); };
-        return CellArea(f(v[0]), f(v[1]), f(v[2]), f(v[3]), f(v[4]), f(v[5]), f(v[6]), f(v[7]));
+        return CellAreaOf(c, [&](int i, int j, std::int32_t& x, std::int32_t& y) { corner(i, j, level, x, y); });
     }
-
-    float oldArea(const Cell& c) const
-    {
-        std::array<std::int32_t, 8> v;
-        OldDisplacement(m_mesh, m_params, m_disc, c.i, c.j, v[0], v[1]);
-        OldDisplacement(m_mesh, m_params, m_disc, c.i + 1, c.j, v[2], v[3]);
-        OldDisplacement(m_mesh, m_params, m_disc, c.i, c.j + 1, v[4], v[5]);
-        OldDisplacement(m_mesh, m_params, m_disc, c.i + 1, c.j + 1, v[6], v[7]);
-        auto f = [](std::int32_t u) { return static_cast<float>(u); };
-        return CellArea(f(v[0]), f(v[1]), f(v[2]), f(v[3]), f(v[4]), f(v[5]), f(v[6]), f(v[7]));
-    }
+    float oldArea(const Cell& c) const { return OldCellArea(m_mesh, m_params, m_disc, c); }
 
     // The displacement the whole step gives a vertex.
     void full(int i, int j, std::int32_t& x, std::int32_t& y) const
@@ -117,14 +101,7 @@ public:
     }
     void old(int i, int j, std::int32_t& x, std::int32_t& y) const { OldDisplacement(m_mesh, m_params, m_disc, i, j, x, y); }
 
-    // The area of a cell as the mesh holds it now.
-    float areaNow(const Cell& c) const
-    {
-        auto f = [](std::int32_t u) { return static_cast<float>(u >> 6); };
-        const _VERTEX* a = m_mesh.row(c.j) + c.i;
-        const _VERTEX* b = m_mesh.row(c.j + 1) + c.i;
-        return CellArea(f(a[0].x), f(a[0].y), f(a[1].x), f(a[1].y), f(b[0].x), f(b[0].y), f(b[1].x), f(b[1].y));
-    }
+    float areaNow(const Cell& c) const { return CellAreaNow(m_mesh, c); }
 
     // The largest move (pixels) of a held corner, and the box of held corners.
     float largestMove() const { return std::sqrt(m_largestMove2) / kUnitsPerPixel; }
@@ -186,13 +163,8 @@ public:
     bool discAcceptable() const
     {
         for (int j = std::max(m_disc.rows.lo - 1, 0); j <= std::min(m_disc.rows.hi, m_mesh.rows - 2); ++j) {
-            Span s = m_disc.chord(j);
-            const Span t = m_disc.chord(j + 1);
-            if (s.empty() || (!t.empty() && t.lo < s.lo))
-                s.lo = t.lo;
-            if (s.empty() || (!t.empty() && t.hi > s.hi))
-                s.hi = t.hi;
-            for (int i = std::max(s.lo - 1, 0); i <= std::min(s.hi, m_mesh.columns - 2); ++i) {
+            const Span s = m_disc.cells(j, m_mesh.columns);
+            for (int i = s.lo; i <= s.hi; ++i) {
                 const Cell c{j, i};
                 const float now = areaNow(c);
                 if (!(now > kMinCellArea) && !CellAcceptable(now, oldArea(c)))
@@ -282,6 +254,19 @@ void OldDisplacement(const Mesh& mesh, const StepParams& params, const Disc& dis
     y = DisplacementY(v);
 }
 
+float OldCellArea(const Mesh& mesh, const StepParams& params, const Disc& disc, const Cell& c)
+{
+    return CellAreaOf(c, [&](int i, int j, std::int32_t& x, std::int32_t& y) { OldDisplacement(mesh, params, disc, i, j, x, y); });
+}
+
+float CellAreaNow(const Mesh& mesh, const Cell& c)
+{
+    return CellAreaOf(c, [&](int i, int j, std::int32_t& x, std::int32_t& y) {
+        x = DisplacementX(mesh.row(j)[i]);
+        y = DisplacementY(mesh.row(j)[i]);
+    });
+}
+
 namespace {
 
 // Holds corners of unacceptable cells until every cell in the work list passes.
@@ -304,8 +289,7 @@ bool Settle(Mender& mender, WorkList& work, long& budget)
                 const int mid = (lo + hi) / 2;
                 (CellAcceptable(mender.area(cell, mid), before) ? lo : hi) = mid;
             }
-            for (const auto& [ci, cj] : {std::pair{cell.i, cell.j}, {cell.i + 1, cell.j}, {cell.i, cell.j + 1},
-                                         {cell.i + 1, cell.j + 1}})
+            for (const auto& [ci, cj] : Corners(cell))
                 if (mender.hold(ci, cj, lo))
                     work.around(ci, cj); // the cells around the corner changed with it
         }
@@ -362,7 +346,7 @@ void Fade(const StepParams& params, Mender& mender, WorkList& work)
 int SafeLevel(const Mender& mender, const Cell& c)
 {
     double ox[4], oy[4], dx[4], dy[4];
-    const std::pair<int, int> corners[4] = {{c.i, c.j}, {c.i + 1, c.j}, {c.i, c.j + 1}, {c.i + 1, c.j + 1}};
+    const auto corners = Corners(c);
     for (int k = 0; k < 4; ++k) {
         std::int32_t x, y, fx, fy;
         mender.old(corners[k].first, corners[k].second, x, y);
@@ -446,7 +430,7 @@ ChangedBox MendFolds(const Mesh& mesh, const StepParams& params, const Disc& dis
         levels.push_back(SafeLevel(mender, c));
     for (std::size_t k = 0; k < cells.size(); ++k) {
         const Cell& c = cells[k];
-        for (const auto& [ci, cj] : {std::pair{c.i, c.j}, {c.i + 1, c.j}, {c.i, c.j + 1}, {c.i + 1, c.j + 1}})
+        for (const auto& [ci, cj] : Corners(c))
             if (mender.hold(ci, cj, levels[k]))
                 work.around(ci, cj);
         work.add(c.i, c.j);

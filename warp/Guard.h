@@ -3,9 +3,13 @@
 #pragma once
 
 #include "warp/Brush.h"
+#include "warp/CellArea.h"
 #include "warp/Mesh.h"
 #include "warp/StepParams.h"
 
+#include <algorithm>
+#include <array>
+#include <utility>
 #include <vector>
 
 namespace warp {
@@ -24,6 +28,15 @@ struct Disc {
         const Span c = chord(j);
         return i >= c.lo && i <= c.hi;
     }
+    // The cells of row r (between vertex rows r and r + 1) with a corner in the disc, in a
+    // mesh `columns` vertices wide.
+    Span cells(int r, int columns) const
+    {
+        const Span s = Hull(chord(r), chord(r + 1));
+        if (s.empty())
+            return s;
+        return {std::max(s.lo - 1, 0), std::min(s.hi, columns - 2)};
+    }
 };
 
 struct Cell {
@@ -31,6 +44,24 @@ struct Cell {
     int i; // cell column
     friend bool operator<(const Cell& a, const Cell& b) { return a.j != b.j ? a.j < b.j : a.i < b.i; }
 };
+
+// A cell's vertices (i, j): top left, top right, bottom left, bottom right.
+inline std::array<std::pair<int, int>, 4> Corners(const Cell& c)
+{
+    return {{{c.i, c.j}, {c.i + 1, c.j}, {c.i, c.j + 1}, {c.i + 1, c.j + 1}}};
+}
+
+// CellArea of a cell whose corners' displacements corner(i, j, x, y) gives.
+template <typename Corner>
+float CellAreaOf(const Cell& c, const Corner& corner)
+{
+    std::int32_t v[8];
+    const auto corners = Corners(c);
+    for (int k = 0; k < 4; ++k)
+        corner(corners[k].first, corners[k].second, v[2 * k], v[2 * k + 1]);
+    auto f = [](std::int32_t u) { return static_cast<float>(u); };
+    return CellArea(f(v[0]), f(v[1]), f(v[2]), f(v[3]), f(v[4]), f(v[5]), f(v[6]), f(v[7]));
+}
 
 // The vertices a mend changed (empty when lo > hi).
 struct ChangedBox {
@@ -48,5 +79,9 @@ ChangedBox MendFolds(const Mesh& mesh, const StepParams& params, const Disc& dis
 // the mesh, which the step left alone there.
 void OldDisplacement(const Mesh& mesh, const StepParams& params, const Disc& disc, int i, int j,
                      std::int32_t& x, std::int32_t& y);
+
+// A cell's area before the step, and as the mesh holds it now.
+float OldCellArea(const Mesh& mesh, const StepParams& params, const Disc& disc, const Cell& c);
+float CellAreaNow(const Mesh& mesh, const Cell& c);
 
 } // namespace warp

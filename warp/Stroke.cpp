@@ -1,12 +1,13 @@
 #include "warp/Stroke.h"
 
 #include "warp/Dispatch.h"
-#include "warp/Field.h"
+#include "warp/Protect.h"
 #include "warp/Render.h"
 #include "warp/VertexCodec.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace warp {
 
@@ -189,7 +190,9 @@ void Stroke::drag(Point from, Point to)
     const int n = SubSteps(from, to, std::max(kDragStepPerRadius * radius(), kMinStep));
     // A single sub-step draws as it goes; several draw their union once at the end.
     const Canvas none;
-    DirtyRows dirty(m_mesh);
+    std::optional<DirtyRows> dirty;
+    if (n > 1 && m_canvas.shown)
+        dirty.emplace(m_mesh);
     Point a = from;
     for (int k = 1; k <= n; ++k) {
         const Point b = Along(from, to, k, n);
@@ -202,12 +205,13 @@ void Stroke::drag(Point from, Point to)
             params.shiftY = static_cast<float>(a.y - b.y);
             SweepStep(m_mesh, brush, block, params, ActiveKernels().drag, Reads::Along, m_scratch,
                       n == 1 ? m_canvas : none);
-            dirty.addBrush(brush);
+            if (dirty)
+                dirty->addBrush(brush);
         }
         a = b;
     }
-    if (n > 1 && m_canvas.shown)
-        RenderDirty(*m_canvas.shown, *m_canvas.source, m_mesh, dirty);
+    if (dirty)
+        RenderDirty(*m_canvas.shown, *m_canvas.source, m_mesh, *dirty);
 }
 
 void Stroke::reconstruct(Point at, float share, float pullPerRadius)

@@ -72,13 +72,7 @@ private:
     bool finished(int r) const { return m_finished[static_cast<std::size_t>(r - m_rows.lo + 1)] != 0; }
 
     // Cells (and pixels) of row r touching a changed vertex.
-    Span cells(int r) const
-    {
-        const Span s = Hull(chord(r), chord(r + 1));
-        if (s.empty())
-            return s;
-        return {std::max(s.lo - 1, 0), std::min(s.hi, m_mesh.columns - 2)};
-    }
+    Span cells(int r) const { return m_disc.cells(r, m_mesh.columns); }
 
     void band(int a, int b)
     {
@@ -152,21 +146,7 @@ private:
 
     bool acceptable(const Cell& c) const
     {
-        std::int32_t v[8];
-        OldDisplacement(m_mesh, m_params, m_disc, c.i, c.j, v[0], v[1]);
-        OldDisplacement(m_mesh, m_params, m_disc, c.i + 1, c.j, v[2], v[3]);
-        OldDisplacement(m_mesh, m_params, m_disc, c.i, c.j + 1, v[4], v[5]);
-        OldDisplacement(m_mesh, m_params, m_disc, c.i + 1, c.j + 1, v[6], v[7]);
-        auto f = [](std::int32_t u) { return static_cast<float>(u); };
-        const float before = CellArea(f(v[0]), f(v[1]), f(v[2]), f(v[3]), f(v[4]), f(v[5]), f(v[6]), f(v[7]));
-        auto now = [&](int i, int j, bool y) {
-            const _VERTEX& x = m_mesh.row(j)[i];
-            return f(y ? DisplacementY(x) : DisplacementX(x));
-        };
-        const float after = CellArea(now(c.i, c.j, false), now(c.i, c.j, true), now(c.i + 1, c.j, false),
-                                     now(c.i + 1, c.j, true), now(c.i, c.j + 1, false), now(c.i, c.j + 1, true),
-                                     now(c.i + 1, c.j + 1, false), now(c.i + 1, c.j + 1, true));
-        return CellAcceptable(after, before);
+        return CellAcceptable(CellAreaNow(m_mesh, c), OldCellArea(m_mesh, m_params, m_disc, c));
     }
 
     // Pixels around vertices the mend changed.

@@ -1,4 +1,4 @@
-#include "warp/Field.h"
+#include "warp/Protect.h"
 
 #include "warp/VertexCodec.h"
 
