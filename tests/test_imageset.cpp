@@ -18,20 +18,15 @@
 #include <unistd.h>
 
 using klvr::test::filled;
+using klvr::test::readBytes;
 using klvr::test::ScriptedCorePrompt;
 using Icon = klvr::Prompt::Icon;
 
 namespace {
 
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 bool isJpeg(const QString& path)
 {
-    return bytesOf(path).startsWith("\xFF\xD8\xFF") && QImageReader(path).format() == "jpeg";
+    return readBytes(path).startsWith("\xFF\xD8\xFF") && QImageReader(path).format() == "jpeg";
 }
 
 QSize sizeOf(const QString& path)
@@ -364,8 +359,8 @@ void TestImageSet::blockedFileKeepsTheOldSet()
     QVERIFY(doc);
     prompt.setChoices.push_back(choice(m_dir->path(), "set", {200, 100}, {408, 100}));
     doc->OnSaveImageAs();
-    const QByteArray before = bytesOf(path("set/before-photo.jpg"));
-    const QByteArray after = bytesOf(path("set/after-photo.jpg"));
+    const QByteArray before = readBytes(path("set/before-photo.jpg"));
+    const QByteArray after = readBytes(path("set/after-photo.jpg"));
     QVERIFY(!before.isEmpty());
     // The combined file's place is taken by a folder: the encoder cannot write it.
     QVERIFY(QFile::remove(path("set/combined-photo.jpg")));
@@ -382,8 +377,8 @@ void TestImageSet::blockedFileKeepsTheOldSet()
     QVERIFY(!prompt.messages[1].text.contains("successfully"));
     QVERIFY(doc->IsModified());
     // Nothing of the new set replaced the old one, and no staged file is left behind.
-    QCOMPARE(bytesOf(path("set/before-photo.jpg")), before);
-    QCOMPARE(bytesOf(path("set/after-photo.jpg")), after);
+    QCOMPARE(readBytes(path("set/before-photo.jpg")), before);
+    QCOMPARE(readBytes(path("set/after-photo.jpg")), after);
     QCOMPARE(QDir(path("set")).entryList(QDir::Files).size(), 2);
 }
 
@@ -396,7 +391,7 @@ void TestImageSet::readOnlyFolderReportsFailure()
     QVERIFY(doc);
     prompt.setChoices.push_back(choice(m_dir->path(), "set", {200, 100}, {408, 100}));
     doc->OnSaveImageAs();
-    const QByteArray before = bytesOf(path("set/before-photo.jpg"));
+    const QByteArray before = readBytes(path("set/before-photo.jpg"));
     QVERIFY(QFile::setPermissions(path("set"), QFile::ReadOwner | QFile::ExeOwner));
     doc->SetModifiedFlag(true);
     doc->OnSaveImage();
@@ -406,7 +401,7 @@ void TestImageSet::readOnlyFolderReportsFailure()
     for (const char* file : {"before-photo.jpg", "after-photo.jpg", "combined-photo.jpg"})
         QVERIFY(prompt.messages[1].text.contains(path("set/") + file));
     QVERIFY(doc->IsModified());
-    QCOMPARE(bytesOf(path("set/before-photo.jpg")), before);
+    QCOMPARE(readBytes(path("set/before-photo.jpg")), before);
 }
 
 void TestImageSet::reopen_data()

@@ -7,6 +7,7 @@
 #include "document/PrintPage.h"
 #include "support/Fixtures.h"
 #include "support/PdfPage.h"
+#include "support/ToolRun.h"
 
 #include <QBuffer>
 #include <QJsonArray>
@@ -19,30 +20,10 @@
 #include <QTest>
 
 using klvr::WorkspaceContent;
+using Run = klvr::test::ToolRun;
+using klvr::test::RunTool;
 
 namespace {
-
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-// Runs the tool with no display of any kind in its environment, plus `extra` variables.
-Run runTool(const QStringList& arguments, const QProcessEnvironment& extra = {})
-{
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
-    env.insert(extra);
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(KLVR_TOOL), arguments);
-    if (!process.waitForFinished(30000))
-        return {};
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
-            process.readAllStandardError()};
-}
 
 _VERTEX vertex(int dx, int dy, int protection)
 {
@@ -115,7 +96,7 @@ void TestKlvrTool::infoDescribesTheWorkspace()
 {
     const QString file = m_dir.filePath("job.klvr");
     QVERIFY(klvr::test::writeBytes(file, bytesOf(job(5, 3))));
-    const Run run = runTool({"info", file});
+    const Run run = RunTool({"info", file});
     QVERIFY2(run.exitCode == 0, run.err.constData());
     QVERIFY(run.err.isEmpty());
     QJsonParseError error;
@@ -174,7 +155,7 @@ void TestKlvrTool::completeTellsWhetherEveryPixelIsThere()
         bytes.chop(8 + 4 * 3 * 1); // 5 wide: one byte a row left out of each of the four blocks
     const QString file = m_dir.filePath("complete.klvr");
     QVERIFY(klvr::test::writeBytes(file, bytes));
-    const Run run = runTool({"info", file});
+    const Run run = RunTool({"info", file});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(QJsonDocument::fromJson(run.out).object().value("complete").toBool(), complete);
 }
@@ -199,7 +180,7 @@ void TestKlvrTool::brokenFileGivesOneLineAndExitCode1()
         QVERIFY(klvr::test::writePicture(klvr::test::filled(16, 16, Qt::red), file, "jpeg"));
     else
         QVERIFY(klvr::test::writeBytes(file, bytesOf(job(5, 3)).left(keep)));
-    const Run run = runTool({"info", file});
+    const Run run = RunTool({"info", file});
     QCOMPARE(run.exitCode, 1);
     QVERIFY(run.out.isEmpty());
     QVERIFY(run.err.endsWith('\n'));
@@ -209,7 +190,7 @@ void TestKlvrTool::brokenFileGivesOneLineAndExitCode1()
 
 void TestKlvrTool::helpListsTheCommands()
 {
-    const Run run = runTool({"--help"});
+    const Run run = RunTool({"--help"});
     QCOMPARE(run.exitCode, 0);
     QVERIFY(run.out.contains("Commands:"));
     QVERIFY(QString::fromUtf8(run.out).contains(QRegularExpression(QStringLiteral("\\n  info FILE\\.klvr +Print the workspace as one JSON object\\."))));
@@ -229,7 +210,7 @@ void TestKlvrTool::wrongUsage()
 {
     QFETCH(QStringList, arguments);
     QFETCH(int, exitCode);
-    const Run run = runTool(arguments);
+    const Run run = RunTool(arguments);
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY(run.out.isEmpty());
     QVERIFY(!run.err.isEmpty());
@@ -313,7 +294,7 @@ void TestKlvrTool::printsAPictureFile()
     const QString picture = m_dir.filePath("portrait.png");
     QVERIFY(klvr::test::writePicture(klvr::test::filled(300, 400, QColor(200, 30, 30)), picture, "png"));
     const QString pdf = m_dir.filePath("portrait.pdf");
-    const Run run = runTool({"print", picture, pdf}, printEnvironment());
+    const Run run = RunTool({"print", picture, pdf}, printEnvironment());
     qunsetenv("XDG_CONFIG_HOME");
     QVERIFY2(run.exitCode == 0, run.err.constData());
     QVERIFY(run.out.isEmpty() && run.err.isEmpty());
@@ -333,7 +314,7 @@ void TestKlvrTool::printsAWorkspaceWithItsTexts()
     const QString file = m_dir.filePath("texts.klvr");
     QVERIFY(klvr::test::writeBytes(file, bytesOf(content)));
     const QString pdf = m_dir.filePath("texts.pdf");
-    const Run run = runTool({"print", file, pdf}, printEnvironment());
+    const Run run = RunTool({"print", file, pdf}, printEnvironment());
     QVERIFY2(run.exitCode == 0, run.err.constData());
     checkPage(pdf, QPageSize::A4, 300, {240, 160}, qRgb(220, 40, 40), qRgb(40, 40, 220), true, false);
 }
@@ -356,7 +337,7 @@ void TestKlvrTool::printPaperAndResolution()
     const QString picture = m_dir.filePath("wide.png");
     QVERIFY(klvr::test::writePicture(klvr::test::filled(640, 200, QColor(30, 160, 30)), picture, "png"));
     const QString pdf = m_dir.filePath("wide.pdf");
-    const Run run = runTool(QStringList({"print", picture, pdf}) + options, printEnvironment());
+    const Run run = RunTool(QStringList({"print", picture, pdf}) + options, printEnvironment());
     QVERIFY2(run.exitCode == 0, run.err.constData());
     checkPage(pdf, QPageSize::PageSizeId(paper), dpi, {640, 200}, qRgb(30, 160, 30), qRgb(30, 160, 30), true, true);
 }
@@ -389,7 +370,7 @@ void TestKlvrTool::printFailures()
     for (QString& argument : arguments) {
         argument.replace("NOTPICTURE", notPicture).replace("PICTURE", picture).replace("OUT", out);
     }
-    const Run run = runTool(arguments, printEnvironment());
+    const Run run = RunTool(arguments, printEnvironment());
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY(run.out.isEmpty());
     QCOMPARE(run.err.count('\n'), 1);

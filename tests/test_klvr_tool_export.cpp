@@ -7,6 +7,7 @@
 #include "support/BasicFrameState.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedCorePrompt.h"
+#include "support/ToolRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,33 +16,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using klvr::test::readBytes;
+using klvr::test::RunTool;
+using Run = klvr::test::ToolRun;
+
 namespace {
-
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run runTool(const QStringList& arguments)
-{
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(KLVR_TOOL), arguments);
-    if (!process.waitForFinished(60000))
-        return {};
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
-            process.readAllStandardError()};
-}
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The last line the tool wrote to standard error (Qt may warn about its platform first).
 QString lastLine(const QByteArray& err)
@@ -127,7 +106,7 @@ void TestKlvrToolExport::exportMatchesSaveImageAs()
     QFETCH(QSize, combined);
     QFETCH(QString, name);
     const QString outDir = path("out/" + QString(QTest::currentDataTag()).replace(' ', '_'));
-    const Run run = runTool(QStringList{"export", path(input), outDir} + options);
+    const Run run = RunTool(QStringList{"export", path(input), outDir} + options);
     QCOMPARE(run.exitCode, 0);
     const QStringList files = {outDir + "/before-" + name, outDir + "/after-" + name, outDir + "/combined-" + name};
     QCOMPARE(QString::fromUtf8(run.out), files.join('\n') + '\n');
@@ -148,8 +127,8 @@ void TestKlvrToolExport::exportMatchesSaveImageAs()
     const QString programDir = path("program/" + QString(QTest::currentDataTag()));
     for (const QString& file : files) {
         const QString own = programDir + '/' + QFileInfo(file).fileName();
-        QVERIFY2(!bytesOf(file).isEmpty(), qPrintable(file));
-        QVERIFY2(bytesOf(file) == bytesOf(own), qPrintable(file));
+        QVERIFY2(!readBytes(file).isEmpty(), qPrintable(file));
+        QVERIFY2(readBytes(file) == readBytes(own), qPrintable(file));
     }
     QCOMPARE(QImageReader(files[0]).size(), chosen);
     QCOMPARE(QImageReader(files[2]).size(), chosenCombined);
@@ -185,7 +164,7 @@ void TestKlvrToolExport::failures()
     QStringList full{"export"};
     for (int i = 0; i < arguments.size(); ++i)
         full << (i < 2 && !arguments[i].startsWith("--") ? path(arguments[i]) : arguments[i]);
-    const Run run = runTool(full);
+    const Run run = RunTool(full);
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY(run.out.isEmpty());
     QVERIFY2(lastLine(run.err).startsWith(reason.arg(m_dir.path())), run.err.constData());

@@ -18,6 +18,8 @@ bool writePicture(const QImage& image, const QString& path, const char* format, 
 QByteArray withExifOrientation(const QByteArray& jpeg, int orientation);
 
 bool writeBytes(const QString& path, const QByteArray& bytes);
+// The file's bytes; empty when it cannot be read.
+QByteArray readBytes(const QString& path);
 
 // A small PNG whose header states w x h pixels (8-bit RGB) over a few bytes of image data:
 // a decoder that trusts the header allocates w x h before it finds the data short.
