@@ -128,7 +128,7 @@ void TestApp::startChoices()
     if (choice == 1)
         prompt.fileNames.push_back(photo());
     int shown = 0;
-    CKelvaraApp app(prompt, devices, {[&](klvr::UiPrompt&) { ++shown; return choice; }, {}});
+    CKelvaraApp app(prompt, devices, {[&](klvr::UiPrompt&) { ++shown; return choice; }, {}, {}});
     QVERIFY(app.InitInstance({"klvr"}));
     QCOMPARE(shown, 1);
     QCOMPARE(prompt.fileDialogs.value(0), firstDialog);
@@ -149,7 +149,7 @@ void TestApp::fileOnTheCommandLineSkipsTheStartChoice()
     ScriptedPrompt prompt;
     FakeDevices devices;
     int shown = 0;
-    CKelvaraApp app(prompt, devices, {[&](klvr::UiPrompt&) { ++shown; return 1; }, {}});
+    CKelvaraApp app(prompt, devices, {[&](klvr::UiPrompt&) { ++shown; return 1; }, {}, {}});
     QVERIFY(app.InitInstance({"klvr", photo()}));
     QCOMPARE(shown, 0);
     QVERIFY(prompt.fileDialogs.isEmpty());
@@ -229,7 +229,7 @@ void TestApp::webcamWithoutDevicesWarns()
     int captures = 0;
     CKelvaraApp app(prompt, devices,
                     {[](klvr::UiPrompt&) { return 3; },
-                     [&](klvr::UiPrompt&, const QStringList&) { ++captures; return QByteArray(); }});
+                     [&](klvr::UiPrompt&, const QStringList&) { ++captures; return QByteArray(); }, {}});
     QVERIFY(app.InitInstance({"klvr"}));
     QCOMPARE(int(prompt.messages.size()), 1);
     QCOMPARE(prompt.messages[0].text, QString("Unable to find any video device!"));
@@ -247,7 +247,7 @@ void TestApp::webcamGrabMakesANewModifiedDocument()
                     {{}, [&](klvr::UiPrompt&, const QStringList& names) {
                          offered = names;
                          return klvr::dibFromImage(klvr::test::filled(64, 48, Qt::yellow));
-                     }});
+                     }, {}});
     QVERIFY(app.InitInstance({"klvr"}));
     app.router()->execute(cmd::WebcamCapture);
     QCOMPARE(offered, devices.names);
@@ -641,7 +641,7 @@ void TestApp::pathAfterDoubleDashOpens()
     ScriptedPrompt prompt;
     FakeDevices devices;
     int shown = 0;
-    CKelvaraApp app(prompt, devices, {[&](klvr::UiPrompt&) { ++shown; return 1; }, {}});
+    CKelvaraApp app(prompt, devices, {[&](klvr::UiPrompt&) { ++shown; return 1; }, {}, {}});
     const bool started = app.InitInstance({"klvr", "--", "-dash.png"});
     QDir::setCurrent(before);
     QVERIFY(started);
