@@ -1,6 +1,7 @@
 // Speed of one warp step (the 50 ms stroke tick must keep up on large pictures), next to
 // a plain bilinear remap of the same box from a precomputed map for comparison.
 #include "bench/warp_scene.h"
+#include "warp/Dispatch.h"
 #include "warp/Sampler.h"
 
 #include <benchmark/benchmark.h>
@@ -78,6 +79,8 @@ void Remap(benchmark::State& state, const Case& c)
 // Plain names: repetitions come from the benchmark program's defaults (bench_main.cpp), the
 // iteration count from the run time, so no suffix is added to these names.
 const bool kRegistered = [] {
+    // Which kernel set the steps ran on goes into the report's header.
+    benchmark::AddCustomContext("warp kernels", warp::ActiveKernels().name);
     const std::pair<const char*, DistortType> kinds[] = {
         {"Grow", DistortGrow}, {"Shrink", DistortShrink}, {"Drag", DistortDrag}, {"Reconstruct", DistortReconstruct}};
     for (const Case& c : {kSmall, kLarge})

@@ -343,8 +343,8 @@ void TestWarpSafety::resultsDependOnNeitherKernelsNorThreads_data()
     QTest::newRow("large brushes") << QSize(400, 300) << 380 << 16;
 }
 
-// The same random strokes through the baseline and the AVX2 kernels, on one thread and
-// split into several bands, give the same bytes in the picture and the mesh.
+// The same random strokes through the baseline, AVX2 and AVX-512 kernels, on one thread
+// and split into several bands, give the same bytes in the picture and the mesh.
 void TestWarpSafety::resultsDependOnNeitherKernelsNorThreads()
 {
     QFETCH(QSize, picture);
@@ -363,12 +363,13 @@ void TestWarpSafety::resultsDependOnNeitherKernelsNorThreads()
     };
     const auto reference = run(warp::KernelChoice::Baseline, 1);
     QVERIFY(!reference->shown.sameAs(reference->source));
-    const std::pair<warp::KernelChoice, int> variants[] = {{warp::KernelChoice::Baseline, 3},
-                                                            {warp::KernelChoice::Avx2, 1},
-                                                            {warp::KernelChoice::Avx2, 2},
-                                                            {warp::KernelChoice::Avx2, 5}};
+    const std::pair<warp::KernelChoice, int> variants[] = {
+        {warp::KernelChoice::Baseline, 3}, {warp::KernelChoice::Avx2, 1},   {warp::KernelChoice::Avx2, 2},
+        {warp::KernelChoice::Avx2, 5},     {warp::KernelChoice::Avx512, 1}, {warp::KernelChoice::Avx512, 2}};
     if (!warp::Avx2Usable())
         qInfo("this processor has no AVX2: only the baseline kernels are compared");
+    else if (!warp::Avx512Usable())
+        qInfo("this processor has no AVX-512: the AVX-512 runs use the AVX2 kernels");
     const std::size_t bytes = reference->mesh.vertexCount() * sizeof(_VERTEX);
     for (const auto& [kernels, bands] : variants) {
         const auto scene = run(kernels, bands);
@@ -380,13 +381,17 @@ void TestWarpSafety::resultsDependOnNeitherKernelsNorThreads()
 
 // The fold check and drawing of one cell row, on rows rough enough to be full of folded
 // and squeezed cells and displaced beyond the picture's edges, give the same cells and
-// pixels through both kernel sets, for every run length and picture down to one pixel.
+// pixels through every kernel set, for every run length and picture down to one pixel.
 void TestWarpSafety::kernelsAgreeOnRoughRows()
 {
-    if (!warp::Avx2Usable())
+    std::vector<const warp::KernelTable*> vector;
+    if (warp::Avx2Usable())
+        vector.push_back(warp::Avx2Kernels());
+    if (warp::Avx512Usable())
+        vector.push_back(warp::Avx512Kernels());
+    if (vector.empty())
         QSKIP("this processor has no AVX2");
     const warp::KernelTable& base = warp::BaselineKernels();
-    const warp::KernelTable& avx2 = *warp::Avx2Kernels();
     std::mt19937 random(7);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
     const QSize sizes[] = {{1, 1}, {1, 7}, {9, 1}, {2, 2}, {37, 23}, {300, 40}};
@@ -407,17 +412,22 @@ void TestWarpSafety::kernelsAgreeOnRoughRows()
             const _VERTEX* upper = rows.data();
             const _VERTEX* lower = upper + (w + 1);
             const int y = pick(0, h - 1), x0 = pick(0, w - 1), n = pick(1, w - x0);
-            std::vector<int> smallBase(static_cast<std::size_t>(n)), smallAvx2(smallBase.size());
-            Picture shownBase(w, h, 0), shownAvx2(w, h, 0);
-            WarpBitmap from = source.bitmap(), toBase = shownBase.bitmap(), toAvx2 = shownAvx2.bitmap();
-            const QString what = QString("%1x%2 row %3 from %4, %5 cells").arg(w).arg(h).arg(y).arg(x0).arg(n);
+            std::vector<int> smallBase(static_cast<std::size_t>(n)), smallSet(smallBase.size());
+            Picture shownBase(w, h, 0);
+            WarpBitmap from = source.bitmap(), toBase = shownBase.bitmap();
             const int found = base.checkRow(&toBase, &from, upper, lower, y, x0, n, smallBase.data());
-            QCOMPARE(avx2.checkRow(&toAvx2, &from, upper, lower, y, x0, n, smallAvx2.data()), found);
-            QVERIFY2(std::equal(smallBase.begin(), smallBase.begin() + found, smallAvx2.begin()), qPrintable(what));
-            QVERIFY2(shownAvx2.sameAs(shownBase), qPrintable(what));
-            // Checking alone finds the same cells and draws nothing.
-            QCOMPARE(avx2.checkRow(nullptr, nullptr, upper, lower, y, x0, n, smallAvx2.data()), found);
-            QVERIFY2(std::equal(smallBase.begin(), smallBase.begin() + found, smallAvx2.begin()), qPrintable(what));
+            for (const warp::KernelTable* set : vector) {
+                const QString what =
+                    QString("%1: %2x%3 row %4 from %5, %6 cells").arg(set->name).arg(w).arg(h).arg(y).arg(x0).arg(n);
+                Picture shownSet(w, h, 0);
+                WarpBitmap to = shownSet.bitmap();
+                QCOMPARE(set->checkRow(&to, &from, upper, lower, y, x0, n, smallSet.data()), found);
+                QVERIFY2(std::equal(smallBase.begin(), smallBase.begin() + found, smallSet.begin()), qPrintable(what));
+                QVERIFY2(shownSet.sameAs(shownBase), qPrintable(what));
+                // Checking alone finds the same cells and draws nothing.
+                QCOMPARE(set->checkRow(nullptr, nullptr, upper, lower, y, x0, n, smallSet.data()), found);
+                QVERIFY2(std::equal(smallBase.begin(), smallBase.begin() + found, smallSet.begin()), qPrintable(what));
+            }
             smallSeen += found;
         }
     }

@@ -1,0 +1,286 @@
+// The per-set kernels written with AVX2 intrinsics: LoadPairs, Interpolate, Blend and
+// CheckRow. Included after warp/Kernels.h by each file compiled for AVX2 or a later set
+// (KernelsAvx2.cpp, KernelsAvx512.cpp), inside that file's own namespace, so that the
+// compiler may use the later set's instructions for the same operations.
+#pragma once
+
+#ifndef WARP_KERNEL_NS
+#error "define WARP_KERNEL_NS and include warp/Kernels.h before warp/KernelsAvx2.h"
+#endif
+
+#include <immintrin.h>
+
+namespace warp::WARP_KERNEL_NS {
+
+namespace {
+
+inline __m128i LoadPair(const std::uint8_t* p)
+{
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+}
+
+// The neighbour pairs (left and right pixel, 8 bytes) of pixels k .. k + 3 at `shift`
+// bytes below their offsets, as 64-bit lanes k, k + 1 | k + 2, k + 3.
+inline __m256i FourPairs(const std::uint8_t* base, const std::int32_t* offset, int k, std::ptrdiff_t shift)
+{
+    __m128i lo = LoadPair(base + offset[k] + shift);
+    lo = _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(lo), reinterpret_cast<const double*>(base + offset[k + 1] + shift)));
+    __m128i hi = LoadPair(base + offset[k + 2] + shift);
+    hi = _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(hi), reinterpret_cast<const double*>(base + offset[k + 3] + shift)));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+}
+
+// Four pixels k .. k + 3 as 16-bit channels: lanes pixel k, k + 1 | k + 2, k + 3. Each
+// pair is interleaved left with right channel by channel, so that one 16-bit
+// multiply-add per row weighs both neighbours, exactly as BlendOne does.
+inline __m256i BlendFour(const std::uint8_t* base, const Taps& t, int k)
+{
+    const __m256i interleave = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15,
+                                                0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i upper = _mm256_shuffle_epi8(FourPairs(base, t.offset, k, 0), interleave);
+    const __m256i lower = _mm256_shuffle_epi8(FourPairs(base, t.offset, k, t.below), interleave);
+    const __m256i top = _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t.top + k)));
+    const __m256i bottom = _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t.bottom + k)));
+    const __m256i even = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2);
+    const __m256i odd = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
+    const __m256i round = _mm256_set1_epi32(1 << (2 * kWeightBits - 1));
+    // Pixels k and k + 2 from the low halves of each lane, k + 1 and k + 3 from the high.
+    const __m256i first = _mm256_add_epi32(
+        _mm256_madd_epi16(_mm256_unpacklo_epi8(upper, zero), _mm256_permutevar8x32_epi32(top, even)),
+        _mm256_madd_epi16(_mm256_unpacklo_epi8(lower, zero), _mm256_permutevar8x32_epi32(bottom, even)));
+    const __m256i second = _mm256_add_epi32(
+        _mm256_madd_epi16(_mm256_unpackhi_epi8(upper, zero), _mm256_permutevar8x32_epi32(top, odd)),
+        _mm256_madd_epi16(_mm256_unpackhi_epi8(lower, zero), _mm256_permutevar8x32_epi32(bottom, odd)));
+    return _mm256_packs_epi32(_mm256_srai_epi32(_mm256_add_epi32(first, round), 2 * kWeightBits),
+                              _mm256_srai_epi32(_mm256_add_epi32(second, round), 2 * kWeightBits));
+}
+
+inline __m256i Lanes(const std::int32_t* a, const std::int32_t* b)
+{
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a))),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(b)), 1);
+}
+
+inline __m256i PairLanes(const std::int32_t* a, const std::int32_t* b, const std::int32_t* c, const std::int32_t* d)
+{
+    const __m128d lo = _mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a))),
+                                    reinterpret_cast<const double*>(b));
+    const __m128d hi = _mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(c))),
+                                    reinterpret_cast<const double*>(d));
+    return _mm256_castpd_si256(_mm256_insertf128_pd(_mm256_castpd128_pd256(lo), hi, 1));
+}
+
+inline void Store8(std::int32_t* p, __m256i v)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+
+} // namespace
+
+void LoadPairs(const std::int32_t* __restrict table, const int* __restrict index, int n, std::int32_t* __restrict first,
+               std::int32_t* __restrict second)
+{
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        auto at = [&](int m) { return table + 2 * static_cast<std::ptrdiff_t>(index[k + m]); };
+        // Entries k, k + 1 | k + 4, k + 5 and k + 2, k + 3 | k + 6, k + 7.
+        const __m256 a = _mm256_castsi256_ps(PairLanes(at(0), at(1), at(4), at(5)));
+        const __m256 b = _mm256_castsi256_ps(PairLanes(at(2), at(3), at(6), at(7)));
+        Store8(first + k, _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))));
+        Store8(second + k, _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))));
+    }
+    for (; k < n; ++k) {
+        first[k] = table[2 * index[k]];
+        second[k] = table[2 * index[k] + 1];
+    }
+}
+
+void Interpolate(const std::int32_t* __restrict pairs, const int* __restrict index, int below, int shift,
+                 const float* __restrict fx, const float* __restrict fy, int n, float* __restrict x,
+                 float* __restrict y)
+{
+    const std::ptrdiff_t down = 2 * static_cast<std::ptrdiff_t>(below);
+    const __m128i count = _mm_cvtsi32_si128(shift);
+    // Four records (x, y of two neighbours) per vertex and row, transposed into the planes
+    // left x, left y, right x, right y, as floats.
+    auto transpose = [count](__m256i r0, __m256i r1, __m256i r2, __m256i r3, __m256& lx, __m256& ly, __m256& rx,
+                             __m256& ry) {
+        r0 = _mm256_sra_epi32(r0, count);
+        r1 = _mm256_sra_epi32(r1, count);
+        r2 = _mm256_sra_epi32(r2, count);
+        r3 = _mm256_sra_epi32(r3, count);
+        const __m256i t0 = _mm256_unpacklo_epi32(r0, r1), t1 = _mm256_unpackhi_epi32(r0, r1);
+        const __m256i t2 = _mm256_unpacklo_epi32(r2, r3), t3 = _mm256_unpackhi_epi32(r2, r3);
+        lx = _mm256_cvtepi32_ps(_mm256_unpacklo_epi64(t0, t2));
+        ly = _mm256_cvtepi32_ps(_mm256_unpackhi_epi64(t0, t2));
+        rx = _mm256_cvtepi32_ps(_mm256_unpacklo_epi64(t1, t3));
+        ry = _mm256_cvtepi32_ps(_mm256_unpackhi_epi64(t1, t3));
+    };
+    auto lerp = [](__m256 a, __m256 b, __m256 f) { return _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), f)); };
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const std::int32_t* at[8];
+        for (int m = 0; m < 8; ++m)
+            at[m] = pairs + 2 * static_cast<std::ptrdiff_t>(index[k + m]);
+        // Lanes hold vertices k .. k + 3 | k + 4 .. k + 7.
+        __m256 x00, y00, x10, y10, x01, y01, x11, y11;
+        transpose(Lanes(at[0], at[4]), Lanes(at[1], at[5]), Lanes(at[2], at[6]), Lanes(at[3], at[7]), x00, y00, x10,
+                  y10);
+        transpose(Lanes(at[0] + down, at[4] + down), Lanes(at[1] + down, at[5] + down), Lanes(at[2] + down, at[6] + down),
+                  Lanes(at[3] + down, at[7] + down), x01, y01, x11, y11);
+        const __m256 wx = _mm256_loadu_ps(fx + k), wy = _mm256_loadu_ps(fy + k);
+        _mm256_storeu_ps(x + k, lerp(lerp(x00, x10, wx), lerp(x01, x11, wx), wy));
+        _mm256_storeu_ps(y + k, lerp(lerp(y00, y10, wx), lerp(y01, y11, wx), wy));
+    }
+    for (; k < n; ++k)
+        InterpolateOne(pairs, index[k], below, shift, fx[k], fy[k], x[k], y[k]);
+}
+
+void Blend(const WarpBitmap& source, const Taps& t, int n, std::uint8_t* dst)
+{
+    int k = 0;
+    // Pairs can be read together only where both neighbours exist.
+    if (t.right == 4 && t.below != 0)
+        for (; k + 8 <= n; k += 8) {
+            const __m256i bytes = _mm256_packus_epi16(BlendFour(source.bits, t, k), BlendFour(source.bits, t, k + 4));
+            // Lanes hold pixels k, k + 1, k + 4, k + 5 | k + 2, k + 3, k + 6, k + 7.
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * k),
+                                _mm256_permute4x64_epi64(bytes, _MM_SHUFFLE(3, 1, 2, 0)));
+        }
+    for (; k < n; ++k)
+        BlendOne(source.bits, t, k, dst + 4 * k);
+}
+
+namespace {
+
+// Eight records from p, shifted to displacements, as an x and a y plane.
+struct Planes {
+    __m256i x, y;
+};
+
+inline Planes Records(const std::int32_t* p)
+{
+    const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i lo = _mm256_permutevar8x32_epi32(
+        _mm256_srai_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), 6), split);
+    const __m256i hi = _mm256_permutevar8x32_epi32(
+        _mm256_srai_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 8)), 6), split);
+    return {_mm256_permute2x128_si256(lo, hi, 0x20), _mm256_permute2x128_si256(lo, hi, 0x31)};
+}
+
+// CellArea of eight cells, operation for operation.
+inline __m256 CellAreas(const Planes& a, const Planes& b, const Planes& c, const Planes& d)
+{
+    const __m256 one = _mm256_set1_ps(kUnitsPerPixel);
+    const __m256 ax = _mm256_cvtepi32_ps(a.x), ay = _mm256_cvtepi32_ps(a.y);
+    const __m256 bx = _mm256_add_ps(_mm256_cvtepi32_ps(b.x), _mm256_sub_ps(one, ax));
+    const __m256 by = _mm256_sub_ps(_mm256_cvtepi32_ps(b.y), ay);
+    const __m256 cx = _mm256_sub_ps(_mm256_cvtepi32_ps(c.x), ax);
+    const __m256 cy = _mm256_add_ps(_mm256_cvtepi32_ps(c.y), _mm256_sub_ps(one, ay));
+    const __m256 dx = _mm256_add_ps(_mm256_cvtepi32_ps(d.x), _mm256_sub_ps(one, ax));
+    const __m256 dy = _mm256_add_ps(_mm256_cvtepi32_ps(d.y), _mm256_sub_ps(one, ay));
+    auto cross = [](__m256 p, __m256 q, __m256 r, __m256 t) {
+        return _mm256_sub_ps(_mm256_mul_ps(p, q), _mm256_mul_ps(r, t));
+    };
+    const __m256 abc = cross(bx, cy, by, cx);
+    const __m256 bdc = cross(_mm256_sub_ps(dx, bx), _mm256_sub_ps(cy, by), _mm256_sub_ps(dy, by), _mm256_sub_ps(cx, bx));
+    const __m256 abd = cross(bx, dy, by, dx);
+    const __m256 adc = cross(dx, cy, dy, cx);
+    // min_ps(p, q) is p < q ? p : q, as CellArea takes it.
+    return _mm256_min_ps(_mm256_min_ps(abc, bdc), _mm256_min_ps(abd, adc));
+}
+
+// ComputeTaps for eight pixels at positions px, py (1/4096 pixel), in a source at least two
+// pixels wide and high: byte offsets to `offset`, weights as in Taps.
+inline void EightTaps(const WarpBitmap& source, __m256i px, __m256i py, std::int32_t* offset, __m256i& top,
+                      __m256i& bottom)
+{
+    constexpr int shift = kPositionBits - kWeightBits;
+    const __m256i half = _mm256_set1_epi32(1 << (shift - 1));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i fraction = _mm256_set1_epi32((1 << kWeightBits) - 1);
+    const __m256i one = _mm256_set1_epi32(1 << kWeightBits);
+    const __m256i sx = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(_mm256_add_epi32(px, half), shift), zero),
+                                        _mm256_set1_epi32((source.width - 1) << kWeightBits));
+    const __m256i sy = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(_mm256_add_epi32(py, half), shift), zero),
+                                        _mm256_set1_epi32((source.height - 1) << kWeightBits));
+    __m256i ix = _mm256_srai_epi32(sx, kWeightBits), iy = _mm256_srai_epi32(sy, kWeightBits);
+    __m256i fx = _mm256_and_si256(sx, fraction), fy = _mm256_and_si256(sy, fraction);
+    // On the last column (row) the pair starts one before, with the whole weight right.
+    const __m256i edgeX = _mm256_cmpgt_epi32(ix, _mm256_set1_epi32(source.width - 2));
+    const __m256i edgeY = _mm256_cmpgt_epi32(iy, _mm256_set1_epi32(source.height - 2));
+    ix = _mm256_add_epi32(ix, edgeX);
+    iy = _mm256_add_epi32(iy, edgeY);
+    fx = _mm256_add_epi32(fx, _mm256_and_si256(edgeX, one));
+    fy = _mm256_add_epi32(fy, _mm256_and_si256(edgeY, one));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(offset),
+                        _mm256_add_epi32(_mm256_mullo_epi32(iy, _mm256_set1_epi32(static_cast<std::int32_t>(source.stride))),
+                                         _mm256_slli_epi32(ix, 2)));
+    // Every factor is at most 1 << kWeightBits and so is every product's 16-bit half: one
+    // 16-bit multiply gives left | right << 16 of a row at once.
+    const __m256i gx = _mm256_sub_epi32(one, fx), gy = _mm256_sub_epi32(one, fy);
+    const __m256i pair = _mm256_or_si256(gx, _mm256_slli_epi32(fx, 16));
+    top = _mm256_mullo_epi16(pair, _mm256_or_si256(gy, _mm256_slli_epi32(gy, 16)));
+    bottom = _mm256_mullo_epi16(pair, _mm256_or_si256(fy, _mm256_slli_epi32(fy, 16)));
+}
+
+} // namespace
+
+int CheckRow(const WarpBitmap* shown, const WarpBitmap* source, const _VERTEX* upper, const _VERTEX* lower, int y,
+             int x0, int n, int* small)
+{
+    // The pairs of neighbours are read together only where both exist.
+    if (shown && (source->width < 2 || source->height < 2))
+        return CheckRowOne(shown, source, upper, lower, y, x0, n, small);
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256 least = _mm256_set1_ps(kMinCellArea);
+    std::uint8_t* out = shown ? shown->bits + y * shown->stride : nullptr;
+    Taps taps;
+    if (source)
+        taps.below = source->stride;
+    int found = 0;
+    int start = x0;
+    // Runs of kRun: first the cells checked and the taps of their pixels found, then the
+    // pixels blended, so that the source reads of a whole run are in flight together.
+    for (; start + 8 <= x0 + n; start += kRun) {
+        const int m = std::min(kRun, (x0 + n - start) / 8 * 8);
+        for (int k = 0; k < m; k += 8) {
+            const std::int32_t* a = &upper[start + k].x;
+            const std::int32_t* b = &lower[start + k].x;
+            const Planes ul = Records(a), ur = Records(a + 2), ll = Records(b), lr = Records(b + 2);
+            int bad = ~_mm256_movemask_ps(_mm256_cmp_ps(CellAreas(ul, ur, ll, lr), least, _CMP_GT_OQ)) & 0xff;
+            while (bad) {
+                small[found++] = start + k + __builtin_ctz(static_cast<unsigned>(bad));
+                bad &= bad - 1;
+            }
+            if (!out)
+                continue;
+            // Four times the mean corner displacement in 1/1024 pixel is the mean in 1/4096.
+            const __m256i px = _mm256_add_epi32(
+                _mm256_add_epi32(_mm256_slli_epi32(_mm256_add_epi32(_mm256_set1_epi32(start + k), lane), kPositionBits),
+                                 _mm256_add_epi32(ul.x, ll.x)),
+                _mm256_add_epi32(ur.x, lr.x));
+            const __m256i py = _mm256_add_epi32(
+                _mm256_add_epi32(_mm256_set1_epi32(y << kPositionBits), _mm256_add_epi32(ul.y, ll.y)),
+                _mm256_add_epi32(ur.y, lr.y));
+            __m256i top, bottom;
+            EightTaps(*source, px, py, taps.offset + k, top, bottom);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(taps.top + k), top);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(taps.bottom + k), bottom);
+        }
+        if (out) {
+            PrefetchRender(*shown, *source, taps, y, start, m);
+            Blend(*source, taps, m, out + 4 * start);
+        }
+        if (m < kRun) {
+            start += m;
+            break;
+        }
+    }
+    if (start < x0 + n)
+        found += CheckRowOne(shown, source, upper, lower, y, start, x0 + n - start, small + found);
+    return found;
+}
+
+} // namespace warp::WARP_KERNEL_NS

@@ -1,0 +1,36 @@
+// The same kernels as KernelsAvx2.cpp, compiled for processors with AVX-512 (F, VL, BW,
+// DQ) but still on 256-bit vectors: the compiler gets twice the vector registers, masked
+// and two-source shuffles and more conversions for the same operations, which spares the
+// loops their spills and some shuffles. Chosen at run time only where the processor has
+// these sets (Dispatch.cpp); the operations, and so the bytes, are those of every set.
+#define WARP_KERNEL_NS avx512
+#include "warp/Kernels.h"
+
+#include "warp/Dispatch.h"
+
+#if defined(__AVX2__) && defined(__AVX512F__) && defined(__AVX512VL__) && defined(__AVX512BW__) && \
+    defined(__AVX512DQ__)
+#include "warp/KernelsAvx2.h"
+
+namespace warp {
+
+const KernelTable* Avx512Kernels()
+{
+    static const KernelTable table = avx512::MakeTable("avx512");
+    return &table;
+}
+
+} // namespace warp
+
+#else
+
+namespace warp {
+
+const KernelTable* Avx512Kernels()
+{
+    return nullptr; // not an x86 build with AVX-512 available to the compiler
+}
+
+} // namespace warp
+
+#endif
