@@ -35,12 +35,13 @@ inline constexpr float kSnap = 2.5f;
 inline float Min(float a, float b) { return a < b ? a : b; }
 inline float Max(float a, float b) { return a > b ? a : b; }
 
-// To the nearest whole unit, halves away from zero (bit operations rather than a select).
+// To the nearest whole unit, halves to even: the processor's own rounding, one conversion
+// instruction per vector (the program never changes the rounding mode).
 inline std::int32_t RoundUnits(float v)
 {
     const float limit = static_cast<float>(kDisplacementMax);
     v = Min(Max(v, -limit), limit);
-    return static_cast<std::int32_t>(v + std::copysign(0.5f, v));
+    return static_cast<std::int32_t>(std::lrint(v));
 }
 
 inline std::int32_t ClampUnits(std::int32_t d)

@@ -243,12 +243,28 @@ int CheckRow(const WarpBitmap* shown, const WarpBitmap* source, const _VERTEX* u
     int start = x0;
     // Runs of kRun: first the cells checked and the taps of their pixels found, then the
     // pixels blended, so that the source reads of a whole run are in flight together.
+    // The corner records of a run as x and y planes, so that a cell's right-hand corners
+    // are a plain load one place further on rather than a second shuffle of the records.
+    alignas(32) std::int32_t ux[kRun + 8], uy[kRun + 8], lx[kRun + 8], ly[kRun + 8];
+    auto load = [](const std::int32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); };
     for (; start + 8 <= x0 + n; start += kRun) {
         const int m = std::min(kRun, (x0 + n - start) / 8 * 8);
+        const std::int32_t* a = &upper[start].x;
+        const std::int32_t* b = &lower[start].x;
         for (int k = 0; k < m; k += 8) {
-            const std::int32_t* a = &upper[start + k].x;
-            const std::int32_t* b = &lower[start + k].x;
-            const Planes ul = Records(a), ur = Records(a + 2), ll = Records(b), lr = Records(b + 2);
+            const Planes u = Records(a + 2 * k), l = Records(b + 2 * k);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(ux + k), u.x);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(uy + k), u.y);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(lx + k), l.x);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(ly + k), l.y);
+        }
+        ux[m] = a[2 * m] >> 6;
+        uy[m] = a[2 * m + 1] >> 6;
+        lx[m] = b[2 * m] >> 6;
+        ly[m] = b[2 * m + 1] >> 6;
+        for (int k = 0; k < m; k += 8) {
+            const Planes ul{load(ux + k), load(uy + k)}, ur{load(ux + k + 1), load(uy + k + 1)};
+            const Planes ll{load(lx + k), load(ly + k)}, lr{load(lx + k + 1), load(ly + k + 1)};
             int bad = ~_mm256_movemask_ps(_mm256_cmp_ps(CellAreas(ul, ur, ll, lr), least, _CMP_GT_OQ)) & 0xff;
             while (bad) {
                 small[found++] = start + k + __builtin_ctz(static_cast<unsigned>(bad));
