@@ -36,12 +36,17 @@ inline float Min(float a, float b) { return a < b ? a : b; }
 inline float Max(float a, float b) { return a > b ? a : b; }
 
 // To the nearest whole unit, halves to even: the processor's own rounding, one conversion
-// instruction per vector (the program never changes the rounding mode).
+// instruction per vector (the program never changes the rounding mode). GCC vectorises
+// only its own 32-bit form of lrint.
 inline std::int32_t RoundUnits(float v)
 {
     const float limit = static_cast<float>(kDisplacementMax);
     v = Min(Max(v, -limit), limit);
+#if defined(__GNUC__) && !defined(__clang__)
+    return __builtin_irintf(v);
+#else
     return static_cast<std::int32_t>(std::lrint(v));
+#endif
 }
 
 inline std::int32_t ClampUnits(std::int32_t d)
