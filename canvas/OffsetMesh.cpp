@@ -16,7 +16,8 @@ void OffsetMesh::allocate(int columns, int rows)
 {
     m_columns = columns;
     m_rows = rows;
-    m_offsets = PageMemory(vertexCount() * sizeof(_VERTEX));
+    // Every step sweeps the mesh row by row: large pages spare it most address look-ups.
+    m_offsets = PageMemory(vertexCount() * sizeof(_VERTEX), PageSize::Large);
     const std::size_t side = 2 * std::size_t(columns) + 1;
     // The scratch area is sized for the worst case once; only the pages a step touches
     // ever become resident.

@@ -6,10 +6,15 @@
 
 namespace klvr {
 
+// Large pages (2 MB on x86-64) let a work area swept row by row get by with a few hundred
+// address translations instead of tens of thousands; the system may still give small ones.
+// A large page is committed whole when first touched.
+enum class PageSize { Small, Large };
+
 class PageMemory {
 public:
     PageMemory() = default;
-    explicit PageMemory(std::size_t bytes);
+    explicit PageMemory(std::size_t bytes, PageSize pages = PageSize::Small);
     ~PageMemory();
     PageMemory(PageMemory&& other) noexcept;
     PageMemory& operator=(PageMemory&& other) noexcept;

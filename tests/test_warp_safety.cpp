@@ -295,7 +295,7 @@ void TestWarpSafety::scratchStaysUncommitted()
     scene.tick(DistortGrow, 1500, 20, 30);
     scene.step(DistortDrag, Square(1490, 20, 30), Square(1510, 22, 30));
     scene.tick(DistortShrink, 10, 39, 30);
-    const std::size_t resident = scene.mesh.scratchPages().residentBytes();
+    const std::size_t resident = ResidentBytes(scene.mesh.scratchPages());
     QVERIFY2(resident <= 64 * 1024, qPrintable(QString::number(resident)));
     QVERIFY(!scene.shown.sameAs(scene.source));
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "canvas/MeshFalloff.h"
+#include "common/PageMemory.h"
 #include "warp/WarpImage.h"
 
 #include <sys/mman.h>
@@ -11,44 +12,20 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <new>
 #include <random>
 #include <utility>
 #include <vector>
 
 namespace warptest {
 
-// Zero pages committed only when touched, as the program allocates its mesh arrays.
-class ZeroPages {
-public:
-    explicit ZeroPages(std::size_t bytes)
-        : m_size(bytes)
-    {
-        m_data = mmap(nullptr, m_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (m_data == MAP_FAILED)
-            throw std::bad_alloc();
-    }
-    ~ZeroPages() { munmap(m_data, m_size); }
-    ZeroPages(const ZeroPages&) = delete;
-    ZeroPages& operator=(const ZeroPages&) = delete;
-
-    void* data() const { return m_data; }
-    std::size_t size() const { return m_size; }
-
-    // Bytes of the area currently backed by memory.
-    std::size_t residentBytes() const
-    {
-        const std::size_t page = 4096;
-        std::vector<unsigned char> flags((m_size + page - 1) / page);
-        mincore(m_data, m_size, flags.data());
-        return page * static_cast<std::size_t>(std::count_if(flags.begin(), flags.end(),
-                                                               [](unsigned char f) { return f & 1; }));
-    }
-
-private:
-    void* m_data;
-    std::size_t m_size;
-};
+// Bytes of a page area currently backed by memory.
+inline std::size_t ResidentBytes(const klvr::PageMemory& area)
+{
+    const std::size_t page = 4096;
+    std::vector<unsigned char> flags((area.size() + page - 1) / page);
+    mincore(area.data(), area.size(), flags.data());
+    return page * static_cast<std::size_t>(std::count_if(flags.begin(), flags.end(), [](unsigned char f) { return f & 1; }));
+}
 
 // The mesh of a W x H picture: offsets, scratch and falloff as the document keeps them,
 // the falloff filled by the program's own code.
@@ -57,7 +34,7 @@ public:
     TestMesh(int width, int height)
         : m_width(width)
         , m_height(height)
-        , m_offsets(sizeof(_VERTEX) * columns() * (static_cast<std::size_t>(height) + 1))
+        , m_offsets(sizeof(_VERTEX) * columns() * (static_cast<std::size_t>(height) + 1), klvr::PageSize::Large)
         , m_scratch(sizeof(_VERTEX) * (2 * columns() + 1) * (2 * columns() + 1))
         , m_falloff(columns())
     {
@@ -68,7 +45,7 @@ public:
     std::size_t vertexCount() const { return columns() * (static_cast<std::size_t>(m_height) + 1); }
     _VERTEX* offsets() const { return static_cast<_VERTEX*>(m_offsets.data()); }
     _VERTEX* scratch() const { return static_cast<_VERTEX*>(m_scratch.data()); }
-    const ZeroPages& scratchPages() const { return m_scratch; }
+    const klvr::PageMemory& scratchPages() const { return m_scratch; }
     const float* falloff() const { return m_falloff.data(); }
     _VERTEX& at(int i, int j) const { return offsets()[static_cast<std::size_t>(j) * columns() + i]; }
     std::vector<_VERTEX> copy() const { return {offsets(), offsets() + vertexCount()}; }
@@ -76,8 +53,9 @@ public:
 private:
     int m_width;
     int m_height;
-    ZeroPages m_offsets;
-    ZeroPages m_scratch;
+    // As the program allocates its mesh arrays.
+    klvr::PageMemory m_offsets;
+    klvr::PageMemory m_scratch;
     std::vector<float> m_falloff;
 };
 
