@@ -19,39 +19,40 @@ inline __m128i LoadPair(const std::uint8_t* p)
     return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
 }
 
-// The neighbour pairs (left and right pixel, 8 bytes) of pixels k .. k + 3 at `shift`
-// bytes below their offsets, as 64-bit lanes k, k + 1 | k + 2, k + 3.
-inline __m256i FourPairs(const std::uint8_t* base, const std::int32_t* offset, int k, std::ptrdiff_t shift)
+// The neighbour pairs (left and right pixel, 8 bytes) of pixels 0, 1 | 4, 5 of `offset`
+// at `shift` bytes below, as 64-bit lanes.
+inline __m256i FourPairs(const std::uint8_t* base, const std::int32_t* offset, std::ptrdiff_t shift)
 {
-    __m128i lo = LoadPair(base + offset[k] + shift);
-    lo = _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(lo), reinterpret_cast<const double*>(base + offset[k + 1] + shift)));
-    __m128i hi = LoadPair(base + offset[k + 2] + shift);
-    hi = _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(hi), reinterpret_cast<const double*>(base + offset[k + 3] + shift)));
+    __m128i lo = LoadPair(base + offset[0] + shift);
+    lo = _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(lo), reinterpret_cast<const double*>(base + offset[1] + shift)));
+    __m128i hi = LoadPair(base + offset[4] + shift);
+    hi = _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(hi), reinterpret_cast<const double*>(base + offset[5] + shift)));
     return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
 }
 
-// Four pixels k .. k + 3 as 16-bit channels: lanes pixel k, k + 1 | k + 2, k + 3. Each
+// Pixels k + m, k + m + 1 | k + m + 4, k + m + 5 (m is 0 or 2) as 16-bit channels. Each
 // pair is interleaved left with right channel by channel, so that one 16-bit
-// multiply-add per row weighs both neighbours, exactly as BlendOne does.
+// multiply-add per row weighs both neighbours, exactly as BlendOne does; each lane's
+// weights come from its own half of the eight, so that they are spread within lanes.
+template <int M>
 inline __m256i BlendFour(const std::uint8_t* base, const Taps& t, int k)
 {
     const __m256i interleave = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15,
                                                 0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i upper = _mm256_shuffle_epi8(FourPairs(base, t.offset, k, 0), interleave);
-    const __m256i lower = _mm256_shuffle_epi8(FourPairs(base, t.offset, k, t.below), interleave);
-    const __m256i top = _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t.top + k)));
-    const __m256i bottom = _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t.bottom + k)));
-    const __m256i even = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2);
-    const __m256i odd = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
+    const __m256i upper = _mm256_shuffle_epi8(FourPairs(base, t.offset + k + M, 0), interleave);
+    const __m256i lower = _mm256_shuffle_epi8(FourPairs(base, t.offset + k + M, t.below), interleave);
+    const __m256i top = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.top + k));
+    const __m256i bottom = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.bottom + k));
+    constexpr int even = M * 0x55, odd = (M + 1) * 0x55;
     const __m256i round = _mm256_set1_epi32(1 << (2 * kWeightBits - 1));
-    // Pixels k and k + 2 from the low halves of each lane, k + 1 and k + 3 from the high.
+    // Pixels k + m and k + m + 4 from the low halves of each lane, the next ones from the high.
     const __m256i first = _mm256_add_epi32(
-        _mm256_madd_epi16(_mm256_unpacklo_epi8(upper, zero), _mm256_permutevar8x32_epi32(top, even)),
-        _mm256_madd_epi16(_mm256_unpacklo_epi8(lower, zero), _mm256_permutevar8x32_epi32(bottom, even)));
+        _mm256_madd_epi16(_mm256_unpacklo_epi8(upper, zero), _mm256_shuffle_epi32(top, even)),
+        _mm256_madd_epi16(_mm256_unpacklo_epi8(lower, zero), _mm256_shuffle_epi32(bottom, even)));
     const __m256i second = _mm256_add_epi32(
-        _mm256_madd_epi16(_mm256_unpackhi_epi8(upper, zero), _mm256_permutevar8x32_epi32(top, odd)),
-        _mm256_madd_epi16(_mm256_unpackhi_epi8(lower, zero), _mm256_permutevar8x32_epi32(bottom, odd)));
+        _mm256_madd_epi16(_mm256_unpackhi_epi8(upper, zero), _mm256_shuffle_epi32(top, odd)),
+        _mm256_madd_epi16(_mm256_unpackhi_epi8(lower, zero), _mm256_shuffle_epi32(bottom, odd)));
     return _mm256_packs_epi32(_mm256_srai_epi32(_mm256_add_epi32(first, round), 2 * kWeightBits),
                               _mm256_srai_epi32(_mm256_add_epi32(second, round), 2 * kWeightBits));
 }
@@ -163,10 +164,9 @@ void Blend(const WarpBitmap& source, const Taps& t, int n, std::uint8_t* dst)
     // Pairs can be read together only where both neighbours exist.
     if (t.right == 4 && t.below != 0)
         for (; k + 8 <= n; k += 8) {
-            const __m256i bytes = _mm256_packus_epi16(BlendFour(source.bits, t, k), BlendFour(source.bits, t, k + 4));
-            // Lanes hold pixels k, k + 1, k + 4, k + 5 | k + 2, k + 3, k + 6, k + 7.
+            // Lanes hold pixels k .. k + 3 | k + 4 .. k + 7.
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * k),
-                                _mm256_permute4x64_epi64(bytes, _MM_SHUFFLE(3, 1, 2, 0)));
+                                _mm256_packus_epi16(BlendFour<0>(source.bits, t, k), BlendFour<2>(source.bits, t, k)));
         }
     for (; k < n; ++k)
         BlendOne(source.bits, t, k, dst + 4 * k);
