@@ -67,7 +67,7 @@ void LoadPairs(const std::int32_t* __restrict table, const int* __restrict index
                std::int32_t* __restrict second);
 // The old field, bilinearly, at n points: the cell whose top-left record lies at
 // pairs + 2 * index[k] (with its right neighbour beside it and the lower pair `below`
-// records further), each word shifted right (arithmetically) by `shift`, weighed by fx[k]
+// records further), each word shifted right (arithmetically) by `shift` (6 or 0), weighed by fx[k]
 // and fy[k]. Defined per instruction set; every set computes InterpolateOne's numbers.
 void Interpolate(const std::int32_t* __restrict pairs, const int* __restrict index, int below, int shift,
                  const float* __restrict fx, const float* __restrict fy, int n, float* __restrict x,

@@ -148,14 +148,11 @@ void Interpolate(const std::int32_t* __restrict pairs, const int* __restrict ind
                  const float* __restrict fx, const float* __restrict fy, int n, float* __restrict x,
                  float* __restrict y)
 {
-    // The mesh's own records (6) or a copy of their displacements (0).
+    // Steps read the mesh's own records (6) or a copy of their displacements (0).
     if (shift == 6)
         InterpolateBy<6>(pairs, index, below, fx, fy, n, x, y);
-    else if (shift == 0)
-        InterpolateBy<0>(pairs, index, below, fx, fy, n, x, y);
     else
-        for (int k = 0; k < n; ++k)
-            InterpolateOne(pairs, index[k], below, shift, fx[k], fy[k], x[k], y[k]);
+        InterpolateBy<0>(pairs, index, below, fx, fy, n, x, y);
 }
 
 void Blend(const WarpBitmap& source, const Taps& t, int n, std::uint8_t* dst)
@@ -261,11 +258,11 @@ int CheckRow(const WarpBitmap* shown, const WarpBitmap* source, const _VERTEX* u
         taps.below = source->stride;
     int found = 0;
     int start = x0;
-    // Runs of kRun: first the cells checked and the taps of their pixels found, then the
+    // Runs of kRun: first the corner records laid out as x and y planes (a cell's
+    // right-hand corners are then a plain load one place further on, not a second shuffle
+    // of the records), then the cells checked and the taps of their pixels found, then the
     // pixels blended, so that the source reads of a whole run are in flight together.
-    // The corner records of a run as x and y planes, so that a cell's right-hand corners
-    // are a plain load one place further on rather than a second shuffle of the records.
-    alignas(32) std::int32_t ux[kRun + 8], uy[kRun + 8], lx[kRun + 8], ly[kRun + 8];
+    alignas(32) std::int32_t ux[kRun + 1], uy[kRun + 1], lx[kRun + 1], ly[kRun + 1];
     auto load = [](const std::int32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); };
     for (; start + 8 <= x0 + n; start += kRun) {
         const int m = std::min(kRun, (x0 + n - start) / 8 * 8);
