@@ -93,6 +93,12 @@ CKelvaraDoc* DocumentManager::openDocument(const QString& path)
     return adopt(std::move(doc));
 }
 
+CKelvaraView* DocumentManager::firstView(const CKelvaraDoc& doc) const
+{
+    const auto windows = windowsOf(doc);
+    return windows.empty() ? nullptr : qobject_cast<CKelvaraView*>(windows.front()->widget());
+}
+
 CKelvaraDoc* DocumentManager::newDocumentFromFrame(const QByteArray& frame)
 {
     auto doc = makeDocument();

@@ -58,5 +58,7 @@ int main(int argc, char** argv)
     CKelvaraApp app(prompt, devices, hooks);
     if (!app.InitInstance(arguments))
         return 1;
+    if (const auto code = app.exitAtStart())
+        return *code;
     return QApplication::exec();
 }
