@@ -3,7 +3,7 @@
 #include "common/CommandIds.h"
 #include "common/FrameState.h"
 #include "common/Settings.h"
-#include "app/UiPrompt.h"
+#include "ui/UiPrompt.h"
 #include "document/KelvaraDoc.h"
 #include "common/StringIds.h"
 #include "common/StringTable.h"

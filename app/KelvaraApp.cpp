@@ -9,7 +9,7 @@
 #include "app/Menus.h"
 #include "common/Settings.h"
 #include "app/SettingsCommands.h"
-#include "app/UiPrompt.h"
+#include "ui/UiPrompt.h"
 #include "capture/DevMan.h"
 #include "document/KelvaraDoc.h"
 #include "document/PictureLoader.h"

@@ -1,7 +1,7 @@
 #include "app/CommandLine.h"
 #include "app/KelvaraApp.h"
 #include "app/OptionsDialog.h"
-#include "app/UiPrompt.h"
+#include "ui/UiPrompt.h"
 #include "capture/Capturer.h"
 #include "capture/DevMan.h"
 #include "capture/PropertiesDlg.h"

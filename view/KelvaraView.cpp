@@ -2,7 +2,7 @@
 
 #include "common/CommandIds.h"
 #include "common/FrameState.h"
-#include "app/UiPrompt.h"
+#include "ui/UiPrompt.h"
 #include "canvas/PictDialog.h"
 #include "document/KelvaraDoc.h"
 #include "common/StringIds.h"

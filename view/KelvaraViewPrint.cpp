@@ -1,7 +1,7 @@
 // The view's printing: Print, Print Preview and the one page they draw.
 #include "view/KelvaraView.h"
 
-#include "app/UiPrompt.h"
+#include "ui/UiPrompt.h"
 #include "common/FrameState.h"
 #include "document/KelvaraDoc.h"
 #include "document/PrintPage.h"
