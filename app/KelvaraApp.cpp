@@ -139,10 +139,8 @@ bool CKelvaraApp::InitInstance(const QStringList& arguments)
     m_frame = std::make_unique<CMainFrame>();
     m_prompt.setParentWidget(m_frame.get());
     m_documents = std::make_unique<klvr::DocumentManager>(*m_frame->mdiArea(), *m_frame, m_prompt, m_printer.get());
-    m_settingsCommands = std::make_unique<klvr::SettingsCommands>(*m_frame, m_prompt, m_frame.get(), [this] {
-        for (const auto& doc : m_documents->documents())
-            doc->UpdateAllViews(nullptr);
-    });
+    m_settingsCommands = std::make_unique<klvr::SettingsCommands>(*m_frame, m_prompt, m_frame.get(),
+                                                                  [this] { m_documents->redrawViews(); });
     m_router = new klvr::CommandRouter(
         [this] {
             std::vector<klvr::CommandTarget*> chain;

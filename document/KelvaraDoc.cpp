@@ -164,41 +164,111 @@ void CKelvaraDoc::writeStateToStore()
         m_hUndoStore->write(*m_pEdited, *m_pMesh);
 }
 
-void CKelvaraDoc::TakeUndoSnapshot()
+QRect CKelvaraDoc::wholePicture() const
+{
+    return m_pEdited ? m_pEdited->rect() : QRect();
+}
+
+QRect CKelvaraDoc::announce(const QRect& rect)
+{
+    const QRect changed = rect & wholePicture();
+    if (changed.isEmpty())
+        return {};
+    emit contentsChanged(changed);
+    m_frame.updatePreviewPart(*m_pEdited, changed);
+    return changed;
+}
+
+QRect CKelvaraDoc::TakeUndoSnapshot()
 {
     if (!m_pEdited || !m_pMesh)
-        return;
-    if (m_frame.rebase()) {
+        return {};
+    const bool rebase = m_frame.rebase();
+    if (rebase) {
         copyPixels(*m_pEdited, *m_pWarpSource);
         m_pMesh->clearOffsets();
     }
     writeStateToStore();
+    // A re-base changes no pixel that shows, but the mesh's protection is gone.
+    if (rebase)
+        return announce(wholePicture());
     m_frame.UpdatePreview(m_pEdited.get(), false);
+    return {};
 }
 
-void CKelvaraDoc::SwapWithUndoStore()
+QRect CKelvaraDoc::SwapWithUndoStore()
 {
     if (!m_pEdited || !m_pMesh || !m_hUndoStore)
-        return;
+        return {};
     m_hUndoStore->swap(*m_pEdited, *m_pMesh);
-    UpdateAllViews(nullptr);
-    m_frame.UpdatePreview(m_pEdited.get(), false);
+    m_pMesh->protectionChanged();
+    return announce(wholePicture());
 }
 
-void CKelvaraDoc::OnUndoRedo()
+QRect CKelvaraDoc::OnUndoRedo()
 {
-    SwapWithUndoStore();
+    return SwapWithUndoStore();
 }
 
-void CKelvaraDoc::OnReset()
+QRect CKelvaraDoc::OnReset()
 {
     if (!m_pEdited || !m_pOriginal || !m_pMesh)
-        return;
+        return {};
     copyPixels(*m_pOriginal, *m_pEdited);
     copyPixels(*m_pOriginal, *m_pWarpSource);
     m_pMesh->clearOffsets();
-    UpdateAllViews(nullptr);
-    m_frame.UpdatePreview(m_pEdited.get(), false);
+    return announce(wholePicture());
+}
+
+QRect CKelvaraDoc::warp(QPoint from, QPoint to, int size, DistortType kind)
+{
+    if (!m_pEdited || !m_pWarpSource || !m_pMesh)
+        return {};
+    if (!klvr::WarpStep(m_ops.warp, *m_pEdited, *m_pWarpSource, *m_pMesh, from, to, size, kind))
+        return {};
+    if (kind == DistortProtect || kind == DistortUnprotect)
+        m_pMesh->protectionChanged();
+    return announce(klvr::warpStepBounds(from, to, size));
+}
+
+QRect CKelvaraDoc::paintStroke(QPoint a, QPoint b, int size, QRgb color)
+{
+    if (!m_pEdited || !m_ops.paintStroke)
+        return {};
+    m_ops.paintStroke(*m_pEdited, a, b, size, color);
+    return announce(klvr::draw::strokeBounds(a, b, size));
+}
+
+QRect CKelvaraDoc::drawShape(klvr::draw::Shape shape, QPoint p, QPoint q, int size, QRgb color)
+{
+    if (!m_pEdited || !m_ops.shapeCommit)
+        return {};
+    m_ops.shapeCommit(*m_pEdited, shape, p, q, size, color);
+    return announce(klvr::draw::shapeBounds(p, q, size));
+}
+
+QRect CKelvaraDoc::eraseStroke(EraseTarget target, QPoint a, QPoint b, int size)
+{
+    QImage* picture = target == EraseTarget::Edited ? m_pEdited.get() : m_pWarpSource.get();
+    if (!picture || !m_pOriginal || !m_ops.eraseStroke)
+        return {};
+    m_ops.eraseStroke(*picture, *m_pOriginal, a, b, size);
+    return announce(klvr::draw::eraseBounds(a, b, size));
+}
+
+QRect CKelvaraDoc::drawText(QPoint at, const QString& text, const QFont& font)
+{
+    if (!m_pEdited || !m_ops.drawText)
+        return {};
+    m_ops.drawText(*m_pEdited, at, text, font);
+    return announce(klvr::draw::textBounds(at, wholePicture()));
+}
+
+std::optional<QRgb> CKelvaraDoc::pixelAt(QPoint p) const
+{
+    if (!m_pEdited || !m_pEdited->rect().contains(p))
+        return std::nullopt;
+    return m_pEdited->pixel(p);
 }
 
 bool CKelvaraDoc::onCommand(int id)
@@ -219,7 +289,7 @@ void CKelvaraDoc::SetModifiedFlag(bool modified)
     emit modifiedChanged(modified);
 }
 
-void CKelvaraDoc::UpdateAllViews(QObject* sender)
+void CKelvaraDoc::UpdateAllViews()
 {
-    emit viewsUpdateRequested(sender);
+    announce(wholePicture());
 }
