@@ -17,9 +17,11 @@ CommandLine parseCommandLine(const QStringList& arguments)
             optionsEnd = true;
         } else if (argument == QLatin1String("--help") || argument == QLatin1String("-h")
                    || argument == QLatin1String("-?")) {
-            return {CommandLine::Action::Help, {}, {}};
+            return {CommandLine::Action::Help, {}, false, {}};
         } else if (argument == QLatin1String("--version") || argument == QLatin1String("-v")) {
-            return {CommandLine::Action::Version, {}, {}};
+            return {CommandLine::Action::Version, {}, false, {}};
+        } else if (argument == QLatin1String("--print")) {
+            result.print = true;
         } else if (result.error.isEmpty()) {
             result.error = QCoreApplication::translate("klvr", "Unknown option '%1'.").arg(argument);
         }
@@ -27,6 +29,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
     if (result.error.isEmpty() && paths.size() > 1)
         result.error = QCoreApplication::translate("klvr", "Only one file can be opened: '%1' is one too many.")
                            .arg(paths.at(1));
+    if (result.error.isEmpty() && result.print && paths.isEmpty())
+        result.error = QCoreApplication::translate("klvr", "--print needs the file to print.");
     if (!result.error.isEmpty()) {
         result.action = CommandLine::Action::Error;
         return result;
@@ -47,6 +51,8 @@ QString usageText()
                                        "\n"
                                        "Options:\n"
                                        "  -h, --help     Shows this text.\n"
+                                       "  --print        Prints the file on the default printer without a dialog\n"
+                                       "                 (into a PDF file when there is no printer) and ends.\n"
                                        "  -v, --version  Shows the version.\n"
                                        "  --             Ends the options: a file name that begins with \"-\" follows it.\n");
 }

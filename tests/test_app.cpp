@@ -13,10 +13,16 @@
 #include "common/StringIds.h"
 #include "common/StringTable.h"
 #include "support/Fixtures.h"
+#include "support/PdfPage.h"
+#include "support/PrintedPage.h"
 #include "support/ScriptedPrompt.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QTreeView>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -24,6 +30,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPrinter>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -70,6 +77,10 @@ private slots:
     void initTestCase();
     void startChoices_data();
     void startChoices();
+    void newDialogFilterListsEveryFormat();
+    void newDialogOpensAnyCase_data();
+    void newDialogOpensAnyCase();
+    void fileDialogsShowNamesAndTypes();
     void fileOnTheCommandLineSkipsTheStartChoice();
     void failingCommandLineFileEndsStartUp();
     void relativePathsOpenAsFullPaths_data();
@@ -93,6 +104,9 @@ private slots:
     void helpVersionAndBadOptions();
     void pathAfterDoubleDashOpens();
     void pictureBombOnTheCommandLineEndsStartUp();
+    void printOptionPrintsWithoutADialog();
+    void printOptionWithABadFileFails();
+    void directPrintCommandUsesTheKeptPrinter();
     void unwritableSettingsWarnOnce();
 
 private:
@@ -114,7 +128,7 @@ void TestApp::startChoices_data()
     QTest::addColumn<QString>("firstDialog");
     QTest::addColumn<int>("documents");
     QTest::newRow("nothing") << 0 << QString() << 0;
-    QTest::newRow("image file") << 1 << QString("Open|JPEG (*.jpg);;All Files (*)") << 1;
+    QTest::newRow("image file") << 1 << "Open|" + CKelvaraApp::openFilter() << 1;
     QTest::newRow("workspace") << 2 << QString("Open|Workspace (*.klvr)") << 0;
 }
 
@@ -140,8 +154,123 @@ void TestApp::startChoices()
     app.mainFrame()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(app.mainFrame()));
     QTest::keyClick(app.mainFrame(), Qt::Key_N, Qt::ControlModifier);
-    QCOMPARE(prompt.fileDialogs, QStringList({"Open|JPEG (*.jpg);;All Files (*)"}));
+    QCOMPARE(prompt.fileDialogs, QStringList({"Open|" + CKelvaraApp::openFilter()}));
     QCOMPARE(int(app.documents()->documentCount()), documents); // cancelled: nothing more
+}
+
+void TestApp::newDialogFilterListsEveryFormat()
+{
+    const QStringList filters = CKelvaraApp::openFilter().split(";;");
+    QCOMPARE(filters.size(), 2);
+    QVERIFY(filters[0].startsWith("Pictures and workspaces ("));
+    for (const char* suffix : {"jpg", "jpeg", "png", "bmp", "tif", "tiff", "gif", "klvr"})
+        QVERIFY2(filters[0].contains(QStringLiteral("*.%1 ").arg(suffix)) || filters[0].contains(QStringLiteral("*.%1)").arg(suffix)),
+                 suffix);
+    // Every format a decoder reads is there.
+    for (const QByteArray& format : QImageReader::supportedImageFormats())
+        QVERIFY2(filters[0].contains("*." + QString::fromLatin1(format).toLower()), format.constData());
+    QCOMPARE(filters[1], QStringLiteral("All Files (*)"));
+}
+
+void TestApp::newDialogOpensAnyCase_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("format");
+    QTest::newRow("upper-case .PNG") << "Upper.PNG" << QByteArray("png");
+    QTest::newRow(".jpeg") << "long-name.jpeg" << QByteArray("jpeg");
+    QTest::newRow(".Tif") << "mixed.Tif" << QByteArray("tiff");
+    QTest::newRow(".bmp") << "plain.bmp" << QByteArray("bmp");
+}
+
+void TestApp::newDialogOpensAnyCase()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, format);
+    QTemporaryDir folder;
+    const QString picture = folder.filePath(name);
+    QVERIFY(klvr::test::writePicture(klvr::test::filled(64, 48, Qt::darkGreen), picture, format.constData()));
+    QVERIFY(klvr::test::writeBytes(folder.filePath("notes.txt"), "not a picture"));
+    ScriptedPrompt prompt;
+    prompt.realFileDialogs = true;
+    FakeDevices devices;
+    QStringList listed;
+    QString filterShown;
+    // The real dialog, on its first filter: the picture is listed, the text file is not; the
+    // user picks it and opens it.
+    prompt.onShown = [&](QDialog& dialog) {
+        auto* files = qobject_cast<QFileDialog*>(&dialog);
+        QVERIFY(files);
+        files->setDirectory(folder.path());
+        filterShown = files->selectedNameFilter();
+        auto* list = dialog.findChild<QTreeView*>("treeView");
+        QVERIFY(list);
+        const auto names = [list] {
+            QStringList shown;
+            const QModelIndex root = list->rootIndex();
+            for (int row = 0; row < list->model()->rowCount(root); ++row)
+                shown << list->model()->index(row, 0, root).data().toString();
+            return shown;
+        };
+        QTRY_VERIFY(names().contains(name));
+        listed = names();
+        auto* fileName = dialog.findChild<QLineEdit*>("fileNameEdit");
+        QVERIFY(fileName);
+        QTest::keyClicks(fileName, name);
+        QTest::keyClick(fileName, Qt::Key_Return);
+    };
+    CKelvaraApp app(prompt, devices, {[](klvr::UiPrompt&) { return 1; }, {}, {}});
+    QVERIFY(app.InitInstance({"klvr"}));
+    QCOMPARE(filterShown, CKelvaraApp::openFilter().split(";;").first());
+    QVERIFY(!listed.contains("notes.txt"));
+    QCOMPARE(int(app.documents()->documentCount()), 1);
+    QCOMPARE(app.documents()->activeDocument()->pathName(), picture);
+    QVERIFY(prompt.messages.empty());
+}
+
+void TestApp::fileDialogsShowNamesAndTypes()
+{
+    QTemporaryDir folder;
+    const QString name = QStringLiteral("a rather long photo name of a patient, taken 2024-05-24.jpeg");
+    QVERIFY(klvr::test::writePicture(klvr::test::filled(16, 16, Qt::red), folder.filePath(name), "jpeg"));
+    QVERIFY(klvr::test::writeBytes(folder.filePath("the workspace of a patient, 2024-05-24.klvr"), "KLVR"));
+    QVERIFY(QDir(folder.path()).mkdir("the sets of a patient, 2024-05-24"));
+    QMainWindow owner;
+    owner.resize(1200, 900);
+    owner.show();
+    ScriptedPrompt prompt;
+    prompt.setParentWidget(&owner);
+    prompt.realFileDialogs = true;
+    int checked = 0;
+    prompt.onShown = [&](QDialog& dialog) {
+        auto* files = qobject_cast<QFileDialog*>(&dialog);
+        QVERIFY(files);
+        files->setDirectory(folder.path());
+        // The room it asks for, as far as the screen has it.
+        const QSize wanted = klvr::UiPrompt::kFileDialogSize.boundedTo(owner.screen()->availableGeometry().size() * 9 / 10);
+        QVERIFY2(dialog.size() == wanted, qPrintable(QStringLiteral("%1x%2").arg(dialog.width()).arg(dialog.height())));
+        auto* list = dialog.findChild<QTreeView*>("treeView");
+        QVERIFY(list && list->isVisible());
+        // A picture, a workspace or a folder, as the dialog's filter lets through.
+        QTRY_VERIFY(list->model()->rowCount(list->rootIndex()) >= 1);
+        const QModelIndex first = list->model()->index(0, 2, list->rootIndex());
+        QTRY_VERIFY(!first.data().toString().isEmpty());
+        QApplication::processEvents();
+        // The type column holds its texts whole; the name column shows most of a long name.
+        const QFontMetrics metrics(list->font());
+        for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
+            const QString type = list->model()->index(row, 2, list->rootIndex()).data().toString();
+            QVERIFY2(list->columnWidth(2) >= metrics.horizontalAdvance(type), qPrintable(type));
+        }
+        QVERIFY(list->columnWidth(0) + list->columnWidth(1) + list->columnWidth(2) + list->columnWidth(3)
+                <= list->viewport()->width() + 1);
+        QVERIFY2(list->columnWidth(0) >= wanted.width() / 3, qPrintable(QString::number(list->columnWidth(0))));
+        ++checked;
+        dialog.reject();
+    };
+    QVERIFY(prompt.openFileName("Open", CKelvaraApp::openFilter()).isEmpty());
+    QVERIFY(prompt.existingFolder("Select folder").isEmpty());
+    QVERIFY(prompt.saveFileName("Save", "Workspace (*.klvr)", "klvr").isEmpty());
+    QCOMPARE(checked, 3);
 }
 
 void TestApp::fileOnTheCommandLineSkipsTheStartChoice()
@@ -580,6 +709,9 @@ void TestApp::commandLineIsParsed_data()
     QTest::newRow("dash path after --") << QStringList{"klvr", "--", "-a.jpg"} << int(Action::Run) << "-a.jpg";
     QTest::newRow("--help after -- is a path") << QStringList{"klvr", "--", "--help"} << int(Action::Run) << "--help";
     QTest::newRow("a lone dash is a path") << QStringList{"klvr", "-"} << int(Action::Run) << "-";
+    QTest::newRow("--print a file") << QStringList{"klvr", "--print", "a.jpg"} << int(Action::Run) << "a.jpg";
+    QTest::newRow("a file then --print") << QStringList{"klvr", "a.jpg", "--print"} << int(Action::Run) << "a.jpg";
+    QTest::newRow("--print alone") << QStringList{"klvr", "--print"} << int(Action::Error) << QString();
 }
 
 void TestApp::commandLineIsParsed()
@@ -591,6 +723,7 @@ void TestApp::commandLineIsParsed()
     QCOMPARE(int(line.action), action);
     QCOMPARE(line.file, file);
     QCOMPARE(line.error.isEmpty(), action != int(klvr::CommandLine::Action::Error));
+    QCOMPARE(line.print, arguments.contains("--print") && !arguments.contains("--"));
 }
 
 void TestApp::helpVersionAndBadOptions_data()
@@ -660,6 +793,81 @@ void TestApp::pictureBombOnTheCommandLineEndsStartUp()
     QCOMPARE(int(prompt.messages.size()), 1);
     QCOMPARE(prompt.messages[0].text,
              QString("The picture '%1' is too large to open (20000 × 20000 pixels).").arg(bomb));
+}
+
+void TestApp::printOptionPrintsWithoutADialog()
+{
+    // No printer anywhere (the print system's server is a path that does not exist): the page
+    // goes into a PDF file in the home folder, since there is no documents folder.
+    QTemporaryDir home;
+    QProcess klvr;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home.path());
+    environment.insert("XDG_CONFIG_HOME", home.path());
+    environment.insert("CUPS_SERVER", home.filePath("no-such-server"));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    klvr.setProcessEnvironment(environment);
+    klvr.start(QStringLiteral(KLVR_PROGRAM), {"--print", photo()});
+    QVERIFY(klvr.waitForFinished(60000));
+    QCOMPARE(klvr.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(klvr.exitCode(), 0);
+    const QString pdf = home.filePath("photo.pdf");
+    QVERIFY2(QFile::exists(pdf), klvr.readAllStandardError().constData());
+    QVERIFY(QString::fromLocal8Bit(klvr.readAllStandardOutput()).contains(pdf));
+
+    // The page as Print makes it: both pictures whole under their captions.
+    constexpr int kDpi = 100;
+    const QImage page = klvr::test::renderPdfPage(pdf, kDpi);
+    QVERIFY(!page.isNull());
+    QPrinter printer(QPrinter::HighResolution);
+    const QRectF printable = printer.pageLayout().paintRectPoints().toRectF();
+    const auto green = [](QRgb c) { return qRed(c) < 60 && qGreen(c) > 100 && qGreen(c) < 160 && qBlue(c) < 60; };
+    klvr::test::PrintedPageExpectation want{QRectF(printable.topLeft() * kDpi / 72, printable.size() * kDpi / 72),
+                                            QSize(300, 200), green, green, true, true, true, 11.0 * kDpi / 72};
+    QString failure;
+    klvr::test::checkPrintedPage(page, want, &failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+
+    // A second print of the same job does not replace the first.
+    klvr.start(QStringLiteral(KLVR_PROGRAM), {"--print", photo()});
+    QVERIFY(klvr.waitForFinished(60000));
+    QCOMPARE(klvr.exitCode(), 0);
+    QVERIFY(QFile::exists(home.filePath("photo (2).pdf")));
+}
+
+void TestApp::printOptionWithABadFileFails()
+{
+    ScriptedPrompt prompt;
+    FakeDevices devices;
+    int shown = 0;
+    CKelvaraApp app(prompt, devices, {[&](klvr::UiPrompt&) { ++shown; return 1; }, {}, {}});
+    QVERIFY(app.InitInstance({"klvr", "--print", m_dir.filePath("missing.png")}));
+    QCOMPARE(app.exitAtStart(), std::optional<int>(1));
+    QCOMPARE(shown, 0);
+    QCOMPARE(prompt.dialogsRun, 0);
+    // Why it failed is told as any open tells it.
+    QCOMPARE(int(prompt.messages.size()), 1);
+    QVERIFY(!app.mainFrame()->isVisible());
+}
+
+void TestApp::directPrintCommandUsesTheKeptPrinter()
+{
+    ScriptedPrompt prompt;
+    FakeDevices devices;
+    CKelvaraApp app(prompt, devices);
+    QVERIFY(app.InitInstance({"klvr", photo()}));
+    QCOMPARE(app.exitAtStart(), std::nullopt);
+    const QString pdf = m_dir.filePath("direct.pdf");
+    app.printer().setOutputFormat(QPrinter::PdfFormat);
+    app.printer().setOutputFileName(pdf);
+    QVERIFY(app.router()->state(cmd::PrintDirect).enabled);
+    QVERIFY(app.router()->execute(cmd::PrintDirect));
+    // No dialog: straight onto the printer.
+    QCOMPARE(prompt.dialogsRun, 0);
+    QVERIFY(QFile::exists(pdf));
+    QVERIFY(!klvr::test::boundsWhere(klvr::test::renderPdfPage(pdf, 50), [](QRgb c) {
+                 return qRed(c) < 60 && qGreen(c) > 100 && qBlue(c) < 60;
+             }).isEmpty());
 }
 
 void TestApp::unwritableSettingsWarnOnce()

@@ -6,8 +6,8 @@
 #include "app/KelvaraApp.h"
 #include "app/MainFrame.h"
 #include "app/OptionsDialog.h"
-#include "app/SaveConfirmDialog.h"
-#include "app/SaveDialog.h"
+#include "ui/SaveConfirmDialog.h"
+#include "ui/SaveDialog.h"
 #include "app/WatermarkDialog.h"
 #include "canvas/TextToolDialog.h"
 #include "capture/CameraControlsDlg.h"
@@ -522,7 +522,7 @@ void TestLanguages::germanDialogsCutNoText()
     dialogs.push_back(std::make_unique<CImageSizeDlg>(820));
     dialogs.push_back(std::make_unique<CTextToolDialog>(m_prompt));
     dialogs.push_back(std::make_unique<CSaveDialog>(m_prompt, QStringLiteral("photo"), QSize(820, 615), QSize(1648, 615)));
-    dialogs.push_back(std::make_unique<CSaveConfirmDlg>());
+    dialogs.push_back(std::make_unique<CSaveConfirmDlg>(QStringLiteral("photo.jpg")));
     dialogs.push_back(std::make_unique<CPropertiesDlg>(capturer, m_prompt));
     dialogs.push_back(std::make_unique<CVideoSettingsDlg>(modes, modes.first()));
     dialogs.push_back(std::make_unique<CCameraControlsDlg>(camera));
