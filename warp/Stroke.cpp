@@ -115,6 +115,17 @@ Stroke::Stroke(const Mesh& mesh, _VERTEX* scratch, const float* falloff, double 
 {
 }
 
+_VERTEX* Stroke::scratchFor(const Block& block)
+{
+    // The old field takes one vertex record's room per vertex of the block. A brush square
+    // fits the scratch area of any picture; a block over most of a tall, narrow picture
+    // may not, and takes memory of its own.
+    if (block.area() <= m_capacity)
+        return m_scratch;
+    m_extra = std::make_unique<_VERTEX[]>(static_cast<std::size_t>(block.area()));
+    return m_extra.get();
+}
+
 Brush Stroke::brushAt(Point c) const
 {
     return Brush(c.x, c.y, m_diameter, m_falloff, m_mesh.columns, m_strength);
@@ -125,10 +136,7 @@ bool Stroke::blockFor(Point a, Point b, const Brush& brush, int margin, Block& b
     if (brush.rows(m_mesh.rows - 1).empty())
         return false;
     block = BlockAround(a.x, a.y, b.x, b.y, radius(), margin, m_mesh);
-    // The old field takes two 4-byte planes, one vertex record's room per vertex. Blocks
-    // stay near the brush size, far inside the scratch array; the test only guards
-    // against brushes larger than the contract allows.
-    return block.width > 0 && block.area() <= m_capacity;
+    return block.width > 0;
 }
 
 void Stroke::lens(Point at, LensKind kind)
@@ -153,7 +161,7 @@ void Stroke::lens(Point at, LensKind kind)
     params.tableSize = step.tableSize;
     params.indexScale = static_cast<float>(step.tableSize / (radius() * radius()));
     params.lensSign = step.sign;
-    SweepStep(m_mesh, brush, block, params, ActiveKernels().lens, Reads::Block, m_scratch, m_canvas);
+    SweepStep(m_mesh, brush, block, params, ActiveKernels().lens, Reads::Block, scratchFor(block), m_canvas);
 }
 
 void Stroke::drag(Point from, Point to)
@@ -176,7 +184,7 @@ void Stroke::drag(Point from, Point to)
             SetBrush(params, m_mesh, brush, Profile::Falloff);
             params.shiftX = static_cast<float>(a.x - b.x);
             params.shiftY = static_cast<float>(a.y - b.y);
-            SweepStep(m_mesh, brush, block, params, ActiveKernels().drag, Reads::Along, m_scratch,
+            SweepStep(m_mesh, brush, block, params, ActiveKernels().drag, Reads::Along, scratchFor(block),
                       n == 1 ? m_canvas : none);
             if (dirty)
                 dirty->addBrush(brush);
@@ -197,8 +205,9 @@ void Stroke::reconstruct(Point at, float share, float pullPerRadius)
     SetBrush(params, m_mesh, brush, Profile::Broad);
     params.shareRemoved = share;
     params.mayScaleWhole = false;
+    params.restores = true;
     params.pull = static_cast<float>(pullPerRadius * radius() * kUnitsPerPixel);
-    SweepStep(m_mesh, brush, block, params, ActiveKernels().reconstruct, Reads::Vertex, m_scratch, m_canvas);
+    SweepStep(m_mesh, brush, block, params, ActiveKernels().reconstruct, Reads::Vertex, scratchFor(block), m_canvas);
 }
 
 void Stroke::protect(Point from, Point to, float gain, bool raise)

@@ -6,6 +6,8 @@
 #include "warp/Mesh.h"
 #include "warp/Sweep.h"
 
+#include <memory>
+
 namespace warp {
 
 struct Point {
@@ -32,8 +34,7 @@ public:
 private:
     Brush brushAt(Point c) const;
     double radius() const { return m_diameter / 2.0; }
-    // The block the step may read, or false if the brush misses the mesh or the block
-    // would not fit the scratch area.
+    // The block the step may read, or false if the brush misses the mesh.
     bool blockFor(Point a, Point b, const Brush& brush, int margin, Block& block) const;
 
     Mesh m_mesh;
@@ -42,6 +43,8 @@ private:
     double m_diameter;
     float m_strength;
     std::ptrdiff_t m_capacity; // vertices of scratch
+    std::unique_ptr<_VERTEX[]> m_extra; // for a block larger than scratch
+    _VERTEX* scratchFor(const Block& block);
     Canvas m_canvas;
 };
 
