@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "common/LanguageModules.h"
+
 #include <QCoreApplication>
 
 namespace klvr {
@@ -20,6 +22,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
             return {CommandLine::Action::Help, {}, {}};
         } else if (argument == QLatin1String("--version") || argument == QLatin1String("-v")) {
             return {CommandLine::Action::Version, {}, {}};
+        } else if (argument == QLatin1String("--languages")) {
+            return {CommandLine::Action::Languages, {}, {}};
         } else if (result.error.isEmpty()) {
             result.error = QCoreApplication::translate("klvr", "Unknown option '%1'.").arg(argument);
         }
@@ -48,12 +52,27 @@ QString usageText()
                                        "Options:\n"
                                        "  -h, --help     Shows this text.\n"
                                        "  -v, --version  Shows the version.\n"
+                                       "  --languages    Lists the interface languages found and the folder they are in.\n"
                                        "  --             Ends the options: a file name that begins with \"-\" follows it.\n");
 }
 
 QString versionText()
 {
     return QStringLiteral("KLVR 1.0");
+}
+
+QString languagesText(const LanguageModules& modules)
+{
+    if (modules.m_mapLangFiles.empty())
+        return QCoreApplication::translate("klvr", "No interface language modules were found.\n");
+    QString text = QCoreApplication::translate("klvr", "Interface languages in %1:\n").arg(modules.folder());
+    for (const auto& [code, file] : modules.m_mapLangFiles) {
+        const QString mark = code == modules.m_nLangCode ? QStringLiteral("* ") : QStringLiteral("  ");
+        const auto name = modules.m_mapLangNames.find(code);
+        text += mark + file + QLatin1Char('\t')
+                + (name == modules.m_mapLangNames.end() ? QString() : name->second) + QLatin1Char('\n');
+    }
+    return text;
 }
 
 } // namespace klvr

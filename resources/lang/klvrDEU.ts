@@ -898,32 +898,6 @@ und stellen Sie sicher, dass es nicht von einer anderen Anwendung oder einem and
         <translation>Es kann nur eine Datei geöffnet werden: &apos;%1&apos; ist eine zu viel.</translation>
     </message>
     <message>
-        <source>Usage: klvr [options] [--] [file]
-Kelvara Software - KLVR, the portrait editor.
-
-Arguments:
-  file           A picture, an image folder or a workspace (.klvr) to open.
-                 Without it the program asks what to start with.
-
-Options:
-  -h, --help     Shows this text.
-  -v, --version  Shows the version.
-  --             Ends the options: a file name that begins with &quot;-&quot; follows it.
-</source>
-        <translation>Aufruf: klvr [Optionen] [--] [Datei]
-Kelvara Software - KLVR, der Porträt-Editor.
-
-Argumente:
-  Datei          Ein Bild, ein Bildordner oder ein Arbeitsbereich (.klvr) zum Öffnen.
-                 Ohne sie fragt das Programm, womit es beginnen soll.
-
-Optionen:
-  -h, --help     Zeigt diesen Text.
-  -v, --version  Zeigt die Version.
-  --             Beendet die Optionen: ein Dateiname, der mit &quot;-&quot; beginnt, folgt darauf.
-</translation>
-    </message>
-    <message>
         <source>The picture &apos;%s&apos; is too large to open (%d × %d pixels).</source>
         <translation>Das Bild &apos;%s&apos; ist zu groß zum Öffnen (%d × %d Pixel).</translation>
     </message>
@@ -990,6 +964,50 @@ Optionen:
     <message>
         <source>not replaced, since an earlier file of the set failed.</source>
         <translation>nicht ersetzt, da eine frühere Datei des Satzes fehlschlug.</translation>
+    </message>
+    <message>
+        <source>Usage: klvr [options] [--] [file]
+Kelvara Software - KLVR, the portrait editor.
+
+Arguments:
+  file           A picture, an image folder or a workspace (.klvr) to open.
+                 Without it the program asks what to start with.
+
+Options:
+  -h, --help     Shows this text.
+  -v, --version  Shows the version.
+  --languages    Lists the interface languages found and the folder they are in.
+  --             Ends the options: a file name that begins with &quot;-&quot; follows it.
+</source>
+        <translation>Aufruf: klvr [Optionen] [--] [Datei]
+Kelvara Software - KLVR, der Porträt-Editor.
+
+Argumente:
+  Datei          Ein Bild, ein Bildordner oder ein Arbeitsbereich (.klvr) zum Öffnen.
+                 Ohne sie fragt das Programm, womit es beginnen soll.
+
+Optionen:
+  -h, --help     Zeigt diesen Text.
+  -v, --version  Zeigt die Version.
+  --languages    Listet die gefundenen Sprachen der Oberfläche und ihren Ordner auf.
+  --             Beendet die Optionen: ein Dateiname, der mit &quot;-&quot; beginnt, folgt darauf.
+</translation>
+    </message>
+    <message>
+        <source>No interface language modules were found.
+</source>
+        <translation>Es wurden keine Sprachmodule der Oberfläche gefunden.
+</translation>
+    </message>
+    <message>
+        <source>Interface languages in %1:
+</source>
+        <translation>Sprachen der Oberfläche in %1:
+</translation>
+    </message>
+    <message>
+        <source>%1: not a regular file</source>
+        <translation>%1: keine gewöhnliche Datei</translation>
     </message>
 </context>
 <context>

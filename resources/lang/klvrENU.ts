@@ -833,21 +833,6 @@ and make sure that the device is not being used by another application or user.<
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Usage: klvr [options] [--] [file]
-Kelvara Software - KLVR, the portrait editor.
-
-Arguments:
-  file           A picture, an image folder or a workspace (.klvr) to open.
-                 Without it the program asks what to start with.
-
-Options:
-  -h, --help     Shows this text.
-  -v, --version  Shows the version.
-  --             Ends the options: a file name that begins with &quot;-&quot; follows it.
-</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>The picture &apos;%s&apos; is too large to open (%d × %d pixels).</source>
         <translation type="unfinished"></translation>
     </message>
@@ -913,6 +898,36 @@ Options:
     </message>
     <message>
         <source>not replaced, since an earlier file of the set failed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Usage: klvr [options] [--] [file]
+Kelvara Software - KLVR, the portrait editor.
+
+Arguments:
+  file           A picture, an image folder or a workspace (.klvr) to open.
+                 Without it the program asks what to start with.
+
+Options:
+  -h, --help     Shows this text.
+  -v, --version  Shows the version.
+  --languages    Lists the interface languages found and the folder they are in.
+  --             Ends the options: a file name that begins with &quot;-&quot; follows it.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No interface language modules were found.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Interface languages in %1:
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: not a regular file</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
