@@ -19,11 +19,13 @@ CommandLine parseCommandLine(const QStringList& arguments)
             optionsEnd = true;
         } else if (argument == QLatin1String("--help") || argument == QLatin1String("-h")
                    || argument == QLatin1String("-?")) {
-            return {CommandLine::Action::Help, {}, {}};
+            return {CommandLine::Action::Help, {}, false, {}};
         } else if (argument == QLatin1String("--version") || argument == QLatin1String("-v")) {
-            return {CommandLine::Action::Version, {}, {}};
+            return {CommandLine::Action::Version, {}, false, {}};
         } else if (argument == QLatin1String("--languages")) {
-            return {CommandLine::Action::Languages, {}, {}};
+            return {CommandLine::Action::Languages, {}, false, {}};
+        } else if (argument == QLatin1String("--print")) {
+            result.print = true;
         } else if (result.error.isEmpty()) {
             result.error = QCoreApplication::translate("klvr", "Unknown option '%1'.").arg(argument);
         }
@@ -31,6 +33,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
     if (result.error.isEmpty() && paths.size() > 1)
         result.error = QCoreApplication::translate("klvr", "Only one file can be opened: '%1' is one too many.")
                            .arg(paths.at(1));
+    if (result.error.isEmpty() && result.print && paths.isEmpty())
+        result.error = QCoreApplication::translate("klvr", "--print needs the file to print.");
     if (!result.error.isEmpty()) {
         result.action = CommandLine::Action::Error;
         return result;
@@ -51,6 +55,8 @@ QString usageText()
                                        "\n"
                                        "Options:\n"
                                        "  -h, --help     Shows this text.\n"
+                                       "  --print        Prints the file on the default printer without a dialog\n"
+                                       "                 (into a PDF file when there is no printer) and ends.\n"
                                        "  -v, --version  Shows the version.\n"
                                        "  --languages    Lists the interface languages found and the folder they are in.\n"
                                        "  --             Ends the options: a file name that begins with \"-\" follows it.\n");

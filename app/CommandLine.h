@@ -1,5 +1,6 @@
-// The program's command line: one optional path to open, --help, --version and --languages.
-// A path that begins with "-" follows "--".
+// The program's command line: one optional path to open, --print (print that file on the
+// default printer and end), --help, --version and --languages. A path that begins with "-"
+// follows "--".
 #pragma once
 
 #include <QString>
@@ -11,6 +12,7 @@ struct CommandLine {
     enum class Action { Run, Help, Version, Languages, Error };
     Action action = Action::Run;
     QString file;  // the path to open; empty: none
+    bool print = false; // print `file` without a dialog, then end
     QString error; // what was wrong, for Action::Error
 };
 

@@ -3,7 +3,7 @@
 #include "common/CommandIds.h"
 #include "common/FrameState.h"
 #include "common/Settings.h"
-#include "app/UiPrompt.h"
+#include "ui/UiPrompt.h"
 #include "document/KelvaraDoc.h"
 #include "common/StringIds.h"
 #include "common/StringTable.h"
@@ -91,6 +91,12 @@ CKelvaraDoc* DocumentManager::openDocument(const QString& path)
         return nullptr;
     Settings().addRecentFile(fullPath);
     return adopt(std::move(doc));
+}
+
+CKelvaraView* DocumentManager::firstView(const CKelvaraDoc& doc) const
+{
+    const auto windows = windowsOf(doc);
+    return windows.empty() ? nullptr : qobject_cast<CKelvaraView*>(windows.front()->widget());
 }
 
 CKelvaraDoc* DocumentManager::newDocumentFromFrame(const QByteArray& frame)

@@ -47,6 +47,8 @@ public:
     void activateWindow(int index);
 
     CKelvaraView* activeView() const;
+    // The first window's view of `doc`; null when it has none.
+    CKelvaraView* firstView(const CKelvaraDoc& doc) const;
     CKelvaraDoc* activeDocument() const;
     // The main window's title: `programTitle`, then " - " and the current document's title,
     // or " - [window title]" while its window is maximised.

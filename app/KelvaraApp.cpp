@@ -10,7 +10,7 @@
 #include "app/Menus.h"
 #include "common/Settings.h"
 #include "app/SettingsCommands.h"
-#include "app/UiPrompt.h"
+#include "ui/UiPrompt.h"
 #include "capture/DevMan.h"
 #include "document/KelvaraDoc.h"
 #include "resources/Resources.h"
@@ -30,6 +30,8 @@
 #include <QMimeData>
 #include <QPageSetupDialog>
 #include <QPrinter>
+
+#include <cstdio>
 
 #ifndef KLVR_COMMUNITY_URL
 #define KLVR_COMMUNITY_URL "https://www.example.org/en/klvr/community"
@@ -128,7 +130,8 @@ CKelvaraApp::~CKelvaraApp()
 bool CKelvaraApp::InitInstance(const QStringList& arguments)
 {
     m_languages.LoadLanguageModule(programFolder());
-    const QString fileToOpen = klvr::parseCommandLine(arguments).file;
+    const klvr::CommandLine line = klvr::parseCommandLine(arguments);
+    const QString fileToOpen = line.file;
 
     if (fileToOpen.isEmpty() && m_hooks.startChoice)
         m_nStartChoice = m_hooks.startChoice(m_prompt);
@@ -174,6 +177,11 @@ bool CKelvaraApp::InitInstance(const QStringList& arguments)
         }
     });
 
+    if (line.print && !fileToOpen.isEmpty()) {
+        // Nothing is shown: the page goes to the printer and the program ends.
+        m_exitAtStart = printDirect(fileToOpen);
+        return true;
+    }
     if (!fileToOpen.isEmpty()) {
         if (!OpenDocumentFile(fileToOpen))
             return false;
@@ -182,6 +190,23 @@ bool CKelvaraApp::InitInstance(const QStringList& arguments)
     }
     m_frame->showMaximized();
     return true;
+}
+
+int CKelvaraApp::printDirect(const QString& path)
+{
+    CKelvaraDoc* doc = OpenDocumentFile(path);
+    CKelvaraView* view = doc ? m_documents->firstView(*doc) : nullptr;
+    if (!view) {
+        std::fprintf(stderr, "klvr: %s\n", qPrintable(QCoreApplication::translate("klvr", "'%1' could not be opened.").arg(path)));
+        return 1;
+    }
+    const QString where = view->OnFilePrintDirect();
+    if (where.isEmpty()) {
+        std::fprintf(stderr, "klvr: %s\n", qPrintable(QCoreApplication::translate("klvr", "'%1' could not be printed.").arg(path)));
+        return 1;
+    }
+    std::fprintf(stdout, "klvr: %s\n", qPrintable(QCoreApplication::translate("klvr", "'%1' printed to '%2'.").arg(path, where)));
+    return 0;
 }
 
 void CKelvaraApp::refreshMenus()

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CMainFrame;
 class CKelvaraDoc;
@@ -42,8 +43,11 @@ public:
     ~CKelvaraApp() override;
 
     // The start sequence over the process's arguments (see CommandLine.h); false ends the
-    // program (a file named on the command line failed).
+    // program (a file named on the command line failed). With --print the file is printed
+    // and the program ends at once with exitAtStart().
     bool InitInstance(const QStringList& arguments);
+    // Set when the start sequence did all there was to do (--print): the exit code.
+    std::optional<int> exitAtStart() const { return m_exitAtStart; }
 
     bool onCommand(int id) override;
     bool onUpdateCommand(int id, klvr::CommandState& state) override;
@@ -79,6 +83,8 @@ public:
 private:
     void refreshMenus();
     QString programFolder() const;
+    // --print: the file printed without a dialog; the exit code (0 printed).
+    int printDirect(const QString& path);
 
     // First in, last out: every window's texts come through the module's translation.
     klvr::LanguageModules m_languages;
@@ -95,4 +101,5 @@ private:
     klvr::CommandRouter* m_router = nullptr; // owned by the frame
     bool m_menusForDocument = false;
     bool m_settingsWarned = false;
+    std::optional<int> m_exitAtStart;
 };

@@ -3,7 +3,7 @@
 #include "app/BarPlacement.h"
 #include "app/CommandRouter.h"
 #include "common/Settings.h"
-#include "app/UiPrompt.h"
+#include "ui/UiPrompt.h"
 #include "common/Archive.h"
 #include "resources/Resources.h"
 #include "common/StringIds.h"

@@ -1,6 +1,6 @@
 #include "app/OptionsDialog.h"
 
-#include "app/UiPrompt.h"
+#include "ui/UiPrompt.h"
 #include "capture/DevMan.h"
 
 #include <QButtonGroup>

@@ -4,7 +4,7 @@
 #include "common/FrameState.h"
 #include "app/ImageSizeDialog.h"
 #include "common/Settings.h"
-#include "app/UiPrompt.h"
+#include "ui/UiPrompt.h"
 #include "app/WatermarkDialog.h"
 
 namespace klvr {

@@ -1,7 +1,7 @@
 #include "app/CommandLine.h"
 #include "app/KelvaraApp.h"
 #include "app/OptionsDialog.h"
-#include "app/UiPrompt.h"
+#include "ui/UiPrompt.h"
 #include "capture/Capturer.h"
 #include "capture/DevMan.h"
 #include "capture/PropertiesDlg.h"
@@ -69,5 +69,7 @@ int main(int argc, char** argv)
     CKelvaraApp app(prompt, devices, hooks);
     if (!app.InitInstance(arguments))
         return 1;
+    if (const auto code = app.exitAtStart())
+        return *code;
     return QApplication::exec();
 }

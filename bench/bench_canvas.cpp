@@ -4,7 +4,7 @@
 #include "common/CommandIds.h"
 #include "common/FrameState.h"
 #include "support/BasicFrameState.h"
-#include "app/UiPrompt.h"
+#include "ui/UiPrompt.h"
 #include "canvas/PictDialog.h"
 #include "document/DibFrame.h"
 #include "document/KelvaraDoc.h"

@@ -1,6 +1,6 @@
 #include "canvas/PicControl.h"
 
-#include "canvas/OffsetMesh.h"
+#include "document/OffsetMesh.h"
 #include "common/CaptionFont.h"
 
 #include <QCursor>

@@ -3,7 +3,7 @@
 // a transparent overlay (brush outline, rubber band) over it when presenting.
 #pragma once
 
-#include "canvas/WarpAdapter.h"
+#include "document/WarpAdapter.h"
 
 #include <QImage>
 #include <QRect>

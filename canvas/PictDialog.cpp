@@ -2,7 +2,7 @@
 
 #include "common/CommandIds.h"
 #include "common/FrameState.h"
-#include "app/UiPrompt.h"
+#include "ui/UiPrompt.h"
 #include "canvas/CanvasHost.h"
 #include "canvas/TickDelivery.h"
 #include "document/KelvaraDoc.h"

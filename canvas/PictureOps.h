@@ -3,7 +3,7 @@
 #pragma once
 
 #include "document/DrawingOps.h"
-#include "canvas/WarpAdapter.h"
+#include "document/WarpAdapter.h"
 
 #include <functional>
 

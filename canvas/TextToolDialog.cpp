@@ -1,6 +1,6 @@
 #include "canvas/TextToolDialog.h"
 
-#include "app/UiPrompt.h"
+#include "ui/UiPrompt.h"
 
 #include <QCoreApplication>
 #include <QFontMetrics>

@@ -1,6 +1,6 @@
 #include "capture/PropertiesDlg.h"
 
-#include "app/UiPrompt.h"
+#include "ui/UiPrompt.h"
 #include "capture/CameraControlsDlg.h"
 #include "capture/CapturePreview.h"
 #include "capture/Capturer.h"

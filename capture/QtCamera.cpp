@@ -20,32 +20,67 @@ constexpr double kMinColorTemperature = 2800;
 constexpr double kMaxColorTemperature = 6500;
 constexpr double kExposureCompensationRange = 2; // EV either way
 
+QString cameraKey(const QCameraDevice& device)
+{
+    QString key = device.description();
+    for (const QCameraFormat& format : device.videoFormats())
+        key += QStringLiteral("|%1:%2x%3@%4-%5")
+                   .arg(int(format.pixelFormat()))
+                   .arg(format.resolution().width())
+                   .arg(format.resolution().height())
+                   .arg(format.minFrameRate())
+                   .arg(format.maxFrameRate());
+    return key;
+}
+
+// The cameras as Qt lists them, each once.
+QList<QCameraDevice> videoInputs()
+{
+    QList<QCameraDevice> devices = QMediaDevices::videoInputs();
+    QStringList keys;
+    for (const QCameraDevice& device : devices)
+        keys << cameraKey(device);
+    devices.resize(camerasWithoutRepeats(keys));
+    return devices;
+}
+
 } // namespace
+
+qsizetype camerasWithoutRepeats(const QStringList& keys)
+{
+    const qsizetype half = keys.size() / 2;
+    if (half > 0 && keys.size() % 2 == 0 && keys.mid(0, half) == keys.mid(half))
+        return half;
+    return keys.size();
+}
 
 QStringList QtCameraSystem::deviceNames() const
 {
     QStringList names;
-    for (const QCameraDevice& device : QMediaDevices::videoInputs())
+    for (const QCameraDevice& device : videoInputs())
         names << device.description();
     return names;
 }
 
 std::unique_ptr<Camera> QtCameraSystem::open(int index)
 {
-    const QList<QCameraDevice> devices = QMediaDevices::videoInputs();
+    const QList<QCameraDevice> devices = videoInputs();
     if (index < 0 || index >= devices.size())
         return nullptr;
     return std::make_unique<QtCamera>(devices.at(index));
 }
 
-QtCamera::QtCamera(const QCameraDevice& device) : m_device(device), m_camera(device)
+QtCamera::QtCamera(const QCameraDevice& device)
+    : m_device(device), m_camera(device),
+      m_mailbox(FrameMailbox::create(*this, [this](const QVideoFrame& frame) { emit frameArrived(frame); }))
 {
-    m_session.setCamera(&m_camera);
     m_session.setVideoSink(&m_sink);
     if (m_camera.error() != QCamera::NoError)
         m_lastFailure = {int(m_camera.error()), m_camera.errorString()};
 
-    connect(&m_sink, &QVideoSink::videoFrameChanged, this, &QtCamera::takeFrame, Qt::DirectConnection);
+    // No context object: the copy runs on whichever thread the sink is fed from, and the
+    // connection keeps the mailbox alive for as long as it may run.
+    connect(&m_sink, &QVideoSink::videoFrameChanged, [mailbox = m_mailbox](const QVideoFrame& frame) { mailbox->put(frame); });
     connect(&m_camera, &QCamera::errorOccurred, this, [this](QCamera::Error error, const QString& text) {
         if (error == QCamera::NoError)
             return;
@@ -59,20 +94,22 @@ QtCamera::QtCamera(const QCameraDevice& device) : m_device(device), m_camera(dev
 
 QtCamera::~QtCamera()
 {
-    // Stopped first, so no frame is on its way from the streaming thread while we go.
-    m_camera.stop();
-    m_sink.disconnect(this);
+    // Waits for a frame copy running on the streaming thread; none starts after it.
+    m_mailbox->close();
+    stop();
 }
 
 void QtCamera::start()
 {
+    m_session.setCamera(&m_camera);
     m_camera.start();
 }
 
 void QtCamera::stop()
 {
     m_camera.stop();
-    dropPending();
+    m_session.setCamera(nullptr);
+    m_mailbox->drop();
 }
 
 bool QtCamera::isActive() const
@@ -171,34 +208,6 @@ void QtCamera::setControl(CameraControl::Kind kind, double value, bool automatic
         m_camera.setExposureCompensation(v);
         break;
     }
-}
-
-void QtCamera::takeFrame(const QVideoFrame& frame)
-{
-    const std::lock_guard lock(m_pendingMutex);
-    m_pending = frame;
-    if (!m_deliveryPosted) {
-        m_deliveryPosted = true;
-        QMetaObject::invokeMethod(this, &QtCamera::deliverPending, Qt::QueuedConnection);
-    }
-}
-
-void QtCamera::deliverPending()
-{
-    QVideoFrame frame;
-    {
-        const std::lock_guard lock(m_pendingMutex);
-        frame = std::exchange(m_pending, QVideoFrame());
-        m_deliveryPosted = false;
-    }
-    if (frame.isValid())
-        emit frameArrived(frame);
-}
-
-void QtCamera::dropPending()
-{
-    const std::lock_guard lock(m_pendingMutex);
-    m_pending = QVideoFrame();
 }
 
 } // namespace klvr

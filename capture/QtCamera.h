@@ -1,16 +1,18 @@
 // The camera behind Qt Multimedia: a QCamera in a capture session whose video sink hands the
-// frames on. The sink may be fed from the streaming thread; frames reach the owner's thread one
-// at a time, the newest winning, so a slow receiver never makes a queue of old frames.
+// frames on. The sink may be fed from the streaming thread; frames reach the owner's thread
+// through a FrameMailbox, one at a time, the newest winning. The camera is in the session only
+// while it runs: Qt 6.4 keeps streaming a stopped camera that is still in a session.
 #pragma once
 
 #include "capture/Camera.h"
+#include "capture/FrameMailbox.h"
 
 #include <QCamera>
 #include <QCameraDevice>
 #include <QMediaCaptureSession>
 #include <QVideoSink>
 
-#include <mutex>
+#include <memory>
 
 namespace klvr {
 
@@ -19,6 +21,12 @@ public:
     QStringList deviceNames() const override;
     std::unique_ptr<Camera> open(int index) override;
 };
+
+// Qt 6.4 lists every camera a second time once the event loop has run (it takes both GStreamer's
+// first list and the device monitor's announcement of each device in it), so the list then
+// is the first list twice. Given one key per listed camera (name and formats), how many at the
+// front are the cameras themselves: half of a list that repeats its first half, else all.
+qsizetype camerasWithoutRepeats(const QStringList& keys);
 
 class QtCamera : public Camera {
     Q_OBJECT
@@ -39,20 +47,17 @@ public:
 
     CameraFailure lastFailure() const override { return m_lastFailure; }
 
+    // Where the frames come in; tests feed it directly.
+    QVideoSink& videoSink() { return m_sink; }
+
 private:
-    void takeFrame(const QVideoFrame& frame); // any thread
-    void deliverPending();
-    void dropPending();
 
     QCameraDevice m_device;
     QCamera m_camera;
     QVideoSink m_sink;
     QMediaCaptureSession m_session; // after the camera and sink, so it lets go of them first
     CameraFailure m_lastFailure;
-
-    std::mutex m_pendingMutex;
-    QVideoFrame m_pending;
-    bool m_deliveryPosted = false;
+    std::shared_ptr<FrameMailbox> m_mailbox;
 };
 
 } // namespace klvr

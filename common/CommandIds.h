@@ -11,6 +11,7 @@ constexpr int SaveImage = 57603;
 constexpr int SaveImageAs = 57604;
 constexpr int PrintSetup = 57606;
 constexpr int Print = 57607;
+constexpr int PrintDirect = 57608; // no menu item: the desktop's Print action and klvr --print
 constexpr int PrintPreview = 57609;
 constexpr int RecentFile = 57616;
 constexpr int UndoRedo = 57643;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "common/CommandTable.h"
-#include "canvas/OffsetMesh.h"
+#include "document/OffsetMesh.h"
 #include "document/UndoStore.h"
 
 #include <QImage>

@@ -7,6 +7,8 @@
 #include <QPaintDevice>
 #include <QPainter>
 
+#include <cmath>
+
 namespace klvr {
 
 PageMetrics PageMetrics::of(const QPaintDevice& device)
@@ -14,40 +16,41 @@ PageMetrics PageMetrics::of(const QPaintDevice& device)
     return {device.width(), device.height(), device.logicalDpiX(), device.logicalDpiY()};
 }
 
-QSize fitPrintedPicture(QSize picture, const PageMetrics& page)
-{
-    // The picture at 72 pixels per inch.
-    int w = picture.width() * page.dpiX / 72;
-    int h = picture.height() * page.dpiY / 72;
+namespace {
 
-    // The longer side becomes the printable width.
-    if (w > page.width) {
-        const double r = double(w) / double(h);
-        if (r > 1) {
-            w = page.width;
-            h = int(page.width / r);
-        } else if (r < 1) {
-            w = int(page.width * r);
-            h = page.width;
-        } else {
-            w = h = page.width;
-        }
-    }
-    // Two pictures above each other: the longer side becomes half the printable height.
-    if (2 * h > page.height) {
-        const int half = page.height / 2;
-        const double r2 = double(h) / double(w);
-        if (r2 > 1) {
-            h = half;
-            w = int(half / r2);
-        } else if (r2 < 1) {
-            h = int(half * r2);
-            w = half;
-        } else {
-            w = h = half;
-        }
-    }
-    return {w, h};
+// `natural` scaled down, aspect kept, until it fits `cell`; never scaled up. Exact integer
+// arithmetic, so the limiting side takes the cell's whole length.
+QSize fitInto(QSize natural, QSize cell)
+{
+    if (natural.isEmpty() || cell.isEmpty())
+        return {0, 0};
+    if (natural.width() <= cell.width() && natural.height() <= cell.height())
+        return natural;
+    const qint64 w = natural.width();
+    const qint64 h = natural.height();
+    if (w * cell.height() >= h * cell.width())
+        return {cell.width(), int(h * cell.width() / w)};
+    return {int(w * cell.height() / h), cell.height()};
+}
+
+qint64 areaOf(QSize size)
+{
+    return qint64(size.width()) * size.height();
+}
+
+} // namespace
+
+PageFit fitPrintedPictures(QSize natural, QSize area, int captionLine, int gap)
+{
+    // Above each other: each picture gets half the height left by the two caption lines.
+    const PageFit stacked{PageArrangement::Stacked,
+                          fitInto(natural, {area.width(), (area.height() - 2 * captionLine) / 2})};
+    if (area.width() <= area.height())
+        return stacked;
+    // Side by side: each gets half the width left by the gap, under one caption line.
+    const PageFit sideBySide{PageArrangement::SideBySide,
+                             fitInto(natural, {(area.width() - gap) / 2, area.height() - captionLine})};
+    return areaOf(sideBySide.picture) > areaOf(stacked.picture) ? sideBySide : stacked;
 }
 
 QRectF PrintLayout::onDevice(const QRectF& rect, const PageMetrics& page) const
@@ -62,48 +65,72 @@ QRectF PrintLayout::onDevice(const QRectF& rect, const PageMetrics& page) const
 PrintLayout layoutPrintPage(const QPaintDevice& device, PageSurface surface, QSize picture)
 {
     const PageMetrics page = PageMetrics::of(device);
-    const QSize fitted = fitPrintedPicture(picture, page);
 
     PrintLayout layout;
     layout.surface = surface;
-    // The caption's em size in the surface's unit: 11 points either way, so paper shows what
-    // the preview shows.
+    // The caption's em size, the printable area and the picture at 72 pixels per inch, all in
+    // the surface's unit; 11-point captions either way, so paper shows what the preview shows.
     double fontSize = 0;
-    int w = fitted.width();
-    int h = fitted.height();
-    if (surface == PageSurface::Preview) {
+    QSize area(page.width, page.height);
+    QSize natural;
+    if (surface == PageSurface::Preview || page.dpiX <= 0 || page.dpiY <= 0) {
         fontSize = page.dpiX * 11 / 72;
+        natural = {picture.width() * page.dpiX / 72, picture.height() * page.dpiY / 72};
     } else {
         layout.unitsPerInch = kPaperUnitsPerInch;
         fontSize = kCaptionPoints * kPaperUnitsPerInch / 72.0;
-        w = w * kPaperUnitsPerInch / page.dpiX;
-        h = h * kPaperUnitsPerInch / page.dpiY;
+        area = {int(qint64(page.width) * kPaperUnitsPerInch / page.dpiX),
+                int(qint64(page.height) * kPaperUnitsPerInch / page.dpiY)};
+        natural = {picture.width() * kPaperUnitsPerInch / 72, picture.height() * kPaperUnitsPerInch / 72};
     }
 
     QFont font = BoldTahoma();
     font.setItalic(true);
     // Fonts are sized in points against the device's resolution; this gives `fontSize` units.
     const int fontDpi = device.logicalDpiY() > 0 ? device.logicalDpiY() : 72;
-    font.setPointSizeF(fontSize * 72.0 / fontDpi);
+    font.setPointSizeF(std::max(1.0, fontSize) * 72.0 / fontDpi);
     layout.captionFont = font;
     layout.lineHeight = QFontMetricsF(font, const_cast<QPaintDevice*>(&device)).lineSpacing();
+    const int line = int(std::ceil(layout.lineHeight));
+    layout.captionLine = line;
 
-    const double f = layout.lineHeight;
-    const int fi = int(f);
-    layout.firstCaption = {0, 0};
-    layout.firstPicture = {0, fi, w, h};
-    layout.secondCaption = {0, h + f};
-    layout.secondPicture = {0, h + 2 * fi, w, h};
+    // Side by side, the columns stand a caption line apart.
+    const PageFit fit = fitPrintedPictures(natural, area, line, line);
+    layout.arrangement = fit.arrangement;
+    const int w = fit.picture.width();
+    const int h = fit.picture.height();
+    if (fit.arrangement == PageArrangement::Stacked) {
+        layout.firstCaption = {0, 0, area.width(), line};
+        layout.firstPicture = {0, line, w, h};
+        layout.secondCaption = {0, line + h, area.width(), line};
+        layout.secondPicture = {0, 2 * line + h, w, h};
+    } else {
+        const int second = w + line;
+        layout.firstCaption = {0, 0, w, line};
+        layout.firstPicture = {0, line, w, h};
+        layout.secondCaption = {second, 0, area.width() - second, line};
+        layout.secondPicture = {second, line, w, h};
+    }
     return layout;
 }
 
 namespace {
 
-// Left- and top-aligned at `origin`, on one line, unclipped.
-void drawCaption(QPainter& painter, QPointF origin, const QString& text)
+// Left- and top-aligned in its line, on one line, shortened to the line's width. An italic
+// letter leans out of its advance: the text moves right by what its first letter leans out
+// to the left, and keeps room on the right for what its last letter leans out there.
+void drawCaption(QPainter& painter, const QRect& line, const QString& text)
 {
-    if (!text.isEmpty())
-        painter.drawText(QRectF(origin, QSizeF()), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine, text);
+    if (text.isEmpty())
+        return;
+    const QFontMetricsF metrics(painter.font(), painter.device());
+    const double lean = metrics.height() * 0.25;
+    QString shown = metrics.elidedText(text, Qt::ElideRight, std::max(0.0, line.width() - lean));
+    const double left = std::max(0.0, -metrics.tightBoundingRect(shown).left());
+    if (left > 0)
+        shown = metrics.elidedText(text, Qt::ElideRight, std::max(0.0, line.width() - lean - left));
+    painter.drawText(QRectF(QPointF(line.left() + left, line.top()), QSizeF()),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine, shown);
 }
 
 } // namespace

@@ -1,11 +1,10 @@
-// The printed page of a job: the original picture above the edited picture, each under a
+// The printed page of a job: the original picture and the edited picture, each under a
 // caption line, sized from the device's printable area and resolution. The same drawing serves
 // the print preview (in device pixels), paper (in 1/300 inch) and PDF files written without a
 // printer.
 #pragma once
 
 #include <QFont>
-#include <QPointF>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -29,19 +28,35 @@ struct PageMetrics {
 // Where the page is drawn: the preview keeps device pixels, paper works in 1/300 inch.
 enum class PageSurface { Preview, Paper };
 
-// The size of each picture on the page in device pixels: the picture at 72 pixels per inch,
-// fitted to the printable width and then to half the printable height.
-QSize fitPrintedPicture(QSize picture, const PageMetrics& page);
+// How the two pictures stand: the original above the edited picture, or (on a page wider
+// than tall, where that makes them larger) left of it.
+enum class PageArrangement { Stacked, SideBySide };
 
-// The page's geometry in the surface's own unit (device pixels or 1/300 inch).
+// The size both pictures take on a page, and how they stand.
+struct PageFit {
+    PageArrangement arrangement = PageArrangement::Stacked;
+    QSize picture;
+};
+
+// Fits two pictures of `natural` size (a picture at 72 pixels per inch) with a caption line
+// of `captionLine` above each into `area`, all in one unit: never larger than natural, the
+// picture's aspect kept (truncated to whole units), every line and picture inside the area.
+// Side by side the two columns stand `gap` apart; that arrangement is taken only on an area
+// wider than tall and only when it gives the larger pictures.
+PageFit fitPrintedPictures(QSize natural, QSize area, int captionLine, int gap);
+
+// The page's geometry in the surface's own unit (device pixels or 1/300 inch), relative to
+// the top-left corner of the printable area.
 struct PrintLayout {
     PageSurface surface = PageSurface::Preview;
+    PageArrangement arrangement = PageArrangement::Stacked;
     double unitsPerInch = 0; // 0 when the unit is the device pixel
     QFont captionFont;       // sized in the surface's unit
-    double lineHeight = 0;   // F: the caption font's line height on the surface
-    QPointF firstCaption;    // top-left of the caption above the original
+    double lineHeight = 0;   // the caption font's line spacing on the surface
+    int captionLine = 0;     // the room a caption line takes: lineHeight rounded up
+    QRect firstCaption;      // the line above the original; its text is cut to its width
     QRect firstPicture;
-    QPointF secondCaption;   // top-left of the caption above the edited picture
+    QRect secondCaption;     // the line above the edited picture
     QRect secondPicture;
 
     // A rectangle of the layout in device pixels of a device with the given metrics.
@@ -58,7 +73,7 @@ PrintLayout layoutPrintPage(const QPaintDevice& device, PageSurface surface, QSi
 
 // Draws the page with `painter` (active on the page's device, untransformed): `topLeft` above
 // the original and `topRight` above the edited picture; an empty caption draws nothing but
-// keeps its line.
+// keeps its line, and a caption wider than its line is shortened with an ellipsis.
 void drawPrintPage(QPainter& painter, PageSurface surface, const QImage& original, const QImage& edited,
                    const QString& topLeft, const QString& topRight);
 

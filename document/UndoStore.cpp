@@ -1,6 +1,6 @@
 #include "document/UndoStore.h"
 
-#include "canvas/OffsetMesh.h"
+#include "document/OffsetMesh.h"
 
 #include <QImage>
 

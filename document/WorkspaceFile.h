@@ -18,7 +18,7 @@
 #pragma once
 
 #include "common/FrameStateBlock.h"
-#include "canvas/OffsetMesh.h"
+#include "document/OffsetMesh.h"
 
 #include <QImage>
 #include <QString>

@@ -13,6 +13,8 @@
 #include "common/StringIds.h"
 #include "common/StringTable.h"
 #include "support/Fixtures.h"
+#include "support/PdfPage.h"
+#include "support/PrintedPage.h"
 #include "support/ScriptedPrompt.h"
 
 #include <QApplication>
@@ -25,6 +27,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPrinter>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -99,6 +102,9 @@ private slots:
     void languagesAreListedWithoutAWindow();
     void pathAfterDoubleDashOpens();
     void pictureBombOnTheCommandLineEndsStartUp();
+    void printOptionPrintsWithoutADialog();
+    void printOptionWithABadFileFails();
+    void directPrintCommandUsesTheKeptPrinter();
     void unwritableSettingsWarnOnce();
 
 private:
@@ -664,6 +670,9 @@ void TestApp::commandLineIsParsed_data()
     QTest::newRow("--languages") << QStringList{"klvr", "a.jpg", "--languages"} << int(Action::Languages) << QString();
     QTest::newRow("--languages after -- is a path") << QStringList{"klvr", "--", "--languages"} << int(Action::Run)
                                                     << "--languages";
+    QTest::newRow("--print a file") << QStringList{"klvr", "--print", "a.jpg"} << int(Action::Run) << "a.jpg";
+    QTest::newRow("a file then --print") << QStringList{"klvr", "a.jpg", "--print"} << int(Action::Run) << "a.jpg";
+    QTest::newRow("--print alone") << QStringList{"klvr", "--print"} << int(Action::Error) << QString();
 }
 
 void TestApp::commandLineIsParsed()
@@ -675,6 +684,7 @@ void TestApp::commandLineIsParsed()
     QCOMPARE(int(line.action), action);
     QCOMPARE(line.file, file);
     QCOMPARE(line.error.isEmpty(), action != int(klvr::CommandLine::Action::Error));
+    QCOMPARE(line.print, arguments.contains("--print") && !arguments.contains("--"));
 }
 
 void TestApp::helpVersionAndBadOptions_data()
@@ -763,6 +773,81 @@ void TestApp::pictureBombOnTheCommandLineEndsStartUp()
     QCOMPARE(int(prompt.messages.size()), 1);
     QCOMPARE(prompt.messages[0].text,
              QString("The picture '%1' is too large to open (20000 × 20000 pixels).").arg(bomb));
+}
+
+void TestApp::printOptionPrintsWithoutADialog()
+{
+    // No printer anywhere (the print system's server is a path that does not exist): the page
+    // goes into a PDF file in the home folder, since there is no documents folder.
+    QTemporaryDir home;
+    QProcess klvr;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home.path());
+    environment.insert("XDG_CONFIG_HOME", home.path());
+    environment.insert("CUPS_SERVER", home.filePath("no-such-server"));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    klvr.setProcessEnvironment(environment);
+    klvr.start(QStringLiteral(KLVR_PROGRAM), {"--print", photo()});
+    QVERIFY(klvr.waitForFinished(60000));
+    QCOMPARE(klvr.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(klvr.exitCode(), 0);
+    const QString pdf = home.filePath("photo.pdf");
+    QVERIFY2(QFile::exists(pdf), klvr.readAllStandardError().constData());
+    QVERIFY(QString::fromLocal8Bit(klvr.readAllStandardOutput()).contains(pdf));
+
+    // The page as Print makes it: both pictures whole under their captions.
+    constexpr int kDpi = 100;
+    const QImage page = klvr::test::renderPdfPage(pdf, kDpi);
+    QVERIFY(!page.isNull());
+    QPrinter printer(QPrinter::HighResolution);
+    const QRectF printable = printer.pageLayout().paintRectPoints().toRectF();
+    const auto green = [](QRgb c) { return qRed(c) < 60 && qGreen(c) > 100 && qGreen(c) < 160 && qBlue(c) < 60; };
+    klvr::test::PrintedPageExpectation want{QRectF(printable.topLeft() * kDpi / 72, printable.size() * kDpi / 72),
+                                            QSize(300, 200), green, green, true, true, true, 11.0 * kDpi / 72};
+    QString failure;
+    klvr::test::checkPrintedPage(page, want, &failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+
+    // A second print of the same job does not replace the first.
+    klvr.start(QStringLiteral(KLVR_PROGRAM), {"--print", photo()});
+    QVERIFY(klvr.waitForFinished(60000));
+    QCOMPARE(klvr.exitCode(), 0);
+    QVERIFY(QFile::exists(home.filePath("photo (2).pdf")));
+}
+
+void TestApp::printOptionWithABadFileFails()
+{
+    ScriptedPrompt prompt;
+    FakeDevices devices;
+    int shown = 0;
+    CKelvaraApp app(prompt, devices, {[&](klvr::UiPrompt&) { ++shown; return 1; }, {}, {}});
+    QVERIFY(app.InitInstance({"klvr", "--print", m_dir.filePath("missing.png")}));
+    QCOMPARE(app.exitAtStart(), std::optional<int>(1));
+    QCOMPARE(shown, 0);
+    QCOMPARE(prompt.dialogsRun, 0);
+    // Why it failed is told as any open tells it.
+    QCOMPARE(int(prompt.messages.size()), 1);
+    QVERIFY(!app.mainFrame()->isVisible());
+}
+
+void TestApp::directPrintCommandUsesTheKeptPrinter()
+{
+    ScriptedPrompt prompt;
+    FakeDevices devices;
+    CKelvaraApp app(prompt, devices);
+    QVERIFY(app.InitInstance({"klvr", photo()}));
+    QCOMPARE(app.exitAtStart(), std::nullopt);
+    const QString pdf = m_dir.filePath("direct.pdf");
+    app.printer().setOutputFormat(QPrinter::PdfFormat);
+    app.printer().setOutputFileName(pdf);
+    QVERIFY(app.router()->state(cmd::PrintDirect).enabled);
+    QVERIFY(app.router()->execute(cmd::PrintDirect));
+    // No dialog: straight onto the printer.
+    QCOMPARE(prompt.dialogsRun, 0);
+    QVERIFY(QFile::exists(pdf));
+    QVERIFY(!klvr::test::boundsWhere(klvr::test::renderPdfPage(pdf, 50), [](QRgb c) {
+                 return qRed(c) < 60 && qGreen(c) > 100 && qBlue(c) < 60;
+             }).isEmpty());
 }
 
 void TestApp::unwritableSettingsWarnOnce()

@@ -5,6 +5,8 @@
 #include "capture/Capturer.h"
 #include "capture/DevMan.h"
 #include "capture/FrameConversion.h"
+#include "capture/FrameMailbox.h"
+#include "capture/QtCamera.h"
 #include "document/DibFrame.h"
 #include "support/FakeCamera.h"
 #include "support/Fixtures.h"
@@ -13,6 +15,10 @@
 
 #include <QtEndian>
 #include <QtTest>
+
+#include <atomic>
+#include <memory>
+#include <thread>
 
 using klvr::test::FakeCamera;
 using klvr::test::FakeCameraSystem;
@@ -85,6 +91,9 @@ class TestCapture : public QObject {
     Q_OBJECT
 private slots:
     void namesInDiscoveryOrderWithDuplicates();
+    void camerasQtListsTwice_data();
+    void camerasQtListsTwice();
+    void mailboxCloseWaitsForARunningPut();
     void findVideoDevice_data();
     void findVideoDevice();
     void deviceThatCannotBeOpenedIsReported();
@@ -362,6 +371,63 @@ void TestCapture::refusedVideoModeIsReported()
     QVERIFY(!rig.capturer.SetVideoMode(klvr::test::videoMode(1, 1)));
     QCOMPARE(rig.prompt.messages.at(0).text, QString("File: Capturer\nLine: 756\nMode not offered\n0x1"));
     QVERIFY(rig.capturer.SetVideoMode(camera->modes().at(0)));
+}
+
+void TestCapture::camerasQtListsTwice_data()
+{
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<int>("cameras");
+    QTest::newRow("none") << QStringList() << 0;
+    QTest::newRow("one") << QStringList{"A"} << 1;
+    QTest::newRow("one, listed twice") << QStringList{"A", "A"} << 1;
+    QTest::newRow("two") << QStringList{"A", "B"} << 2;
+    QTest::newRow("two, listed twice") << QStringList{"A", "B", "A", "B"} << 2;
+    QTest::newRow("twins, listed twice") << QStringList{"A", "A", "A", "A"} << 2;
+    QTest::newRow("not the first list twice") << QStringList{"A", "B", "B", "A"} << 4;
+    QTest::newRow("three") << QStringList{"A", "B", "A"} << 3;
+}
+
+void TestCapture::camerasQtListsTwice()
+{
+    QFETCH(QStringList, listed);
+    QFETCH(int, cameras);
+    QCOMPARE(int(klvr::camerasWithoutRepeats(listed)), cameras);
+}
+
+// A camera's streaming thread puts frames in without pause while the owner closes the mailbox
+// and goes: close() waits for the put that is running, and nothing is delivered after it.
+void TestCapture::mailboxCloseWaitsForARunningPut()
+{
+    const QVideoFrame frame = klvr::test::videoFrame(klvr::test::filled(64, 48, Qt::red), PF::Format_BGRA8888);
+    for (int round = 0; round < 20; ++round) {
+        auto owner = std::make_unique<QObject>();
+        int delivered = 0;
+        bool offThread = false;
+        auto mailbox = klvr::FrameMailbox::create(*owner, [&](const QVideoFrame& seen) {
+            offThread = offThread || QThread::currentThread() != owner->thread() || !seen.isValid();
+            ++delivered;
+        });
+        std::atomic<bool> stop = false;
+        std::atomic<int> puts = 0;
+        std::thread camera([&] {
+            while (!stop) {
+                mailbox->put(frame);
+                mailbox->put(QVideoFrame()); // "no picture now" is never delivered
+                ++puts;
+            }
+        });
+        QTRY_VERIFY(delivered > 0);
+        mailbox->close();
+        owner.reset();
+        const int deliveredAtClose = delivered;
+        const int putsAtClose = puts;
+        QTRY_VERIFY(puts > putsAtClose + 100);
+        QCoreApplication::processEvents();
+        stop = true;
+        camera.join();
+        QCOMPARE(delivered, deliveredAtClose);
+        QVERIFY(!offThread);
+    }
 }
 
 QTEST_MAIN(TestCapture)

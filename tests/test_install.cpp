@@ -3,13 +3,11 @@
 // file type validated by the desktop's own tools, the installed programs run from there (the
 // languages found offscreen, the thumbnailer entry's command on a sound and on a cut
 // workspace), the manual pages against the programs' options, the manual and its pictures.
-#include "common/Archive.h"
 #include "common/DataFolders.h"
 #include "document/WorkspaceFile.h"
 #include "support/Fixtures.h"
 #include "support/InstallLayout.h"
 
-#include <QBuffer>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QImageReader>
@@ -44,18 +42,7 @@ Result run(const QString& program, const QStringList& arguments, const QProcessE
 
 QByteArray workspaceBytes(int w, int h)
 {
-    klvr::WorkspaceContent c;
-    c.name = QStringLiteral("installed.jpg");
-    for (QImage* p : {&c.original, &c.edited, &c.warpSource, &c.undoEdited})
-        *p = klvr::test::filled(w, h, QColor(90, 120, 150));
-    c.mesh = std::make_unique<klvr::OffsetMesh>(w, h);
-    c.undoMesh = std::make_unique<klvr::OffsetMesh>(w, h);
-    c.frame.brushMax = w;
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    klvr::Archive ar(&buffer, klvr::Archive::Store);
-    klvr::writeWorkspace(ar, klvr::sourceOf(c));
-    return buffer.data();
+    return klvr::test::workspaceBytes(klvr::test::plainJob(w, h, QColor(90, 120, 150), QColor(90, 120, 150)));
 }
 
 // The value of `key` in the group `group` of a desktop-style key file.

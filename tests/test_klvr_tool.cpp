@@ -7,12 +7,14 @@
 #include "document/PrintPage.h"
 #include "support/Fixtures.h"
 #include "support/PdfPage.h"
+#include "support/PrintedPage.h"
 #include "support/ToolRun.h"
 
 #include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPageLayout>
 #include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -58,11 +60,7 @@ WorkspaceContent job(int w, int h)
 
 QByteArray bytesOf(const WorkspaceContent& content)
 {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    klvr::Archive ar(&buffer, klvr::Archive::Store);
-    klvr::writeWorkspace(ar, klvr::sourceOf(content));
-    return buffer.data();
+    return klvr::test::workspaceBytes(content);
 }
 
 } // namespace
@@ -82,6 +80,8 @@ private slots:
     void printsAWorkspaceWithItsTexts();
     void printPaperAndResolution_data();
     void printPaperAndResolution();
+    void printEveryPaperAndOrientation_data();
+    void printEveryPaperAndOrientation();
     void printFailures_data();
     void printFailures();
 
@@ -227,29 +227,31 @@ QProcessEnvironment TestKlvrTool::printEnvironment() const
 namespace {
 
 // Checks a page written by `print`: the original and the edited picture where the paper layout
-// puts them on a page of `paper` at `dpi`, and which captions are there.
+// puts them on a page of `paper` at `dpi`, whole, equal and inside the printable area, and
+// which captions are there.
 void checkPage(const QString& pdf, QPageSize::PageSizeId paper, int dpi, QSize picture, QRgb original, QRgb edited,
-               bool firstCaption, bool secondCaption)
+               bool firstCaption, bool secondCaption, QPageLayout::Orientation orientation = QPageLayout::Portrait)
 {
     constexpr int kRenderDpi = 150;
     const QImage page = klvr::test::renderPdfPage(pdf, kRenderDpi);
     QVERIFY(!page.isNull());
     const QSize points = QPageSize(paper).sizePoints();
-    QVERIFY(std::abs(page.width() - points.width() * kRenderDpi / 72.0) <= 1);
-    QVERIFY(std::abs(page.height() - points.height() * kRenderDpi / 72.0) <= 1);
+    const QSize oriented = orientation == QPageLayout::Landscape ? points.transposed() : points;
+    QVERIFY(std::abs(page.width() - oriented.width() * kRenderDpi / 72.0) <= 1);
+    QVERIFY(std::abs(page.height() - oriented.height() * kRenderDpi / 72.0) <= 1);
 
     // The same page laid out here, on a writer of the same paper and resolution.
     QTemporaryDir dir;
     QPdfWriter writer(dir.filePath(QStringLiteral("layout.pdf")));
     writer.setResolution(dpi);
     writer.setPageSize(QPageSize(paper));
+    writer.setPageOrientation(orientation);
     const klvr::PrintLayout layout = klvr::layoutPrintPage(writer, klvr::PageSurface::Paper, picture);
     const QRect paintRect = writer.pageLayout().paintRectPixels(dpi);
     const double scale = double(kRenderDpi) / dpi;
-    const auto onPage = [&](const QRect& rect) {
+    const auto onPage = [&](const QRectF& rect) {
         const QRectF device = layout.onDevice(rect, klvr::PageMetrics::of(writer)).translated(paintRect.topLeft());
-        return QRectF(device.x() * scale, device.y() * scale, device.width() * scale, device.height() * scale)
-               & QRectF(page.rect());
+        return QRectF(device.x() * scale, device.y() * scale, device.width() * scale, device.height() * scale);
     };
     const auto near = [](const QRect& got, const QRectF& want) {
         return std::abs(got.left() - want.left()) <= 2 && std::abs(got.top() - want.top()) <= 2
@@ -261,25 +263,21 @@ void checkPage(const QString& pdf, QPageSize::PageSizeId paper, int dpi, QSize p
                    && std::abs(qBlue(c) - qBlue(wanted)) < 40;
         };
     };
-    const QRectF firstWanted = onPage(layout.firstPicture);
-    const QRectF secondWanted = onPage(layout.secondPicture);
-    const QRect half(0, 0, page.width(), int(firstWanted.bottom()) + 1);
-    const QRect first = klvr::test::boundsWhere(page, like(original), half);
-    const QRect second = klvr::test::boundsWhere(page, like(edited), QRect(0, half.bottom() + 1, page.width(), page.height()));
-    QVERIFY(near(first, firstWanted));
-    QVERIFY(near(second, secondWanted));
-
-    // Captions of 11 points where there is a text.
-    constexpr double kEm = 11.0 * kRenderDpi / 72;
-    const QRect above = klvr::test::boundsWhere(page, klvr::test::isDark, QRect(0, 0, page.width(), first.top()));
-    const QRect between = klvr::test::boundsWhere(page, klvr::test::isDark,
-                                                  QRect(0, first.bottom() + 1, page.width(), second.top() - first.bottom() - 1));
-    QCOMPARE(!above.isEmpty(), firstCaption);
-    QCOMPARE(!between.isEmpty(), secondCaption);
-    for (const QRect& caption : {above, between}) {
-        if (!caption.isEmpty())
-            QVERIFY2(caption.height() > 0.6 * kEm && caption.height() < kEm, qPrintable(QString::number(caption.height())));
-    }
+    klvr::test::PrintedPageExpectation want;
+    want.printable = onPage(QRectF(QPointF(0, 0), QSizeF(paintRect.size()) * 300.0 / dpi));
+    want.picture = picture;
+    want.isFirst = like(original);
+    want.isSecond = like(edited);
+    want.oneColour = original == edited;
+    want.firstCaption = firstCaption;
+    want.secondCaption = secondCaption;
+    want.em = 11.0 * kRenderDpi / 72;
+    QString failure;
+    const klvr::test::PrintedPictures found = klvr::test::checkPrintedPage(page, want, &failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QVERIFY(near(found.first, onPage(layout.firstPicture)));
+    QVERIFY(near(found.second, onPage(layout.secondPicture)));
+    QCOMPARE(found.sideBySide, layout.arrangement == klvr::PageArrangement::SideBySide);
 }
 
 } // namespace
@@ -342,6 +340,41 @@ void TestKlvrTool::printPaperAndResolution()
     checkPage(pdf, QPageSize::PageSizeId(paper), dpi, {640, 200}, qRgb(30, 160, 30), qRgb(30, 160, 30), true, true);
 }
 
+void TestKlvrTool::printEveryPaperAndOrientation_data()
+{
+    QTest::addColumn<QString>("paper");
+    QTest::addColumn<int>("paperId");
+    QTest::addColumn<QString>("orientation");
+    QTest::addColumn<QSize>("photo");
+    for (const auto& [paper, id] : {std::pair{"A4", QPageSize::A4}, std::pair{"Letter", QPageSize::Letter},
+                                    std::pair{"A5", QPageSize::A5}}) {
+        for (const char* orientation : {"portrait", "landscape"}) {
+            QTest::addRow("%s %s paper, portrait photo", paper, orientation) << paper << int(id) << orientation << QSize(615, 820);
+            QTest::addRow("%s %s paper, landscape photo", paper, orientation) << paper << int(id) << orientation << QSize(820, 615);
+        }
+    }
+}
+
+void TestKlvrTool::printEveryPaperAndOrientation()
+{
+    QFETCH(QString, paper);
+    QFETCH(int, paperId);
+    QFETCH(QString, orientation);
+    QFETCH(QSize, photo);
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    const QString picture = m_dir.filePath("photo.png");
+    const QString pdf = m_dir.filePath("photo.pdf");
+    QImage image = klvr::test::filled(photo.width(), photo.height(), QColor(200, 30, 30));
+    QVERIFY(klvr::test::writePicture(image, picture, "png"));
+    const Run run = RunTool({"print", picture, pdf, "--paper", paper, "--orientation", orientation, "--dpi", "150"},
+                            printEnvironment());
+    qunsetenv("XDG_CONFIG_HOME");
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    checkPage(pdf, QPageSize::PageSizeId(paperId), 150, photo, qRgb(200, 30, 30), qRgb(200, 30, 30), true, true,
+              orientation == QLatin1String("landscape") ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
+
 void TestKlvrTool::printFailures_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -351,6 +384,7 @@ void TestKlvrTool::printFailures_data()
     QTest::newRow("not a picture") << QStringList({"print", "NOTPICTURE", "OUT"}) << 1 << "NOTPICTURE";
     QTest::newRow("output folder missing") << QStringList({"print", "PICTURE", "/nonexistent/dir/out.pdf"}) << 1 << "/nonexistent/dir/out.pdf";
     QTest::newRow("unknown paper") << QStringList({"print", "PICTURE", "OUT", "--paper", "A3"}) << 2 << "A3";
+    QTest::newRow("unknown orientation") << QStringList({"print", "PICTURE", "OUT", "--orientation", "upright"}) << 2 << "upright";
     QTest::newRow("dpi not a number") << QStringList({"print", "PICTURE", "OUT", "--dpi", "fine"}) << 2 << "fine";
     QTest::newRow("dpi too small") << QStringList({"print", "PICTURE", "OUT", "--dpi", "10"}) << 2 << "10";
     QTest::newRow("no output") << QStringList({"print", "PICTURE"}) << 2 << "OUT.pdf";

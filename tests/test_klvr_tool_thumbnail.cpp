@@ -1,11 +1,9 @@
 // `klvr-tool thumbnail`, run as its own process with no display: the edited picture at the
 // asked size, refusal of damaged files without any output, and the command line.
-#include "common/Archive.h"
 #include "document/WorkspaceFile.h"
 #include "support/Fixtures.h"
 #include "support/ToolRun.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
@@ -13,7 +11,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using klvr::WorkspaceContent;
 using Run = klvr::test::ToolRun;
 using klvr::test::RunTool;
 
@@ -25,20 +22,7 @@ const QColor kEdited(30, 160, 60);
 // A w x h job whose edited picture differs from all the others.
 QByteArray workspace(int w, int h)
 {
-    WorkspaceContent c;
-    c.name = QStringLiteral("thumb.jpg");
-    c.original = klvr::test::filled(w, h, kOriginal);
-    c.warpSource = c.original;
-    c.undoEdited = klvr::test::filled(w, h, Qt::blue);
-    c.edited = klvr::test::filled(w, h, kEdited);
-    c.mesh = std::make_unique<klvr::OffsetMesh>(w, h);
-    c.undoMesh = std::make_unique<klvr::OffsetMesh>(w, h);
-    c.frame.brushMax = w;
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    klvr::Archive ar(&buffer, klvr::Archive::Store);
-    klvr::writeWorkspace(ar, klvr::sourceOf(c));
-    return buffer.data();
+    return klvr::test::workspaceBytes(klvr::test::plainJob(w, h, kOriginal, kEdited));
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "canvas/OffsetMesh.h"
+#include "document/OffsetMesh.h"
 #include "common/Archive.h"
 
 #include <QBuffer>

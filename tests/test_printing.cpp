@@ -10,11 +10,13 @@
 #include "support/CanvasTestSupport.h"
 #include "support/Fixtures.h"
 #include "support/PdfPage.h"
+#include "support/PrintedPage.h"
 #include "support/NoDevices.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QPageLayout>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
@@ -84,8 +86,8 @@ bool near(const QRect& got, const QRectF& want, double slack)
            && std::abs(got.y() + got.height() - want.bottom()) <= slack;
 }
 
-// Checks a PDF printed from `printer`: both pictures where the page layout puts them, and an
-// 11-point caption above each.
+// Checks a PDF printed from `printer`: both pictures where the page layout puts them, whole,
+// equal and inside the printable area, and an 11-point caption above each.
 void checkPrintedPage(const QString& pdf, QPrinter& printer, QSize picture)
 {
     constexpr int kDpi = 150;
@@ -103,17 +105,15 @@ void checkPrintedPage(const QString& pdf, QPrinter& printer, QSize picture)
         const QRectF device = layout.onDevice(rect, metrics).translated(paintRect.topLeft());
         return QRectF(device.x() * scale, device.y() * scale, device.width() * scale, device.height() * scale);
     };
-    const QRect red = boundsWhere(page, isRed);
-    const QRect blue = boundsWhere(page, isBlue);
-    QVERIFY(near(red, onPage(layout.firstPicture), 2));
-    // Where half the page is each picture's, the paper's edge cuts the edited picture off.
-    QVERIFY(near(blue, onPage(layout.secondPicture) & QRectF(page.rect()), 2));
-
-    constexpr double kEm = 11.0 * kDpi / 72;
-    const QRect first = boundsWhere(page, isDark, QRect(0, 0, page.width(), red.top()));
-    const QRect second = boundsWhere(page, isDark, QRect(0, red.bottom() + 1, page.width(), blue.top() - red.bottom() - 1));
-    QVERIFY2(first.height() > 0.6 * kEm && first.height() < kEm, qPrintable(QString::number(first.height())));
-    QVERIFY2(second.height() > 0.6 * kEm && second.height() < kEm, qPrintable(QString::number(second.height())));
+    const QRectF printable = printer.pageLayout().paintRectPoints().toRectF();
+    klvr::test::PrintedPageExpectation want{QRectF(printable.topLeft() * kDpi / 72, printable.size() * kDpi / 72),
+                                            picture, isRed, isBlue, false, true, true, 11.0 * kDpi / 72};
+    QString failure;
+    const klvr::test::PrintedPictures found = klvr::test::checkPrintedPage(page, want, &failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QVERIFY(near(found.first, onPage(layout.firstPicture), 2));
+    QVERIFY(near(found.second, onPage(layout.secondPicture), 2));
+    QCOMPARE(found.sideBySide, layout.arrangement == klvr::PageArrangement::SideBySide);
 }
 
 } // namespace
@@ -126,6 +126,8 @@ private slots:
     void pageTakesTheFrameTexts_data();
     void pageTakesTheFrameTexts();
     void printsToAPdfFileThroughTheDialog();
+    void everyPaperThroughTheDialog_data();
+    void everyPaperThroughTheDialog();
     void previewShowsTheOnePage();
     void printSetupChoiceReachesTheNextPrint();
 
@@ -226,6 +228,40 @@ void TestPrinting::printsToAPdfFileThroughTheDialog()
     QCOMPARE(job.prompt.lastResult, int(QDialog::Accepted));
     QVERIFY(QFile::exists(pdf));
     checkPrintedPage(pdf, job.view->printer(), QSize(300, 400));
+}
+
+void TestPrinting::everyPaperThroughTheDialog_data()
+{
+    QTest::addColumn<QPageSize::PageSizeId>("paper");
+    QTest::addColumn<QPageLayout::Orientation>("orientation");
+    QTest::addColumn<QSize>("photo");
+    for (const auto& [paper, name] : {std::pair{QPageSize::A4, "A4"}, std::pair{QPageSize::Letter, "Letter"},
+                                      std::pair{QPageSize::A5, "A5"}}) {
+        for (const auto& [orientation, side] : {std::pair{QPageLayout::Portrait, "portrait"},
+                                                std::pair{QPageLayout::Landscape, "landscape"}}) {
+            QTest::addRow("%s %s paper, portrait photo", name, side) << paper << orientation << QSize(300, 400);
+            QTest::addRow("%s %s paper, landscape photo", name, side) << paper << orientation << QSize(400, 300);
+        }
+    }
+}
+
+void TestPrinting::everyPaperThroughTheDialog()
+{
+    QFETCH(QPageSize::PageSizeId, paper);
+    QFETCH(QPageLayout::Orientation, orientation);
+    QFETCH(QSize, photo);
+    Job job(klvr::test::filled(photo.width(), photo.height(), Qt::red));
+    paintEdited(*job.doc);
+    QPrinter& printer = job.view->printer();
+    printer.setPageSize(QPageSize(paper));
+    printer.setPageOrientation(orientation);
+    const QString pdf = m_dir.filePath(QStringLiteral("%1.pdf").arg(QTest::currentDataTag()));
+    job.prompt.onShown = [&](QDialog& dialog) { printToFile(dialog, pdf); };
+    QVERIFY(job.view->onCommand(klvr::cmd::Print));
+    QVERIFY(QFile::exists(pdf));
+    QCOMPARE(printer.pageLayout().pageSize().id(), paper);
+    QCOMPARE(printer.pageLayout().orientation(), orientation);
+    checkPrintedPage(pdf, printer, photo);
 }
 
 void TestPrinting::previewShowsTheOnePage()

@@ -1,6 +1,6 @@
 // The undo store: what a snapshot writes and a swap exchanges, byte for byte, including
 // the mesh rows it skips because they are zero on both sides.
-#include "canvas/OffsetMesh.h"
+#include "document/OffsetMesh.h"
 #include "document/UndoStore.h"
 
 #include <QImage>

@@ -77,6 +77,36 @@ std::vector<double> RadialMap(const TestMesh& mesh, int cx, int cy, int reach)
     return rho;
 }
 
+// The map's derivative (display to source) at vertex (i, j), by central differences.
+struct Derivative {
+    double a00, a01, a10, a11;
+    double det() const { return a00 * a11 - a01 * a10; }
+    // How much the shown picture enlarges the source: linear (from the area), and along the
+    // direction it enlarges least.
+    double magnification() const { return 1 / std::sqrt(det()); }
+    double leastScale() const
+    {
+        const double s = a00 * a00 + a01 * a01 + a10 * a10 + a11 * a11;
+        return 1 / std::sqrt((s + std::sqrt(std::max(s * s - 4 * det() * det(), 0.0))) / 2);
+    }
+};
+
+Derivative DerivativeAt(const TestMesh& mesh, int i, int j)
+{
+    auto d = [&](int a, int b) { return WarpDisplacement(mesh.at(a, b)); };
+    return {1 + (d(i + 1, j).dx - d(i - 1, j).dx) / 2.0, (d(i, j + 1).dx - d(i, j - 1).dx) / 2.0,
+            (d(i + 1, j).dy - d(i - 1, j).dy) / 2.0, 1 + (d(i, j + 1).dy - d(i, j - 1).dy) / 2.0};
+}
+
+// The mean magnification of the four points at distance r from (cx, cy) along the axes.
+double MagnificationAround(const TestMesh& mesh, int cx, int cy, int r)
+{
+    double sum = 0;
+    for (const auto& [i, j] : {std::pair{cx + r, cy}, {cx - r, cy}, {cx, cy + r}, {cx, cy - r}})
+        sum += DerivativeAt(mesh, i, j).magnification();
+    return sum / 4;
+}
+
 } // namespace
 
 class TestWarp : public QObject {
@@ -99,6 +129,8 @@ private slots:
     void growAndShrinkAreGentle();
     void heldGrowAndShrinkStaySmooth_data();
     void heldGrowAndShrinkStaySmooth();
+    void growAndShrinkAreLenses_data();
+    void growAndShrinkAreLenses();
 };
 
 void TestWarp::fieldSamplesTheSource_data()
@@ -163,7 +195,8 @@ void TestWarp::growAndShrinkScaleTheDisc_data()
     QTest::newRow("grow") << int(DistortGrow) << 1 << 48 << 64;
     QTest::newRow("shrink") << int(DistortShrink) << -1 << 48 << 64;
     QTest::newRow("grow, brush off centre") << int(DistortGrow) << 1 << 50 << 50;
-    QTest::newRow("shrink, small brush") << int(DistortShrink) << -1 << 48 << 40;
+    // (A lens barely moves its rim: the disc's edge lies within the inner three quarters.)
+    QTest::newRow("shrink, small brush") << int(DistortShrink) << -1 << 48 << 44;
 }
 
 // Held still, every tick changes the disc's radius further in the same direction.
@@ -467,13 +500,20 @@ void TestWarp::heldGrowAndShrinkStaySmooth()
     // Tangential magnification r / rho: strong at the centre, falling all the way out.
     auto scaleAt = [&](int r) { return r / rho[static_cast<std::size_t>(r)]; };
     const double centre = scaleAt(2);
-    QVERIFY2(grow ? centre > 8 : centre < 1 / 4.0, qPrintable(QString::number(centre)));
-    for (int r = 3; r <= brush / 2; ++r)
-        QVERIFY2(grow ? scaleAt(r) <= scaleAt(r - 1) + 1e-3 : scaleAt(r) >= scaleAt(r - 1) - 1e-3,
+    QVERIFY2(grow ? centre > 2 && centre <= 4 : centre < 1 / 2.0 && centre >= 1 / 4.0, qPrintable(QString::number(centre)));
+    // (Up to the rounding of the field to 1/1024 pixel, where the lens is even.)
+    for (int r = 3; r <= brush / 2; ++r) {
+        const double rounding = 1e-3 + 2.0 * r / (1024 * rho[std::size_t(r)] * rho[std::size_t(r)]);
+        QVERIFY2(grow ? scaleAt(r) <= scaleAt(r - 1) + rounding : scaleAt(r) >= scaleAt(r - 1) - rounding,
                  qPrintable(QString("r %1: %2 after %3").arg(r).arg(scaleAt(r)).arg(scaleAt(r - 1))));
-    // Not a flat disc: half-way out the magnification is a fraction of the centre's.
+    }
+    // A lens: a quarter of the radius out the magnification is still near the centre's,
+    // half-way out it has fallen most of the way, and at the rim it is gone.
+    const double quarter = std::log(scaleAt(brush / 8)) / std::log(centre);
     const double half = std::log(scaleAt(brush / 4)) / std::log(centre);
-    QVERIFY2(half < 0.5, qPrintable(QString::number(half)));
+    QVERIFY2(quarter > 0.8, qPrintable(QString::number(quarter)));
+    QVERIFY2(half < 0.7, qPrintable(QString::number(half)));
+    QVERIFY2(std::abs(std::log(scaleAt(brush / 2 - 1))) < 0.05, qPrintable(QString::number(scaleAt(brush / 2 - 1))));
     // No ring: toward the rim neighbouring pixels show source points neither piled up
     // (Grow squeezes the rim) nor torn apart (Shrink stretches it), and the spacing
     // changes gradually everywhere.
@@ -482,10 +522,59 @@ void TestWarp::heldGrowAndShrinkStaySmooth()
         const double next = rho[static_cast<std::size_t>(r + 1)] - rho[static_cast<std::size_t>(r)];
         QVERIFY2(grow ? spacing < 2.5 : (r < brush / 4 || spacing > 0.4),
                  qPrintable(QString("r %1: spacing %2").arg(r).arg(spacing)));
-        // (Shrink squeezes a whole region of the source into the few pixels at the centre.)
+        // (Shrink squeezes a whole region of the source into the few pixels at the centre;
+        // where it spreads source pixels apart, their spacing may change in proportion.)
         if (grow || r >= 4)
-            QVERIFY2(std::abs(next - spacing) < 0.3, qPrintable(QString("r %1: %2 then %3").arg(r).arg(spacing).arg(next)));
+            QVERIFY2(std::abs(next - spacing) < 0.3 * std::max(spacing, 1.0),
+                     qPrintable(QString("r %1: %2 then %3").arg(r).arg(spacing).arg(next)));
     }
+}
+
+void TestWarp::growAndShrinkAreLenses_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("brush");
+    for (const int brush : {16, 80, 240}) {
+        QTest::addRow("grow, brush %d", brush) << int(DistortGrow) << brush;
+        QTest::addRow("shrink, brush %d", brush) << int(DistortShrink) << brush;
+    }
+}
+
+// Held still at strength 0.8, Grow magnifies nearly evenly over the inner part of the brush
+// and less toward the rim: the centre's magnification stays within 1.5 times that a
+// quarter of the radius out and at most 4 after 10 s, and no direction anywhere in the disc
+// is squeezed below 0.7. Shrink does the same inverted. The figures go to the log.
+void TestWarp::growAndShrinkAreLenses()
+{
+    QFETCH(int, kind);
+    QFETCH(int, brush);
+    const bool grow = kind == DistortGrow;
+    const int size = brush + 24, c = size / 2, r = brush / 2;
+    Scene scene(size, size);
+    QString figures;
+    for (int t = 1; t <= 200; ++t) {
+        scene.tick(DistortType(kind), c, c, brush);
+        if (t != 20 && t != 60 && t != 200)
+            continue;
+        const double centre = DerivativeAt(scene.mesh, c, c).magnification();
+        const double quarter = MagnificationAround(scene.mesh, c, c, r / 4);
+        const double half = MagnificationAround(scene.mesh, c, c, r / 2);
+        figures += QString("  %1 ticks: centre %2, quarter %3, half %4;").arg(t).arg(centre, 0, 'f', 2)
+                       .arg(quarter, 0, 'f', 2).arg(half, 0, 'f', 2);
+        const QString at = QString("tick %1: centre %2, quarter %3").arg(t).arg(centre).arg(quarter);
+        QVERIFY2(grow ? centre > 1.2 && centre <= 4 : centre < 1 / 1.2 && centre >= 1 / 4.0, qPrintable(at));
+        QVERIFY2(grow ? centre >= quarter && centre <= 1.5 * quarter : centre <= quarter && quarter <= 1.5 * centre,
+                 qPrintable(at));
+        QVERIFY2(grow ? half < quarter : half > quarter, qPrintable(at));
+        if (!grow)
+            continue;
+        double least = 1;
+        for (int j = c - r; j <= c + r; ++j)
+            for (int i = c - r; i <= c + r; ++i)
+                least = std::min(least, DerivativeAt(scene.mesh, i, j).leastScale());
+        QVERIFY2(least >= 0.7, qPrintable(QString("tick %1: squeezed to %2").arg(t).arg(least)));
+    }
+    qInfo("%s, brush %d:%s", grow ? "Grow" : "Shrink", brush, qPrintable(figures));
 }
 
 QTEST_APPLESS_MAIN(TestWarp)

@@ -1,11 +1,12 @@
-// `klvr-tool print INPUT OUT.pdf [--paper A4|Letter] [--dpi N]`: the printed page of a job as
-// a PDF file, drawn as on paper.
+// `klvr-tool print INPUT OUT.pdf [--paper A4|Letter|A5] [--orientation portrait|landscape]
+// [--dpi N]`: the printed page of a job as a PDF file, drawn as on paper.
 #include "document/KelvaraDoc.h"
 #include "document/PrintPage.h"
 #include "tool/ToolCommand.h"
 #include "tool/ToolJob.h"
 
 #include <QCommandLineParser>
+#include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -24,6 +25,19 @@ bool paperNamed(const QString& name, QPageSize* size)
         *size = QPageSize(QPageSize::A4);
     else if (name.compare(QLatin1String("Letter"), Qt::CaseInsensitive) == 0)
         *size = QPageSize(QPageSize::Letter);
+    else if (name.compare(QLatin1String("A5"), Qt::CaseInsensitive) == 0)
+        *size = QPageSize(QPageSize::A5);
+    else
+        return false;
+    return true;
+}
+
+bool orientationNamed(const QString& name, QPageLayout::Orientation* orientation)
+{
+    if (name.compare(QLatin1String("portrait"), Qt::CaseInsensitive) == 0)
+        *orientation = QPageLayout::Portrait;
+    else if (name.compare(QLatin1String("landscape"), Qt::CaseInsensitive) == 0)
+        *orientation = QPageLayout::Landscape;
     else
         return false;
     return true;
@@ -37,13 +51,17 @@ int runPrint(const QStringList& arguments)
     parser.setApplicationDescription(
         QStringLiteral("Writes the printed page of INPUT (a workspace, an image-set folder or a picture file) as a PDF file."));
     parser.addHelpOption();
-    const QCommandLineOption paperOption(QStringLiteral("paper"), QStringLiteral("The paper: A4 (default) or Letter."),
-                                         QStringLiteral("A4|Letter"), QStringLiteral("A4"));
+    const QCommandLineOption paperOption(QStringLiteral("paper"), QStringLiteral("The paper: A4 (default), Letter or A5."),
+                                         QStringLiteral("A4|Letter|A5"), QStringLiteral("A4"));
+    const QCommandLineOption orientationOption(QStringLiteral("orientation"),
+                                               QStringLiteral("The paper's orientation: portrait (default) or landscape."),
+                                               QStringLiteral("portrait|landscape"), QStringLiteral("portrait"));
     const QCommandLineOption dpiOption(QStringLiteral("dpi"),
                                        QStringLiteral("The page's resolution in dots per inch (%1 to %2, default %3).")
                                            .arg(kMinDpi).arg(kMaxDpi).arg(kDefaultDpi),
                                        QStringLiteral("N"), QString::number(kDefaultDpi));
     parser.addOption(paperOption);
+    parser.addOption(orientationOption);
     parser.addOption(dpiOption);
     parser.addPositionalArgument(QStringLiteral("input"), QStringLiteral("The job to print."), QStringLiteral("INPUT"));
     parser.addPositionalArgument(QStringLiteral("output"), QStringLiteral("The PDF file to write."), QStringLiteral("OUT.pdf"));
@@ -52,7 +70,12 @@ int runPrint(const QStringList& arguments)
         return *done;
     QPageSize paper;
     if (!paperNamed(parser.value(paperOption), &paper)) {
-        reportError(QStringLiteral("unknown paper '%1' (A4 or Letter)").arg(parser.value(paperOption)));
+        reportError(QStringLiteral("unknown paper '%1' (A4, Letter or A5)").arg(parser.value(paperOption)));
+        return kExitUsage;
+    }
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    if (!orientationNamed(parser.value(orientationOption), &orientation)) {
+        reportError(QStringLiteral("unknown orientation '%1' (portrait or landscape)").arg(parser.value(orientationOption)));
         return kExitUsage;
     }
     bool isNumber = false;
@@ -78,6 +101,7 @@ int runPrint(const QStringList& arguments)
         QPdfWriter writer(&file);
         writer.setResolution(dpi);
         writer.setPageSize(paper);
+        writer.setPageOrientation(orientation);
         writer.setTitle(job.document().title());
         writer.setCreator(QStringLiteral("Kelvara Software - KLVR"));
         QPainter painter;

@@ -2,7 +2,7 @@
 
 #include "common/CommandIds.h"
 #include "common/FrameState.h"
-#include "app/UiPrompt.h"
+#include "ui/UiPrompt.h"
 #include "canvas/PictDialog.h"
 #include "document/KelvaraDoc.h"
 #include "common/StringIds.h"
@@ -37,6 +37,7 @@ CKelvaraView::CKelvaraView(CKelvaraDoc& doc, klvr::FrameState& frame, klvr::UiPr
         {klvr::cmd::ZoomIn, [this](int) { OnZoom(ZoomStep::In); }, hasCanvases},
         {klvr::cmd::ZoomOut, [this](int) { OnZoom(ZoomStep::Out); }, hasCanvases},
         {klvr::cmd::Print, [this](int) { OnFilePrint(); }, [this] { return m_doc.isLoaded(); }},
+        {klvr::cmd::PrintDirect, [this](int) { OnFilePrintDirect(); }, [this] { return m_doc.isLoaded(); }},
         {klvr::cmd::PrintPreview, [this](int) { OnFilePrintPreview(); }, [this] { return m_doc.isLoaded(); }},
     };
 }

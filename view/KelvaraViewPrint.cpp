@@ -1,16 +1,20 @@
 // The view's printing: Print, Print Preview and the one page they draw.
 #include "view/KelvaraView.h"
 
-#include "app/UiPrompt.h"
+#include "ui/UiPrompt.h"
 #include "common/FrameState.h"
 #include "document/KelvaraDoc.h"
 #include "document/PrintPage.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QRegularExpression>
+#include <QStandardPaths>
 
 namespace {
 
@@ -45,6 +49,62 @@ void CKelvaraView::OnFilePrint()
     if (!painter.begin(&target))
         return;
     OnPrint(painter, false);
+}
+
+namespace {
+
+// A name for a new PDF file of the job in `folder`: its title's base name, numbered when taken.
+QString newPdfPath(const QString& folder, const QString& title)
+{
+    QString base = QFileInfo(title).completeBaseName();
+    // Characters a file name cannot hold become "_".
+    base.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|\\x00-\\x1f]")), QStringLiteral("_"));
+    if (base.isEmpty())
+        base = QStringLiteral("page");
+    const QDir dir(folder);
+    QString path = dir.filePath(base + QStringLiteral(".pdf"));
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = dir.filePath(QStringLiteral("%1 (%2).pdf").arg(base).arg(n));
+    return path;
+}
+
+// Where a page goes when the system has no printer: the documents folder, else home.
+QString defaultPdfFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+} // namespace
+
+QString CKelvaraView::OnFilePrintDirect(const QString& pdfFolder)
+{
+    if (!m_doc.isLoaded())
+        return {};
+    QPrinter& kept = printer();
+    // A printer named by the system, or a file the printer was already set to write.
+    const bool hasTarget = kept.outputFormat() == QPrinter::NativeFormat ? !kept.printerName().isEmpty()
+                                                                         : !kept.outputFileName().isEmpty();
+    QPrinter pdf(QPrinter::HighResolution);
+    QPrinter* target = &kept;
+    QString where = kept.outputFormat() == QPrinter::NativeFormat ? kept.printerName() : kept.outputFileName();
+    if (!hasTarget) {
+        // No printer at all: the same page as a PDF file, on the kept printer's paper.
+        pdf.setOutputFormat(QPrinter::PdfFormat);
+        pdf.setPageLayout(kept.pageLayout());
+        where = newPdfPath(pdfFolder.isEmpty() ? defaultPdfFolder() : pdfFolder, m_doc.title());
+        pdf.setOutputFileName(where);
+        target = &pdf;
+    }
+    target->setDocName(m_doc.title());
+    target->setFromTo(1, 1);
+    QPainter painter;
+    if (!painter.begin(target))
+        return {};
+    OnPrint(painter, false);
+    if (!painter.end())
+        return {};
+    return where;
 }
 
 void CKelvaraView::OnFilePrintPreview()

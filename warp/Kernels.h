@@ -149,21 +149,7 @@ inline void Store(const std::int32_t* words, std::int32_t* out, const std::int32
     }
 }
 
-enum class Kind { Grow, Shrink, Reconstruct, Drag };
-
-// Grow: the old displacement plus the move w M (p - c), M the map's own scale at the
-// centre times the rate, so that repeated steps magnify geometrically and smoothly.
-inline void GrowRun(const StepParams& p, const float* rx, float ry, const float* w, const std::int32_t* ox,
-                    const std::int32_t* oy, std::int32_t* nx, std::int32_t* ny, int n)
-{
-    const float m00 = p.m00, m01 = p.m01, m10 = p.m10, m11 = p.m11;
-    for (int k = 0; k < n; ++k) {
-        const float vx = w[k] * (m00 * rx[k] + m01 * ry);
-        const float vy = w[k] * (m10 * rx[k] + m11 * ry);
-        nx[k] = ox[k] + RoundUnits(vx);
-        ny[k] = oy[k] + RoundUnits(vy);
-    }
-}
+enum class Kind { Lens, Reconstruct, Drag };
 
 // The new map samples the old one at p + v: d'(p) = v + d(p + v), the old field read
 // bilinearly from scratch (positions clamped to the block). Interpolating the old field,
@@ -202,31 +188,16 @@ inline void ComposeRun(const StepParams& p, int i0, int j, const float* __restri
     }
 }
 
-// Shrink: the inverse of Grow. The move is taken in the source, around the point the
-// centre shows (through the inverse of the map's scale at the centre, so that the centre
-// shrinks by the same factor at every step), with the falloff at the source distance.
-// Held still, the map follows the inverse of the Grow family, so the rim never piles up.
-inline void ShrinkRun(const StepParams& p, int i0, int j, const float* __restrict rx, float ry,
-                      float* __restrict w, const float* __restrict movable, const std::int32_t* __restrict ox,
-                      const std::int32_t* __restrict oy, std::int32_t* __restrict nx, std::int32_t* __restrict ny, int n)
+// Grow and Shrink: the point at offset r from the centre shows what the point at
+// r (1 + sign w) shows now, w the step's share at r (radial, so the map stays one-to-one).
+inline void LensRun(const StepParams& p, int i0, int j, const float* __restrict rx, float ry,
+                    const float* __restrict w, std::int32_t* __restrict nx, std::int32_t* __restrict ny, int n)
 {
-    float ux[kRun], uy[kRun], s2[kRun], fs[kRun], vx[kRun], vy[kRun];
-    const float unit = 1.0f / kUnitsPerPixel;
-    const float cdx = p.centreDx, cdy = p.centreDy;
+    float vx[kRun], vy[kRun];
+    const float sign = p.lensSign;
     for (int k = 0; k < n; ++k) {
-        ux[k] = rx[k] + (static_cast<float>(ox[k]) * unit - cdx);
-        uy[k] = ry + (static_cast<float>(oy[k]) * unit - cdy);
-        s2[k] = ux[k] * ux[k] + uy[k] * uy[k];
-    }
-    Falloff(p, s2, n, fs);
-    // The smaller of the falloffs at the vertex and at its source point keeps the move
-    // inside the brush whatever the old field did.
-    for (int k = 0; k < n; ++k)
-        w[k] = Min(w[k], fs[k]) * movable[k];
-    const float m00 = p.m00, m01 = p.m01, m10 = p.m10, m11 = p.m11;
-    for (int k = 0; k < n; ++k) {
-        vx[k] = w[k] * (m00 * ux[k] + m01 * uy[k]);
-        vy[k] = w[k] * (m10 * ux[k] + m11 * uy[k]);
+        vx[k] = sign * w[k] * rx[k];
+        vy[k] = sign * w[k] * ry;
     }
     ComposeRun(p, i0, j, vx, vy, nx, ny, n);
 }
@@ -297,32 +268,29 @@ inline void FieldRun(const StepParams& p, int j, int i0, int count, std::int32_t
         if (j + ahead >= 0 && j + ahead < p.rows)
             for (int k = 0; k < 2 * n; k += 16)
                 __builtin_prefetch(words + 2 * static_cast<std::ptrdiff_t>(p.columns) * ahead + k, 1);
-        if (K != Kind::Shrink && j + ahead >= p.blockY0 && j + ahead < p.blockY0 + p.blockHeight)
+        if (K != Kind::Lens && j + ahead >= p.blockY0 && j + ahead < p.blockY0 + p.blockHeight)
             for (int k = 0; k < 2 * n; k += 16)
                 __builtin_prefetch(p.old + 2 * p.oldAt(i0, j + ahead) + k, 1);
     }
     Weights(p, words, i0, j, n, rx, ry, w, movable, bitsX, bitsY);
-    // The old displacements. Grow, Reconstruct and Drag save the old value of the vertex for
-    // the fold check as they go (Drag reads the mesh itself around it, in an order that never
-    // meets a rewritten record); Shrink reads a copy of the old field made beforehand.
+    // The old displacements. Reconstruct and Drag save the old value of the vertex for the
+    // fold check as they go (Drag reads the mesh itself around it, in an order that never
+    // meets a rewritten record); the lens reads a copy of the old field made beforehand.
     std::int32_t ox[kRun], oy[kRun];
     std::int32_t* __restrict saved = p.old + 2 * p.oldAt(i0, j);
     for (int k = 0; k < n; ++k) {
         ox[k] = words[2 * k] >> 6;
         oy[k] = words[2 * k + 1] >> 6;
     }
-    if constexpr (K != Kind::Shrink)
+    if constexpr (K != Kind::Lens)
         for (int k = 0; k < 2 * n; ++k)
             saved[k] = words[k] >> 6;
     if constexpr (K == Kind::Reconstruct)
         SourceWeights(p, ox, oy, rx, ry, w, n);
-    if constexpr (K != Kind::Shrink)
-        for (int k = 0; k < n; ++k)
-            w[k] *= movable[k];
-    if constexpr (K == Kind::Grow)
-        GrowRun(p, rx, ry, w, ox, oy, nx, ny, n);
-    else if constexpr (K == Kind::Shrink)
-        ShrinkRun(p, i0, j, rx, ry, w, movable, ox, oy, nx, ny, n);
+    for (int k = 0; k < n; ++k)
+        w[k] *= movable[k];
+    if constexpr (K == Kind::Lens)
+        LensRun(p, i0, j, rx, ry, w, nx, ny, n);
     else if constexpr (K == Kind::Reconstruct)
         ReconstructRun(p, w, ox, oy, nx, ny, n);
     else
@@ -548,8 +516,7 @@ int CheckRow(const WarpBitmap* shown, const WarpBitmap* source, const _VERTEX* u
 inline KernelTable MakeTable(const char* name)
 {
     KernelTable t{};
-    t.grow = &FieldRow<Kind::Grow>;
-    t.shrink = &FieldRow<Kind::Shrink>;
+    t.lens = &FieldRow<Kind::Lens>;
     t.reconstruct = &FieldRow<Kind::Reconstruct>;
     t.drag = &FieldRow<Kind::Drag>;
     t.checkRow = &CheckRow;

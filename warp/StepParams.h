@@ -20,7 +20,7 @@ struct StepParams {
     // the block's width. Only the vertices of the disc are sure to be there (see
     // FieldRow).
     std::int32_t* old = nullptr;
-    // Where Shrink and Drag read the old field around a vertex: (x, y) records, `read`
+    // Where the lens and Drag read the old field around a vertex: (x, y) records, `read`
     // the block's origin, readStride records from one row to the next, each word shifted
     // right by readShift (6 when they read the mesh's own records, 0 for a copy).
     const std::int32_t* read = nullptr;
@@ -43,14 +43,9 @@ struct StepParams {
     int tableSize = 0;
     const float* weights = nullptr;
 
-    // Per kind. Grow: displacement added per unit weight and offset from the centre,
-    // as a 2 x 2 matrix (1/1024 pixel per pixel). Shrink: the move (pixels) per unit
-    // weight and pixel of source distance from the point the centre shows (the inverse of
-    // the map's scale at the centre times the rate), and the displacement at the centre
-    // in pixels.
-    float m00 = 0, m01 = 0, m10 = 0, m11 = 0;
-    float centreDx = 0;
-    float centreDy = 0;
+    // Per kind. Grow and Shrink (the lens): the point at offset r from the centre takes
+    // the old field at r (1 + lensSign x weight), the weight read from the step's table.
+    float lensSign = 0;
     // Reconstruct: share of the displacement removed per unit weight, and a steady
     // pull per unit weight (1/1024 pixel) that lets it end in a finite number of steps.
     float shareRemoved = 0;
@@ -76,8 +71,7 @@ struct KernelTable {
     // `out`, records for those vertices, when given); vertices of no weight keep their
     // record.
     using FieldRow = void (*)(const StepParams& p, int j, int i0, int n, _VERTEX* out);
-    FieldRow grow;
-    FieldRow shrink;
+    FieldRow lens;
     FieldRow reconstruct;
     FieldRow drag;
     // Cells x0 .. x0 + n - 1 between vertex rows y and y + 1 whose area is at or below the

@@ -21,7 +21,7 @@ constexpr double kMinStep = 0.25;
 // Protect stamps along a stroke this far apart, relative to the radius.
 constexpr double kStampSpacing = 0.25;
 constexpr int kMaxSubSteps = 1 << 16;
-// A map whose scale at the centre is this small cannot be shrunk further there.
+// A map whose area scale at the centre is this small (or folded) takes no lens step there.
 constexpr double kSmallestScale = 1e-6;
 
 // Clips the segment a-b to the rectangle lo-hi (Liang-Barsky); false if it misses it.
@@ -74,10 +74,9 @@ Point Along(Point a, Point b, int k, int n)
 }
 
 // The map p -> p + d(p) near the vertex closest to c: its derivative (central
-// differences, one-sided at the mesh's edges) and the displacement there, in pixels.
+// differences, one-sided at the mesh's edges).
 struct Frame {
     double a00 = 1, a01 = 0, a10 = 0, a11 = 1;
-    double dx = 0, dy = 0;
     double det() const { return a00 * a11 - a01 * a10; }
 };
 
@@ -98,8 +97,6 @@ Frame FrameAt(const Mesh& mesh, Point c)
         f.a01 = (x(i, down) - x(i, up)) / (down - up);
         f.a11 += (y(i, down) - y(i, up)) / (down - up);
     }
-    f.dx = x(i, j);
-    f.dy = y(i, j);
     return f;
 }
 
@@ -134,53 +131,29 @@ bool Stroke::blockFor(Point a, Point b, const Brush& brush, int margin, Block& b
     return block.width > 0 && block.area() <= m_capacity;
 }
 
-void Stroke::grow(Point at, float rate)
+void Stroke::lens(Point at, LensKind kind)
 {
-    const Brush brush = brushAt(at);
-    Block block;
-    if (!blockFor(at, at, brush, 1, block))
-        return;
-    // The move toward the centre, taken through the map's own derivative at the centre:
-    // content there is magnified by the same factor at every step, however far it has
-    // grown, and the magnification falls off with the brush weight alone.
-    const Frame f = FrameAt(m_mesh, at);
-    const double s = -rate * static_cast<double>(kUnitsPerPixel);
-    StepParams params;
-    SetBrush(params, m_mesh, brush, Profile::Smooth);
-    params.m00 = static_cast<float>(s * f.a00);
-    params.m01 = static_cast<float>(s * f.a01);
-    params.m10 = static_cast<float>(s * f.a10);
-    params.m11 = static_cast<float>(s * f.a11);
-    SweepStep(m_mesh, brush, block, params, ActiveKernels().grow, Reads::Vertex, m_scratch, m_canvas);
-}
-
-void Stroke::shrink(Point at, float rate)
-{
-    const Frame f = FrameAt(m_mesh, at);
-    const double det = f.det();
+    // The lens continues from the magnification the map shows at the centre now.
+    const double det = FrameAt(m_mesh, at).det();
     if (!(det > kSmallestScale))
         return;
-    // The move is taken in the brush's own frame: the map's scale at the centre taken
-    // out, so that the centre shrinks by the same factor at every step.
-    const double m00 = rate * f.a11 / det, m01 = -rate * f.a01 / det;
-    const double m10 = -rate * f.a10 / det, m11 = rate * f.a00 / det;
+    const LensStep step = MakeLensStep(kind, 1.0 / std::sqrt(det), m_strength);
+    if (step.empty())
+        return;
     // The step reads the old field as far away as it moves a vertex.
-    const double reach = std::min(static_cast<double>(m_strength), 1.0) * radius() *
-                         std::sqrt(m00 * m00 + m01 * m01 + m10 * m10 + m11 * m11);
+    const double reach = step.largestShare * radius();
     const Brush brush = brushAt(at);
     Block block;
     if (!(reach < m_mesh.columns + m_mesh.rows) ||
         !blockFor(at, at, brush, static_cast<int>(std::ceil(reach)) + 1, block))
         return;
     StepParams params;
-    SetBrush(params, m_mesh, brush, Profile::Smooth);
-    params.m00 = static_cast<float>(m00);
-    params.m01 = static_cast<float>(m01);
-    params.m10 = static_cast<float>(m10);
-    params.m11 = static_cast<float>(m11);
-    params.centreDx = static_cast<float>(f.dx);
-    params.centreDy = static_cast<float>(f.dy);
-    SweepStep(m_mesh, brush, block, params, ActiveKernels().shrink, Reads::Block, m_scratch, m_canvas);
+    SetBrush(params, m_mesh, brush, Profile::Falloff);
+    params.weights = step.table.data();
+    params.tableSize = step.tableSize;
+    params.indexScale = static_cast<float>(step.tableSize / (radius() * radius()));
+    params.lensSign = step.sign;
+    SweepStep(m_mesh, brush, block, params, ActiveKernels().lens, Reads::Block, m_scratch, m_canvas);
 }
 
 void Stroke::drag(Point from, Point to)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "warp/Brush.h"
+#include "warp/Lens.h"
 #include "warp/Mesh.h"
 #include "warp/Sweep.h"
 
@@ -18,10 +19,8 @@ public:
     Stroke(const Mesh& mesh, _VERTEX* scratch, const float* falloff, double diameter, float strength,
            const Canvas& canvas);
 
-    // Grow or Shrink at one place; rate: share of the distance to the centre moved per
-    // step at full weight.
-    void grow(Point at, float rate);
-    void shrink(Point at, float rate);
+    // One tick of Grow or Shrink at one place.
+    void lens(Point at, LensKind kind);
     // Carries content from `from` to `to` in sub-steps short enough never to fold.
     void drag(Point from, Point to);
     // share: part of the displacement removed per step at full weight; pullPerRadius:

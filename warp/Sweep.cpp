@@ -200,8 +200,6 @@ void BuildWeights(const float* falloff, int n, float strength, Profile profile, 
         float f = std::max(falloff[i], 0.0f);
         if (profile == Profile::Broad)
             f = std::sqrt(f) * std::sqrt(std::sqrt(f));
-        else if (profile == Profile::Smooth)
-            f = std::pow(f, 10.0f / 7.0f);
         return std::clamp(strength * f, 0.0f, 1.0f);
     };
     float next = weight(0);
@@ -223,7 +221,7 @@ const float* Weights(const float* falloff, int n, float strength, Profile profil
         float strength = -1;
         std::vector<float> weights;
     };
-    thread_local Cached cache[3];
+    thread_local Cached cache[2];
     Cached& c = cache[static_cast<int>(profile)];
     if (c.strength != strength || c.falloff.size() != static_cast<std::size_t>(n) ||
         std::memcmp(c.falloff.data(), falloff, sizeof(float) * static_cast<std::size_t>(n)) != 0) {

@@ -24,7 +24,6 @@ Block BlockAround(double ax, double ay, double bx, double by, double radius, int
 // The weight a step gives the brush's falloff table.
 enum class Profile {
     Falloff, // strength x falloff
-    Smooth,  // strength x falloff^(10/7): the same bump with a slope that fades out at the rim
     Broad,   // strength x falloff^(3/4): reaches further toward the rim, still ending there
 };
 

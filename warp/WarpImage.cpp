@@ -7,11 +7,6 @@
 
 namespace {
 
-// Share of the distance to the brush centre that Grow and Shrink move content per step
-// at full weight: with strength 0.8 the centre scales by about 1.3 per second of 50 ms
-// ticks, so that a short tap is a subtle change and a long hold keeps changing.
-constexpr float kGrowRate = 0.016f;
-constexpr float kShrinkRate = 0.016f;
 // Share of the displacement Reconstruct removes per step at full weight, and its steady
 // pull per step at full weight as a share of the brush radius: the pull ends what the
 // share alone would only approach, out to the brush's soft rim.
@@ -36,10 +31,10 @@ void Apply(const warp::Mesh& mesh, const WarpBitmap& shown, const WarpBitmap& so
 
     switch (kind) {
     case DistortGrow:
-        stroke.grow(b, kGrowRate);
+        stroke.lens(b, LensKind::Grow);
         break;
     case DistortShrink:
-        stroke.shrink(b, kShrinkRate);
+        stroke.lens(b, LensKind::Shrink);
         break;
     case DistortDrag:
         stroke.drag(a, b);

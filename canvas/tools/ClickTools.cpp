@@ -1,6 +1,6 @@
 #include "canvas/tools/ClickTools.h"
 
-#include "app/UiPrompt.h"
+#include "ui/UiPrompt.h"
 #include "canvas/PictureOps.h"
 #include "canvas/TextToolDialog.h"
 

@@ -966,34 +966,6 @@ und stellen Sie sicher, dass es nicht von einer anderen Anwendung oder einem and
         <translation>nicht ersetzt, da eine frühere Datei des Satzes fehlschlug.</translation>
     </message>
     <message>
-        <source>Usage: klvr [options] [--] [file]
-Kelvara Software - KLVR, the portrait editor.
-
-Arguments:
-  file           A picture, an image folder or a workspace (.klvr) to open.
-                 Without it the program asks what to start with.
-
-Options:
-  -h, --help     Shows this text.
-  -v, --version  Shows the version.
-  --languages    Lists the interface languages found and the folder they are in.
-  --             Ends the options: a file name that begins with &quot;-&quot; follows it.
-</source>
-        <translation>Aufruf: klvr [Optionen] [--] [Datei]
-Kelvara Software - KLVR, der Porträt-Editor.
-
-Argumente:
-  Datei          Ein Bild, ein Bildordner oder ein Arbeitsbereich (.klvr) zum Öffnen.
-                 Ohne sie fragt das Programm, womit es beginnen soll.
-
-Optionen:
-  -h, --help     Zeigt diesen Text.
-  -v, --version  Zeigt die Version.
-  --languages    Listet die gefundenen Sprachen der Oberfläche und ihren Ordner auf.
-  --             Beendet die Optionen: ein Dateiname, der mit &quot;-&quot; beginnt, folgt darauf.
-</translation>
-    </message>
-    <message>
         <source>No interface language modules were found.
 </source>
         <translation>Es wurden keine Sprachmodule der Oberfläche gefunden.
@@ -1008,6 +980,54 @@ Optionen:
     <message>
         <source>%1: not a regular file</source>
         <translation>%1: keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>--print needs the file to print.</source>
+        <translation>--print braucht die zu druckende Datei.</translation>
+    </message>
+    <message>
+        <source>Usage: klvr [options] [--] [file]
+Kelvara Software - KLVR, the portrait editor.
+
+Arguments:
+  file           A picture, an image folder or a workspace (.klvr) to open.
+                 Without it the program asks what to start with.
+
+Options:
+  -h, --help     Shows this text.
+  --print        Prints the file on the default printer without a dialog
+                 (into a PDF file when there is no printer) and ends.
+  -v, --version  Shows the version.
+  --languages    Lists the interface languages found and the folder they are in.
+  --             Ends the options: a file name that begins with &quot;-&quot; follows it.
+</source>
+        <translation>Aufruf: klvr [Optionen] [--] [Datei]
+Kelvara Software - KLVR, der Porträt-Editor.
+
+Argumente:
+  Datei          Ein Bild, ein Bildordner oder ein Arbeitsbereich (.klvr) zum Öffnen.
+                 Ohne sie fragt das Programm, womit es beginnen soll.
+
+Optionen:
+  -h, --help     Zeigt diesen Text.
+  --print        Druckt die Datei ohne Dialog auf dem Standarddrucker
+                 (in eine PDF-Datei, wenn kein Drucker da ist) und endet.
+  -v, --version  Zeigt die Version.
+  --languages    Listet die gefundenen Sprachen der Oberfläche und ihren Ordner auf.
+  --             Beendet die Optionen: ein Dateiname, der mit &quot;-&quot; beginnt, folgt darauf.
+</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; could not be opened.</source>
+        <translation>&apos;%1&apos; konnte nicht geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; could not be printed.</source>
+        <translation>&apos;%1&apos; konnte nicht gedruckt werden.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; printed to &apos;%2&apos;.</source>
+        <translation>&apos;%1&apos; wurde nach &apos;%2&apos; gedruckt.</translation>
     </message>
 </context>
 <context>

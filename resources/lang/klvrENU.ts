@@ -901,22 +901,6 @@ and make sure that the device is not being used by another application or user.<
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Usage: klvr [options] [--] [file]
-Kelvara Software - KLVR, the portrait editor.
-
-Arguments:
-  file           A picture, an image folder or a workspace (.klvr) to open.
-                 Without it the program asks what to start with.
-
-Options:
-  -h, --help     Shows this text.
-  -v, --version  Shows the version.
-  --languages    Lists the interface languages found and the folder they are in.
-  --             Ends the options: a file name that begins with &quot;-&quot; follows it.
-</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>No interface language modules were found.
 </source>
         <translation type="unfinished"></translation>
@@ -928,6 +912,40 @@ Options:
     </message>
     <message>
         <source>%1: not a regular file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--print needs the file to print.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Usage: klvr [options] [--] [file]
+Kelvara Software - KLVR, the portrait editor.
+
+Arguments:
+  file           A picture, an image folder or a workspace (.klvr) to open.
+                 Without it the program asks what to start with.
+
+Options:
+  -h, --help     Shows this text.
+  --print        Prints the file on the default printer without a dialog
+                 (into a PDF file when there is no printer) and ends.
+  -v, --version  Shows the version.
+  --languages    Lists the interface languages found and the folder they are in.
+  --             Ends the options: a file name that begins with &quot;-&quot; follows it.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; could not be opened.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; could not be printed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; printed to &apos;%2&apos;.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

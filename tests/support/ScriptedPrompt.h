@@ -2,7 +2,7 @@
 // the colour and font choosers; messages and file choosers as ScriptedCorePrompt.
 #pragma once
 
-#include "app/UiPrompt.h"
+#include "ui/UiPrompt.h"
 #include "support/ScriptedCorePrompt.h"
 
 #include <QDialog>

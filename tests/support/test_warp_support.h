@@ -1,7 +1,7 @@
 // Synthetic pictures, meshes and measurements for the warp tests and benchmarks.
 #pragma once
 
-#include "canvas/MeshFalloff.h"
+#include "document/MeshFalloff.h"
 #include "common/PageMemory.h"
 #include "warp/WarpImage.h"
 

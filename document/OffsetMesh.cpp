@@ -1,6 +1,6 @@
-#include "canvas/OffsetMesh.h"
+#include "document/OffsetMesh.h"
 
-#include "canvas/MeshFalloff.h"
+#include "document/MeshFalloff.h"
 #include "common/Archive.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "app/SaveDialog.h"
+#include "ui/SaveDialog.h"
 
 #include "common/StringIds.h"
 #include "common/StringTable.h"

@@ -1,4 +1,4 @@
-#include "app/SaveConfirmDialog.h"
+#include "ui/SaveConfirmDialog.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>

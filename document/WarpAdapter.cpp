@@ -1,6 +1,6 @@
-#include "canvas/WarpAdapter.h"
+#include "document/WarpAdapter.h"
 
-#include "canvas/OffsetMesh.h"
+#include "document/OffsetMesh.h"
 
 #include <QImage>
 

@@ -1,7 +1,7 @@
-#include "app/UiPrompt.h"
+#include "ui/UiPrompt.h"
 
-#include "app/SaveConfirmDialog.h"
-#include "app/SaveDialog.h"
+#include "ui/SaveConfirmDialog.h"
+#include "ui/SaveDialog.h"
 #include "common/StringIds.h"
 #include "common/StringTable.h"
 

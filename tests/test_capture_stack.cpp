@@ -1,0 +1,436 @@
+// The capture flow through the real camera stack: Qt Multimedia, GStreamer and the test camera
+// plugin built beside the program (two cameras showing colour bars), on the real widgets.
+#include "app/DocumentManager.h"
+#include "app/KelvaraApp.h"
+#include "app/MainFrame.h"
+#include "app/OptionsDialog.h"
+#include "capture/CameraControlsDlg.h"
+#include "capture/CapturePreview.h"
+#include "capture/Capturer.h"
+#include "capture/DevMan.h"
+#include "capture/PropertiesDlg.h"
+#include "capture/VideoSettingsDlg.h"
+#include "common/CommandIds.h"
+#include "app/CommandRouter.h"
+#include "common/FrameStateBlock.h"
+#include "document/DibFrame.h"
+#include "document/KelvaraDoc.h"
+#include "support/ScriptedPrompt.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QtTest>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+Q_DECLARE_METATYPE(klvr::VideoMode)
+
+using klvr::test::ScriptedPrompt;
+using PF = QVideoFrameFormat::PixelFormat;
+
+namespace {
+
+const QString kFirst = QStringLiteral("KLVR Test Camera");
+const QString kSecond = QStringLiteral("KLVR Test Camera 2");
+const QString kPlugin = QStringLiteral(KLVR_TEST_CAMERA_DIR "/libgstklvrtestcamera.so");
+// Generous: the sanitizer builds run several times slower, on a machine shared with others.
+constexpr int kWait = 20000;
+
+template <typename T>
+T* child(QWidget& parent, const QString& name)
+{
+    T* found = parent.findChild<T*>(name);
+    if (!found)
+        qWarning("no child %s", qPrintable(name));
+    return found;
+}
+QPushButton* button(QWidget& dialog, int id) { return child<QPushButton>(dialog, QStringLiteral("button%1").arg(id)); }
+QComboBox* deviceList(QWidget& dialog) { return child<QComboBox>(dialog, QStringLiteral("combo1030")); }
+klvr::CapturePreview* preview(QWidget& dialog) { return child<klvr::CapturePreview>(dialog, QStringLiteral("static1047")); }
+
+void click(QWidget* widget)
+{
+    QVERIFY(widget);
+    QTest::mouseClick(widget, Qt::LeftButton);
+}
+
+QStringList items(const QComboBox& box)
+{
+    QStringList texts;
+    for (int i = 0; i < box.count(); ++i)
+        texts << box.itemText(i);
+    return texts;
+}
+
+// What a colour may differ by after the camera's YUV or JPEG coding and the conversion back.
+constexpr int kTolerance = 48;
+
+bool near(QRgb seen, QRgb expected)
+{
+    return std::abs(qRed(seen) - qRed(expected)) <= kTolerance && std::abs(qGreen(seen) - qGreen(expected)) <= kTolerance
+           && std::abs(qBlue(seen) - qBlue(expected)) <= kTolerance;
+}
+
+QString rgbText(QRgb c)
+{
+    return QStringLiteral("(%1, %2, %3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
+}
+
+// Checks `picture` against a camera's pattern: seven bars of full colours across the upper part
+// (white, yellow, cyan, green, magenta, red, blue); below them at the left, the first camera
+// has a navy block and the second its white bar. Empty when it matches, else what differs.
+QString patternMismatch(const QImage& picture, int camera)
+{
+    if (picture.isNull())
+        return QStringLiteral("no picture");
+    static const QRgb bars[] = {qRgb(255, 255, 255), qRgb(255, 255, 0), qRgb(0, 255, 255), qRgb(0, 255, 0),
+                                qRgb(255, 0, 255), qRgb(255, 0, 0), qRgb(0, 0, 255)};
+    const int w = picture.width();
+    const int h = picture.height();
+    QString mismatch;
+    for (int k = 0; k < 7; ++k) {
+        const QPoint at(int((k + 0.5) * w / 7), h / 3);
+        const QRgb seen = picture.pixel(at);
+        if (!near(seen, bars[k]))
+            mismatch += QStringLiteral("bar %1 at %2,%3 is %4, not %5; ").arg(k).arg(at.x()).arg(at.y()).arg(rgbText(seen), rgbText(bars[k]));
+    }
+    const QRgb low = picture.pixel(w / 14, h * 9 / 10);
+    const bool navy = qBlue(low) > 100 && qRed(low) < 60 && qGreen(low) < 90 && qBlue(low) > qGreen(low) + 40;
+    if (camera == 0 ? !navy : !near(low, bars[0]))
+        mismatch += QStringLiteral("lower left is %1, not %2").arg(rgbText(low), camera == 0 ? QStringLiteral("navy") : QStringLiteral("white"));
+    return mismatch;
+}
+
+QString modeText(const klvr::VideoMode& mode)
+{
+    return QStringLiteral("%1 %2x%3").arg(QVideoFrameFormat::pixelFormatToString(mode.pixelFormat)).arg(mode.size.width()).arg(mode.size.height());
+}
+
+// The real device list and capturer, and a prompt whose dialogs the test acts on.
+struct Rig {
+    klvr::DevMan devices;
+    ScriptedPrompt prompt;
+    std::unique_ptr<klvr::Capturer> capturer = std::make_unique<klvr::Capturer>(devices, prompt);
+    std::function<void(CPropertiesDlg&)> onCapture;
+    std::function<void(CVideoSettingsDlg&)> onSettings;
+    std::function<void(COptionsDlg&)> onStartChoice;
+
+    Rig()
+    {
+        prompt.onShown = [this](QDialog& dialog) {
+            if (auto* capture = qobject_cast<CPropertiesDlg*>(&dialog); capture && onCapture)
+                onCapture(*capture);
+            else if (auto* settings = qobject_cast<CVideoSettingsDlg*>(&dialog); settings && onSettings)
+                onSettings(*settings);
+            else if (auto* start = qobject_cast<COptionsDlg*>(&dialog); start && onStartChoice)
+                onStartChoice(*start);
+            else
+                dialog.reject();
+        };
+    }
+    QByteArray run() { return klvr::runCaptureDialog(prompt, *capturer); }
+};
+
+// Picks `size` and `format` in the Video Settings dialog with the keyboard and presses OK.
+void chooseMode(CVideoSettingsDlg& settings, const QString& size, const QString& format)
+{
+    auto* resolution = child<QComboBox>(settings, "resolution");
+    auto* pixelFormat = child<QComboBox>(settings, "pixelFormat");
+    QVERIFY(resolution && pixelFormat);
+    resolution->setFocus();
+    for (int i = 0; i < resolution->count() && resolution->currentText() != size; ++i)
+        QTest::keyClick(resolution, resolution->currentIndex() + 1 < resolution->count() ? Qt::Key_Down : Qt::Key_Home);
+    QCOMPARE(resolution->currentText(), size);
+    pixelFormat->setFocus();
+    for (int i = 0; i < pixelFormat->count() && pixelFormat->currentText() != format; ++i)
+        QTest::keyClick(pixelFormat, pixelFormat->currentIndex() + 1 < pixelFormat->count() ? Qt::Key_Down : Qt::Key_Home);
+    QCOMPARE(pixelFormat->currentText(), format);
+    click(settings.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
+}
+
+} // namespace
+
+class TestCaptureStack : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void deviceListing();
+    void eachFormat_data();
+    void eachFormat();
+    void startChoiceGrabMakesAJob();
+    void formatSwitchRestartsTheStream();
+    void cancelMakesNoJob();
+    void closeWhileStreaming();
+    void twoCameras();
+
+private:
+    QTemporaryDir m_config;
+};
+
+void TestCaptureStack::initTestCase()
+{
+    if (!QFileInfo::exists(kPlugin))
+        QSKIP("GStreamer's plugin folder with the test camera is missing (" KLVR_TEST_CAMERA_DIR
+              "): it is built only where libgstreamer1.0-dev is installed");
+    QVERIFY(m_config.isValid());
+    qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+}
+
+void TestCaptureStack::deviceListing()
+{
+    // This process asked for two cameras; without the variable there is one.
+    QCOMPARE(klvr::DevMan().videoInputNames(), QStringList({kFirst, kSecond}));
+    QProcess single;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("KLVR_TEST_CAMERAS"));
+    environment.insert(QStringLiteral("KLVR_STACK_LIST_CAMERAS"), QStringLiteral("1"));
+    single.setProcessEnvironment(environment);
+    single.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(single.waitForFinished(kWait));
+    QCOMPARE(single.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(single.readAllStandardOutput()).trimmed(), kFirst);
+
+    // Each camera offers raw YUYV and NV12 and motion JPEG, at both sizes.
+    Rig rig;
+    QVERIFY(rig.capturer->SelectDevice(kFirst));
+    const QList<klvr::VideoMode> modes = rig.capturer->camera()->modes();
+    QStringList seen;
+    for (const klvr::VideoMode& mode : modes)
+        seen << modeText(mode);
+    qInfo("formats: %s", qPrintable(seen.join(QStringLiteral(", "))));
+    for (const PF format : {PF::Format_YUYV, PF::Format_NV12, PF::Format_Jpeg}) {
+        for (const QSize size : {QSize(640, 480), QSize(1280, 720)}) {
+            const auto offered = [&](const klvr::VideoMode& mode) { return mode.pixelFormat == format && mode.size == size; };
+            QVERIFY2(std::any_of(modes.begin(), modes.end(), offered),
+                     qPrintable(QVideoFrameFormat::pixelFormatToString(format)));
+        }
+    }
+    QVERIFY(rig.prompt.messages.empty());
+}
+
+void TestCaptureStack::eachFormat_data()
+{
+    QTest::addColumn<klvr::VideoMode>("mode");
+    ScriptedPrompt prompt;
+    klvr::DevMan devices;
+    klvr::Capturer capturer(devices, prompt);
+    if (!capturer.SelectDevice(kFirst))
+        return;
+    for (const klvr::VideoMode& mode : capturer.camera()->modes())
+        QTest::newRow(qPrintable(modeText(mode))) << mode;
+}
+
+void TestCaptureStack::eachFormat()
+{
+    QFETCH(klvr::VideoMode, mode);
+    Rig rig;
+    klvr::Capturer& capturer = *rig.capturer;
+    QVERIFY(capturer.SelectDevice(kFirst));
+    QVERIFY(capturer.SetVideoMode(mode));
+    QVERIFY(capturer.Run());
+    QTRY_VERIFY_WITH_TIMEOUT(capturer.framesCopiedSinceStart() >= 2, kWait);
+    capturer.clearLiveFlag();
+    const QImage frame = capturer.CreateFrameBitmap();
+    QCOMPARE(frame.size(), mode.size);
+    const QString mismatch = patternMismatch(frame, 0);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    capturer.Stop();
+    QVERIFY(!capturer.camera()->isActive());
+    QVERIFY(rig.prompt.messages.empty());
+}
+
+void TestCaptureStack::startChoiceGrabMakesAJob()
+{
+    Rig rig;
+    bool startChoiceShown = false;
+    rig.onStartChoice = [&](COptionsDlg& dialog) {
+        startChoiceShown = true;
+        auto* webcam = child<QRadioButton>(dialog, QStringLiteral("radio1026"));
+        QVERIFY(webcam && webcam->isEnabled());
+        click(webcam);
+        click(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
+    };
+    QElapsedTimer opened;
+    qint64 firstFrameAfter = -1;
+    QImage shown;
+    rig.onCapture = [&](CPropertiesDlg& dialog) {
+        QCOMPARE(items(*deviceList(dialog)), QStringList({kFirst, kSecond}));
+        QCOMPARE(deviceList(dialog)->currentText(), kFirst);
+        QTRY_VERIFY_WITH_TIMEOUT(!preview(dialog)->picture().isNull(), kWait);
+        firstFrameAfter = opened.elapsed();
+        // The test camera has no settings of its own, so Properties is greyed.
+        QCOMPARE(button(dialog, 1031)->isEnabled(), !rig.capturer->camera()->controls().isEmpty());
+        QVERIFY(button(dialog, 1032)->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(button(dialog, 1)->isEnabled(), kWait);
+        shown = preview(dialog)->picture();
+        click(button(dialog, 1));
+    };
+    CKelvaraApp app(rig.prompt, rig.devices,
+                    {[&](klvr::UiPrompt& p) { return klvr::runStartChoice(p, rig.devices); },
+                     [&](klvr::UiPrompt& p, const QStringList&) {
+                         opened.start();
+                         return klvr::runCaptureDialog(p, *rig.capturer);
+                     },
+                     {}});
+    QVERIFY(app.InitInstance({"klvr"}));
+    QVERIFY(startChoiceShown);
+    qInfo("first frame %lld ms after the capture dialog opened", firstFrameAfter);
+
+    CKelvaraDoc* doc = app.documents()->activeDocument();
+    QVERIFY(doc);
+    QCOMPARE(doc->name(), QString("CapturedPicture1.jpg"));
+    const QImage& picture = *doc->edited();
+    // The camera starts in its largest mode; the job is fitted to the maximum image size.
+    QCOMPARE(shown.size(), QSize(1280, 720));
+    QCOMPARE(picture.size(), QSize(820, 461));
+    const QString mismatch = patternMismatch(picture, 0);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    QVERIFY(!rig.capturer->camera()->isActive());
+
+    // The capture bar's button is enabled and runs the command again.
+    auto* bar = qobject_cast<QToolBar*>(app.mainFrame()->bar(klvr::FrameStateBlock::CaptureBar));
+    QVERIFY(bar);
+    QAction* webcam = app.router()->action(klvr::cmd::WebcamCapture);
+    app.router()->updateActions();
+    QVERIFY(webcam->isEnabled());
+    rig.onCapture = [&](CPropertiesDlg& dialog) {
+        QTRY_VERIFY_WITH_TIMEOUT(button(dialog, 1)->isEnabled(), kWait);
+        click(button(dialog, 1));
+    };
+    click(bar->widgetForAction(webcam));
+    QCOMPARE(app.documents()->activeDocument()->name(), QString("CapturedPicture2.jpg"));
+    QVERIFY(rig.prompt.messages.empty());
+}
+
+void TestCaptureStack::formatSwitchRestartsTheStream()
+{
+    Rig rig;
+    int settingsShown = 0;
+    QString size;
+    QString format;
+    rig.onSettings = [&](CVideoSettingsDlg& settings) {
+        ++settingsShown;
+        auto* resolution = child<QComboBox>(settings, "resolution");
+        auto* pixelFormat = child<QComboBox>(settings, "pixelFormat");
+        QCOMPARE(items(*resolution), QStringList({"1280 \u00d7 720", "640 \u00d7 480"}));
+        QCOMPARE(items(*child<QComboBox>(settings, "frameRate")), QStringList({"30 fps"}));
+        QCOMPARE(items(*pixelFormat), QStringList({"YUYV", "NV12", "MJPEG"}));
+        chooseMode(settings, size, format);
+    };
+    rig.onCapture = [&](CPropertiesDlg& dialog) {
+        QTRY_VERIFY_WITH_TIMEOUT(!preview(dialog)->picture().isNull(), kWait);
+        const QList<std::tuple<QString, QString, QSize>> steps = {
+            {"640 \u00d7 480", "MJPEG", QSize(640, 480)},
+            {"1280 \u00d7 720", "NV12", QSize(1280, 720)},
+            {"640 \u00d7 480", "YUYV", QSize(640, 480)}};
+        for (const auto& [stepSize, stepFormat, pixels] : steps) {
+            size = stepSize;
+            format = stepFormat;
+            click(button(dialog, 1032));
+            QTRY_COMPARE_WITH_TIMEOUT(preview(dialog)->picture().size(), pixels, kWait);
+            const QString mismatch = patternMismatch(preview(dialog)->picture(), 0);
+            QVERIFY2(mismatch.isEmpty(), qPrintable(stepFormat + ": " + mismatch));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(button(dialog, 1)->isEnabled(), kWait);
+        click(button(dialog, 1));
+    };
+    const QImage grabbed = klvr::imageFromDib(rig.run());
+    QCOMPARE(settingsShown, 3);
+    QCOMPARE(grabbed.size(), QSize(640, 480));
+    const QString mismatch = patternMismatch(grabbed, 0);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    QVERIFY(rig.prompt.messages.empty());
+}
+
+void TestCaptureStack::cancelMakesNoJob()
+{
+    Rig rig;
+    CKelvaraApp app(rig.prompt, rig.devices,
+                    {[](klvr::UiPrompt&) { return 0; },
+                     [&](klvr::UiPrompt& p, const QStringList&) { return klvr::runCaptureDialog(p, *rig.capturer); }, {}});
+    QVERIFY(app.InitInstance({"klvr"}));
+    rig.onCapture = [&](CPropertiesDlg& dialog) {
+        QTRY_VERIFY_WITH_TIMEOUT(button(dialog, 1)->isEnabled(), kWait);
+        click(button(dialog, 2));
+    };
+    app.router()->execute(klvr::cmd::WebcamCapture);
+    QCOMPARE(rig.prompt.dialogsRun, 1);
+    QCOMPARE(int(app.documents()->documentCount()), 0);
+    QVERIFY(rig.prompt.messages.empty());
+}
+
+void TestCaptureStack::closeWhileStreaming()
+{
+    Rig rig;
+    for (int round = 0; round < 3; ++round) {
+        rig.onCapture = [&](CPropertiesDlg& dialog) {
+            QTRY_VERIFY_WITH_TIMEOUT(!preview(dialog)->picture().isNull(), kWait);
+            click(button(dialog, 2));
+        };
+        QVERIFY(rig.run().isEmpty());
+        // A closed dialog leaves the camera really stopped: no frame comes any more.
+        klvr::Camera* camera = rig.capturer->camera();
+        QVERIFY(camera && !camera->isActive());
+        QSignalSpy frames(camera, &klvr::Camera::frameArrived);
+        QTest::qWait(300);
+        QCOMPARE(frames.count(), 0);
+    }
+
+    // The camera let go while it streams, as at the end of the program.
+    QVERIFY(rig.capturer->Run());
+    QTRY_VERIFY_WITH_TIMEOUT(rig.capturer->framesCopiedSinceStart() >= 3, kWait);
+    rig.capturer.reset();
+    QTest::qWait(200);
+    QVERIFY(rig.prompt.messages.empty());
+}
+
+void TestCaptureStack::twoCameras()
+{
+    Rig rig;
+    rig.onCapture = [&](CPropertiesDlg& dialog) {
+        QComboBox* list = deviceList(dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(!preview(dialog)->picture().isNull(), kWait);
+        QVERIFY2(patternMismatch(preview(dialog)->picture(), 0).isEmpty(), "the first camera shows");
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentText(), kSecond);
+        QTRY_VERIFY_WITH_TIMEOUT(patternMismatch(preview(dialog)->picture(), 1).isEmpty(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(button(dialog, 1)->isEnabled(), kWait);
+        click(button(dialog, 1));
+    };
+    const QImage grabbed = klvr::imageFromDib(rig.run());
+    const QString mismatch = patternMismatch(grabbed, 1);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    QVERIFY(rig.prompt.messages.empty());
+}
+
+int main(int argc, char** argv)
+{
+    // The test cameras must be announced before Qt Multimedia first asks GStreamer for devices.
+    qputenv("GST_PLUGIN_PATH", KLVR_TEST_CAMERA_DIR);
+    qputenv("QT_MEDIA_BACKEND", "gstreamer");
+    const bool listOnly = qEnvironmentVariableIsSet("KLVR_STACK_LIST_CAMERAS");
+    if (!listOnly)
+        qputenv("KLVR_TEST_CAMERAS", "2");
+    QApplication application(argc, argv);
+    if (listOnly) {
+        // The child of deviceListing: the cameras announced when nothing asks for more.
+        std::puts(qPrintable(klvr::DevMan().videoInputNames().join(QLatin1Char('\n'))));
+        return 0;
+    }
+    TestCaptureStack test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_capture_stack.moc"
