@@ -24,6 +24,7 @@
 #include <QImageReader>
 #include <QLineEdit>
 #include <QTreeView>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -36,6 +37,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <optional>
 
@@ -92,6 +94,9 @@ private slots:
     void webcamGrabMakesANewModifiedDocument();
     void aboutBoxVersionAndCodeWords();
     void webPagesOpenTheirAddresses();
+    void documentationOpensTheManualOfTheLanguage_data();
+    void documentationOpensTheManualOfTheLanguage();
+    void documentationOpensTheBuildFoldersManual();
     void menusFollowTheOpenDocuments();
     void titleFollowsTheCurrentDocument();
     void documentWindowsKeepARoomySize();
@@ -104,6 +109,7 @@ private slots:
     void commandLineIsParsed();
     void helpVersionAndBadOptions_data();
     void helpVersionAndBadOptions();
+    void languagesAreListedWithoutAWindow();
     void pathAfterDoubleDashOpens();
     void pictureBombOnTheCommandLineEndsStartUp();
     void printOptionPrintsWithoutADialog();
@@ -403,8 +409,12 @@ void TestApp::aboutBoxVersionAndCodeWords()
 
 void TestApp::webPagesOpenTheirAddresses()
 {
+    // A program folder with neither languages nor a manual: the documentation is the web page.
+    QTemporaryDir programFolder;
     AppRig rig;
-    QVERIFY(rig.start());
+    CKelvaraApp::Hooks hooks;
+    hooks.programFolder = programFolder.path();
+    QVERIFY(rig.start({}, hooks));
     for (int id : {cmd::Community, cmd::Documentation, cmd::Suggestions})
         QVERIFY(rig.app().router()->execute(id));
     QCOMPARE(rig.prompt.urls.size(), 3);
@@ -412,6 +422,77 @@ void TestApp::webPagesOpenTheirAddresses()
         QVERIFY2(QUrl(url).host().endsWith("example.org"), qPrintable(url));
     QCOMPARE(rig.prompt.urls[1], klvr::loadString(klvr::str::DocumentationUrl));
     QVERIFY(rig.prompt.urls[2].endsWith("/en/klvr/suggestions"));
+}
+
+void TestApp::documentationOpensTheManualOfTheLanguage_data()
+{
+    QTest::addColumn<QString>("lang");       // the setting Lang
+    QTest::addColumn<QStringList>("manuals"); // manual/<these>/index.html exist
+    QTest::addColumn<bool>("installed");      // the manual in share/klvr, not beside the program
+    QTest::addColumn<QString>("opened");      // the page opened, or the web address
+    const QStringList both = {"en", "de"};
+    QTest::newRow("English") << "klvrENU.qm" << both << false << "manual/en/index.html";
+    QTest::newRow("German") << "klvrDEU.qm" << both << false << "manual/de/index.html";
+    QTest::newRow("German, installed") << "klvrDEU.qm" << both << true << "share/klvr/manual/de/index.html";
+    QTest::newRow("German, only English there") << "klvrDEU.qm" << QStringList{"en"} << false << "manual/en/index.html";
+    QTest::newRow("no manual: the language's web page") << "klvrDEU.qm" << QStringList() << false
+                                                        << "https://www.example.org/de/klvr/manual";
+}
+
+void TestApp::documentationOpensTheManualOfTheLanguage()
+{
+    QFETCH(QString, lang);
+    QFETCH(QStringList, manuals);
+    QFETCH(bool, installed);
+    QFETCH(QString, opened);
+    // prefix/bin holds the program and its languages; the manual beside it or in prefix/share/klvr.
+    QTemporaryDir prefix;
+    const QDir bin(prefix.filePath("bin"));
+    QVERIFY(QDir().mkpath(bin.filePath("lang")));
+    for (const char* module : {"klvrENU.qm", "klvrDEU.qm"})
+        QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + "/lang/" + module, bin.filePath(QStringLiteral("lang/") + QLatin1String(module))));
+    const QDir manualBase(installed ? prefix.filePath("share/klvr") : bin.path());
+    for (const QString& language : manuals) {
+        QVERIFY(QDir().mkpath(manualBase.filePath("manual/" + language)));
+        QVERIFY(klvr::test::writeBytes(manualBase.filePath("manual/" + language + "/index.html"), "<html></html>"));
+    }
+    klvr::Settings().write(QStringLiteral("Lang"), lang);
+    ScriptedPrompt prompt;
+    FakeDevices devices;
+    CKelvaraApp::Hooks hooks;
+    hooks.programFolder = bin.path();
+    CKelvaraApp app(prompt, devices, hooks);
+    QVERIFY(app.InitInstance({"klvr"}));
+    // Through the Help menu, as the user reaches it.
+    QAction* item = nullptr;
+    for (QAction* popup : app.mainFrame()->menuBar()->actions()) {
+        for (QAction* action : popup->menu()->actions()) {
+            if (action->data().toInt() == cmd::Documentation)
+                item = action;
+        }
+    }
+    QVERIFY(item);
+    item->trigger();
+    klvr::Settings().write(QStringLiteral("Lang"), QString());
+    QCOMPARE(prompt.urls.size(), 1);
+    const QString expected = opened.startsWith("https:")
+                                 ? opened
+                                 : QUrl::fromLocalFile(QDir(installed ? prefix.path() : bin.path()).filePath(opened)).toString();
+    QCOMPARE(prompt.urls[0], expected);
+}
+
+void TestApp::documentationOpensTheBuildFoldersManual()
+{
+    // The build lays the manual out as an installation does, so the program in build/bin
+    // opens the one the build made.
+    ScriptedPrompt prompt;
+    FakeDevices devices;
+    CKelvaraApp app(prompt, devices);
+    QVERIFY(app.InitInstance({"klvr"}));
+    QVERIFY(app.router()->execute(cmd::Documentation));
+    QCOMPARE(prompt.urls, QStringList{QUrl::fromLocalFile(QDir::cleanPath(QCoreApplication::applicationDirPath()
+                                                                          + "/../share/klvr/manual/en/index.html"))
+                                          .toString()});
 }
 
 void TestApp::menusFollowTheOpenDocuments()
@@ -679,6 +760,9 @@ void TestApp::commandLineIsParsed_data()
     QTest::newRow("dash path after --") << QStringList{"klvr", "--", "-a.jpg"} << int(Action::Run) << "-a.jpg";
     QTest::newRow("--help after -- is a path") << QStringList{"klvr", "--", "--help"} << int(Action::Run) << "--help";
     QTest::newRow("a lone dash is a path") << QStringList{"klvr", "-"} << int(Action::Run) << "-";
+    QTest::newRow("--languages") << QStringList{"klvr", "a.jpg", "--languages"} << int(Action::Languages) << QString();
+    QTest::newRow("--languages after -- is a path") << QStringList{"klvr", "--", "--languages"} << int(Action::Run)
+                                                    << "--languages";
     QTest::newRow("--print a file") << QStringList{"klvr", "--print", "a.jpg"} << int(Action::Run) << "a.jpg";
     QTest::newRow("a file then --print") << QStringList{"klvr", "a.jpg", "--print"} << int(Action::Run) << "a.jpg";
     QTest::newRow("--print alone") << QStringList{"klvr", "--print"} << int(Action::Error) << QString();
@@ -733,6 +817,25 @@ void TestApp::helpVersionAndBadOptions()
     // The toolkit may add notes of its own before ours.
     const QString errors = QString::fromLocal8Bit(klvr.readAllStandardError());
     QVERIFY2(err.isEmpty() ? errors.isEmpty() : errors.endsWith(err), qPrintable(errors));
+}
+
+void TestApp::languagesAreListedWithoutAWindow()
+{
+    // The modules beside the program, the current one marked, in the current language.
+    klvr::Settings().write(QStringLiteral("Lang"), QStringLiteral("klvrDEU.qm"));
+    QProcess klvr;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    environment.remove("QT_QPA_PLATFORM");
+    klvr.setProcessEnvironment(environment);
+    klvr.start(QStringLiteral(KLVR_PROGRAM), {"--languages"});
+    QVERIFY(klvr.waitForFinished(30000));
+    klvr::Settings().write(QStringLiteral("Lang"), QString());
+    QCOMPARE(klvr.exitCode(), 0);
+    const QString folder = QFileInfo(QStringLiteral(KLVR_PROGRAM)).absolutePath() + "/lang";
+    QCOMPARE(QString::fromUtf8(klvr.readAllStandardOutput()),
+             QStringLiteral("Sprachen der Oberfläche in %1:\n* klvrDEU.qm\tDeutsch\n  klvrENU.qm\tEnglish\n").arg(folder));
 }
 
 void TestApp::pathAfterDoubleDashOpens()

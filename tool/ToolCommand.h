@@ -35,5 +35,7 @@ std::optional<int> parseCommandLine(QCommandLineParser& parser, const QString& c
 
 // `print INPUT OUT.pdf [--paper A4|Letter] [--dpi N]` (PrintCommand.cpp).
 int runPrint(const QStringList& arguments);
+// `thumbnail [--size N] INPUT OUTPUT.png` (ThumbnailCommand.cpp).
+int runThumbnail(const QStringList& arguments);
 
 } // namespace klvr::tool

@@ -17,6 +17,7 @@ const ToolCommand kCommands[] = {
     {"info", "info FILE.klvr", "Print the workspace as one JSON object.", false, &runInfo},
     {"print", "print INPUT OUT.pdf", "Write the printed page of a workspace, set folder or picture as a PDF.", true, &runPrint},
     {"export", "export INPUT OUTDIR", "Write the image set of a workspace, set folder or picture.", true, &runExport},
+    {"thumbnail", "thumbnail INPUT OUT.png", "Write the edited picture of a workspace, small, as a PNG.", false, &runThumbnail},
 };
 
 const ToolCommand* findCommand(const QString& name)

@@ -962,8 +962,24 @@ und stellen Sie sicher, dass es nicht von einer anderen Anwendung oder einem and
         <translation>nicht ersetzt, da eine frühere Datei des Satzes fehlschlug.</translation>
     </message>
     <message>
+        <source>No interface language modules were found.
+</source>
+        <translation>Es wurden keine Sprachmodule der Oberfläche gefunden.
+</translation>
+    </message>
+    <message>
+        <source>Interface languages in %1:
+</source>
+        <translation>Sprachen der Oberfläche in %1:
+</translation>
+    </message>
+    <message>
+        <source>%1: not a regular file</source>
+        <translation>%1: keine gewöhnliche Datei</translation>
+    </message>
+    <message>
         <source>--print needs the file to print.</source>
-        <translation>--print braucht die Datei, die gedruckt werden soll.</translation>
+        <translation>--print braucht die zu druckende Datei.</translation>
     </message>
     <message>
         <source>Usage: klvr [options] [--] [file]
@@ -978,6 +994,7 @@ Options:
   --print        Prints the file on the default printer without a dialog
                  (into a PDF file when there is no printer) and ends.
   -v, --version  Shows the version.
+  --languages    Lists the interface languages found and the folder they are in.
   --             Ends the options: a file name that begins with &quot;-&quot; follows it.
 </source>
         <translation>Aufruf: klvr [Optionen] [--] [Datei]
@@ -990,8 +1007,9 @@ Argumente:
 Optionen:
   -h, --help     Zeigt diesen Text.
   --print        Druckt die Datei ohne Dialog auf dem Standarddrucker
-                 (in eine PDF-Datei, wenn es keinen Drucker gibt) und endet.
+                 (in eine PDF-Datei, wenn kein Drucker da ist) und endet.
   -v, --version  Zeigt die Version.
+  --languages    Listet die gefundenen Sprachen der Oberfläche und ihren Ordner auf.
   --             Beendet die Optionen: ein Dateiname, der mit &quot;-&quot; beginnt, folgt darauf.
 </translation>
     </message>

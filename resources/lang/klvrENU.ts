@@ -897,6 +897,20 @@ and make sure that the device is not being used by another application or user.<
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>No interface language modules were found.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Interface languages in %1:
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: not a regular file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>--print needs the file to print.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -913,6 +927,7 @@ Options:
   --print        Prints the file on the default printer without a dialog
                  (into a PDF file when there is no printer) and ends.
   -v, --version  Shows the version.
+  --languages    Lists the interface languages found and the folder they are in.
   --             Ends the options: a file name that begins with &quot;-&quot; follows it.
 </source>
         <translation type="unfinished"></translation>

@@ -1,5 +1,8 @@
 #include "support/Fixtures.h"
 
+#include "common/Archive.h"
+#include "document/WorkspaceFile.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
@@ -93,6 +96,29 @@ QByteArray readBytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+WorkspaceContent plainJob(int w, int h, QColor picture, QColor edited)
+{
+    WorkspaceContent c;
+    c.name = QStringLiteral("plain.jpg");
+    c.original = filled(w, h, picture);
+    c.warpSource = c.original;
+    c.undoEdited = c.original;
+    c.edited = filled(w, h, edited);
+    c.mesh = std::make_unique<OffsetMesh>(w, h);
+    c.undoMesh = std::make_unique<OffsetMesh>(w, h);
+    c.frame.brushMax = w;
+    return c;
+}
+
+QByteArray workspaceBytes(const WorkspaceContent& content)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    Archive ar(&buffer, Archive::Store);
+    writeWorkspace(ar, sourceOf(content));
+    return buffer.data();
 }
 
 } // namespace klvr::test

@@ -6,6 +6,10 @@
 #include <QImage>
 #include <QString>
 
+namespace klvr {
+struct WorkspaceContent;
+}
+
 namespace klvr::test {
 
 // A picture of w x h filled with `color`.
@@ -24,5 +28,11 @@ QByteArray readBytes(const QString& path);
 // A small PNG whose header states w x h pixels (8-bit RGB) over a few bytes of image data:
 // a decoder that trusts the header allocates w x h before it finds the data short.
 QByteArray pngClaiming(int w, int h);
+
+// A w x h job of plain pictures: the edited one `edited`, the three others `picture`, both
+// meshes zero and the frame state's brush fitting the width.
+WorkspaceContent plainJob(int w, int h, QColor picture, QColor edited);
+// The bytes of a workspace file holding `content`.
+QByteArray workspaceBytes(const WorkspaceContent& content);
 
 } // namespace klvr::test
