@@ -31,6 +31,9 @@
 
 #include <optional>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using klvr::test::ScriptedPrompt;
 namespace cmd = klvr::cmd;
 
@@ -93,6 +96,8 @@ private slots:
     void helpVersionAndBadOptions();
     void pathAfterDoubleDashOpens();
     void pictureBombOnTheCommandLineEndsStartUp();
+    void pipeOrDeviceOnTheCommandLineEndsStartUp_data();
+    void pipeOrDeviceOnTheCommandLineEndsStartUp();
     void unwritableSettingsWarnOnce();
 
 private:
@@ -660,6 +665,33 @@ void TestApp::pictureBombOnTheCommandLineEndsStartUp()
     QCOMPARE(int(prompt.messages.size()), 1);
     QCOMPARE(prompt.messages[0].text,
              QString("The picture '%1' is too large to open (20000 × 20000 pixels).").arg(bomb));
+}
+
+void TestApp::pipeOrDeviceOnTheCommandLineEndsStartUp_data()
+{
+    QTest::addColumn<QString>("file"); // empty: a pipe without a writer
+    QTest::newRow("pipe") << QString();
+    QTest::newRow("device") << QStringLiteral("/dev/zero");
+}
+
+void TestApp::pipeOrDeviceOnTheCommandLineEndsStartUp()
+{
+    QFETCH(QString, file);
+    if (file.isEmpty()) {
+        file = m_dir.filePath("pipe.jpg");
+        QFile::remove(file);
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    }
+    // Waiting on the pipe would end the test here rather than hang it.
+    ::alarm(30);
+    ScriptedPrompt prompt;
+    FakeDevices devices;
+    CKelvaraApp app(prompt, devices);
+    const bool started = app.InitInstance({"klvr", file});
+    ::alarm(0);
+    QVERIFY(!started);
+    QCOMPARE(int(prompt.messages.size()), 1);
+    QCOMPARE(prompt.messages[0].text, QString("Unable to read the file '%1'!").arg(file));
 }
 
 void TestApp::unwritableSettingsWarnOnce()

@@ -126,6 +126,7 @@ private slots:
     void pageTakesTheFrameTexts_data();
     void pageTakesTheFrameTexts();
     void printsToAPdfFileThroughTheDialog();
+    void printThatCannotStartSaysSo();
     void previewShowsTheOnePage();
     void printSetupChoiceReachesTheNextPrint();
 
@@ -226,6 +227,22 @@ void TestPrinting::printsToAPdfFileThroughTheDialog()
     QCOMPARE(job.prompt.lastResult, int(QDialog::Accepted));
     QVERIFY(QFile::exists(pdf));
     checkPrintedPage(pdf, job.view->printer(), QSize(300, 400));
+}
+
+void TestPrinting::printThatCannotStartSaysSo()
+{
+    Job job(klvr::test::filled(30, 40, Qt::red));
+    const QString pdf = m_dir.filePath(QStringLiteral("no such folder/page.pdf"));
+    job.prompt.onExec = [&](QDialog&) {
+        job.view->printer().setOutputFormat(QPrinter::PdfFormat);
+        job.view->printer().setOutputFileName(pdf);
+        return int(QDialog::Accepted);
+    };
+    QVERIFY(job.view->onCommand(klvr::cmd::Print));
+    QCOMPARE(int(job.prompt.messages.size()), 1);
+    QCOMPARE(job.prompt.messages[0].icon, klvr::Prompt::Icon::Error);
+    QCOMPARE(job.prompt.messages[0].text, QStringLiteral("Unable to print on the printer '%1'.").arg(pdf));
+    QVERIFY(!QFile::exists(pdf));
 }
 
 void TestPrinting::previewShowsTheOnePage()

@@ -21,8 +21,9 @@ bool writeBytes(const QString& path, const QByteArray& bytes);
 // The file's bytes; empty when it cannot be read.
 QByteArray readBytes(const QString& path);
 
-// A small PNG whose header states w x h pixels (8-bit RGB) over a few bytes of image data:
-// a decoder that trusts the header allocates w x h before it finds the data short.
-QByteArray pngClaiming(int w, int h);
+// A small PNG whose header states w x h pixels (8-bit RGB unless told: colour type 6 is RGBA,
+// a bit depth of 16 decodes to 8 bytes a pixel) over a few bytes of image data: a decoder that
+// trusts the header allocates w x h before it finds the data short.
+QByteArray pngClaiming(int w, int h, int bitDepth = 8, int colourType = 2);
 
 } // namespace klvr::test
