@@ -57,6 +57,11 @@ bool CKelvaraDoc::OnOpenDocument(const QString& path)
     }
     if (info.isDir())
         return OpenImageSet(path);
+    // A pipe or a device would block or never end: only regular files are read.
+    if (!info.isFile()) {
+        m_prompt.message(Prompt::Icon::Warning, klvr::formatString(klvr::loadString(klvr::str::FileUnreadable), path));
+        return false;
+    }
     if (path.endsWith(QLatin1String(".klvr"), Qt::CaseInsensitive))
         return LoadWorkspace(path);
     return LoadPictureFile(path);
@@ -69,22 +74,8 @@ bool CKelvaraDoc::LoadPictureFile(const QString& path)
         const klvr::BusyCursor busy;
         loaded = klvr::loadFittedPicture(path, m_frame.maxImageSize());
     }
-    using Status = klvr::LoadedPicture::Status;
-    switch (loaded.status) {
-    case Status::Loaded:
-        break;
-    case Status::Unreadable:
-        m_prompt.message(Prompt::Icon::Warning, klvr::formatString(klvr::loadString(klvr::str::FileUnreadable), path));
-        return false;
-    case Status::TooLarge: {
-        // The numbers go in first: a file name may itself contain "%d".
-        QString text = klvr::loadString(klvr::str::PictureTooLarge);
-        text = klvr::formatString(klvr::formatString(text, loaded.size.width()), loaded.size.height());
-        m_prompt.message(Prompt::Icon::Warning, klvr::formatString(text, path));
-        return false;
-    }
-    case Status::Unsupported:
-        m_prompt.message(Prompt::Icon::Warning, klvr::loadString(klvr::str::UnsupportedFormat));
+    if (loaded.status != klvr::LoadedPicture::Status::Loaded) {
+        m_prompt.message(Prompt::Icon::Warning, klvr::failureMessage(path, loaded));
         return false;
     }
     setPictures(loaded.picture);

@@ -42,6 +42,9 @@
 #include <optional>
 
 using klvr::test::AppRig;
+#include <sys/stat.h>
+#include <unistd.h>
+
 using klvr::test::ScriptedPrompt;
 namespace cmd = klvr::cmd;
 
@@ -115,6 +118,8 @@ private slots:
     void printOptionPrintsWithoutADialog();
     void printOptionWithABadFileFails();
     void directPrintCommandUsesTheKeptPrinter();
+    void pipeOrDeviceOnTheCommandLineEndsStartUp_data();
+    void pipeOrDeviceOnTheCommandLineEndsStartUp();
     void unwritableSettingsWarnOnce();
 
 private:
@@ -938,6 +943,33 @@ void TestApp::directPrintCommandUsesTheKeptPrinter()
     QVERIFY(!klvr::test::boundsWhere(klvr::test::renderPdfPage(pdf, 50), [](QRgb c) {
                  return qRed(c) < 60 && qGreen(c) > 100 && qBlue(c) < 60;
              }).isEmpty());
+}
+
+void TestApp::pipeOrDeviceOnTheCommandLineEndsStartUp_data()
+{
+    QTest::addColumn<QString>("file"); // empty: a pipe without a writer
+    QTest::newRow("pipe") << QString();
+    QTest::newRow("device") << QStringLiteral("/dev/zero");
+}
+
+void TestApp::pipeOrDeviceOnTheCommandLineEndsStartUp()
+{
+    QFETCH(QString, file);
+    if (file.isEmpty()) {
+        file = m_dir.filePath("pipe.jpg");
+        QFile::remove(file);
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    }
+    // Waiting on the pipe would end the test here rather than hang it.
+    ::alarm(30);
+    ScriptedPrompt prompt;
+    FakeDevices devices;
+    CKelvaraApp app(prompt, devices);
+    const bool started = app.InitInstance({"klvr", file});
+    ::alarm(0);
+    QVERIFY(!started);
+    QCOMPARE(int(prompt.messages.size()), 1);
+    QCOMPARE(prompt.messages[0].text, QString("Unable to read the file '%1'!").arg(file));
 }
 
 void TestApp::unwritableSettingsWarnOnce()

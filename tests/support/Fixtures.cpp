@@ -72,13 +72,13 @@ void appendChunk(QByteArray& png, const char* type, const QByteArray& data)
 
 } // namespace
 
-QByteArray pngClaiming(int w, int h)
+QByteArray pngClaiming(int w, int h, int bitDepth, int colourType)
 {
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
     QByteArray header;
     appendBigEndian(header, quint32(w));
     appendBigEndian(header, quint32(h));
-    header.append(char(8)).append(char(2)).append(char(0)).append(char(0)).append(char(0));
+    header.append(char(bitDepth)).append(char(colourType)).append(char(0)).append(char(0)).append(char(0));
     appendChunk(png, "IHDR", header);
     // A few zero bytes of image data as a zlib stream (qCompress puts a length before it).
     appendChunk(png, "IDAT", qCompress(QByteArray(64, '\0')).mid(4));
