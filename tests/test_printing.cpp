@@ -264,6 +264,8 @@ void TestPrinting::everyPaperThroughTheDialog()
     QCOMPARE(printer.pageLayout().pageSize().id(), paper);
     QCOMPARE(printer.pageLayout().orientation(), orientation);
     checkPrintedPage(pdf, printer, photo);
+}
+
 void TestPrinting::printThatCannotStartSaysSo()
 {
     Job job(klvr::test::filled(30, 40, Qt::red));
