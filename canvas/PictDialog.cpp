@@ -261,6 +261,27 @@ void CPictDialog::resizeEvent(QResizeEvent* event)
     applyScrollInfo();
 }
 
+// ---- what the view asks ----------------------------------------------------------------
+
+void CPictDialog::showPictures(QImage* shown, QImage* second, klvr::OffsetMesh* mesh)
+{
+    Relayout();
+    m_picture->BindPictures(shown, second, mesh);
+    m_picture->FitToZoom();
+    Relayout();
+}
+
+bool CPictDialog::showsPictures(const QImage* shown, const klvr::OffsetMesh* mesh) const
+{
+    return m_picture->shown() == shown && m_picture->mesh() == mesh;
+}
+
+void CPictDialog::setCaption(bool on, int selector)
+{
+    m_picture->setCaption(on);
+    m_picture->setCaptionSelector(selector);
+}
+
 // ---- the tool state machine ------------------------------------------------------------
 
 klvr::CanvasTool* CPictDialog::currentTool() const

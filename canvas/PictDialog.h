@@ -5,6 +5,7 @@
 
 #include "canvas/LRTimer.h"
 #include "canvas/PicControl.h"
+#include "canvas/ViewCanvas.h"
 #include "canvas/tools/CanvasTool.h"
 #include "canvas/tools/ToolBox.h"
 
@@ -17,7 +18,10 @@ namespace klvr {
 class CanvasHost;
 }
 
-class CPictDialog : public QWidget, private klvr::PicControlHost, private klvr::ToolCanvas {
+class CPictDialog : public QWidget,
+                    public klvr::ViewCanvas,
+                    private klvr::PicControlHost,
+                    private klvr::ToolCanvas {
     Q_OBJECT
 public:
     // One scroll bar as the canvas keeps it: range 0 .. max with a page; the largest usable
@@ -32,6 +36,7 @@ public:
     explicit CPictDialog(klvr::CanvasHost& host, QWidget* parent = nullptr);
     ~CPictDialog() override;
 
+    // The picture control, for tests and benchmarks; the view uses ViewCanvas.
     CPicControl& picture() const { return *m_picture; }
     void setReadOnly(bool readOnly) { m_bReadOnly = readOnly; }
     bool isReadOnly() const override { return m_bReadOnly; }
@@ -56,8 +61,17 @@ public:
     bool NeedsScrollY() const;
     QScrollBar* scrollBar(Qt::Orientation orientation) const;
 
-    // The document changed picture pixels `rect`: the canvas repaints their part of the screen.
-    void showChange(const QRect& rect) { m_picture->RedrawPart(rect); }
+    // ViewCanvas
+    void showPictures(QImage* shown, QImage* second, klvr::OffsetMesh* mesh) override;
+    bool showsPictures(const QImage* shown, const klvr::OffsetMesh* mesh) const override;
+    int zoom() const override { return m_picture->zoom(); }
+    void zoomIn() override { m_picture->ZoomIn(); }
+    void zoomOut() override { m_picture->ZoomOut(); }
+    QSize zoomedSize() const override { return m_picture->zoomedSize(); }
+    void setCaption(bool on, int selector) override;
+    void showCaption(bool on) override { m_picture->setCaption(on); }
+    void redraw() override { m_picture->Redraw(); }
+    void showChange(const QRect& rect) override { m_picture->RedrawPart(rect); }
 
     // One tick of a timed tool: a warp step from the previous tick's point to the pointer.
     void OnStrokeTick(unsigned tick);

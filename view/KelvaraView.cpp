@@ -92,10 +92,8 @@ void CKelvaraView::OnInitialUpdate()
     m_pAfter->show();
     m_pAfter->setReadOnly(false);
     bindPictures();
-    m_pBefore->picture().setCaption(false);
-    m_pBefore->picture().setCaptionSelector(0);
-    m_pAfter->picture().setCaption(false);
-    m_pAfter->picture().setCaptionSelector(1);
+    m_pBefore->setCaption(false, 0);
+    m_pAfter->setCaption(false, 1);
 
     m_nDisplayMode = ModeAfter;
     const QSignalBlocker block(m_tab); // selecting directly sends no tab-change notification
@@ -104,14 +102,8 @@ void CKelvaraView::OnInitialUpdate()
 
 void CKelvaraView::bindPictures()
 {
-    const auto bind = [this](CPictDialog& canvas, QImage* shown, QImage* second) {
-        canvas.Relayout();
-        canvas.picture().BindPictures(shown, second, m_doc.mesh());
-        canvas.picture().FitToZoom();
-        canvas.Relayout();
-    };
-    bind(*m_pBefore, m_doc.original(), m_doc.original());
-    bind(*m_pAfter, m_doc.edited(), m_doc.warpSource());
+    m_pBefore->showPictures(m_doc.original(), m_doc.original(), m_doc.mesh());
+    m_pAfter->showPictures(m_doc.edited(), m_doc.warpSource(), m_doc.mesh());
 }
 
 // ---- tabs --------------------------------------------------------------------------------
@@ -128,7 +120,7 @@ void CKelvaraView::OnTabChanged(int index)
         m_pAfter->hide();
         canvas.setGeometry(1, kCanvasTop, w - 8, h - 30);
         canvas.Relayout();
-        canvas.picture().setCaption(false);
+        canvas.showCaption(false);
         stepZoomTo(canvas, m_nZoom);
         ZoomAndRestore(ZoomStep::None);
         canvas.show();
@@ -147,10 +139,10 @@ void CKelvaraView::OnTabChanged(int index)
         const int half = w / 2;
         m_pBefore->setGeometry(1, kCanvasTop, half - 6, h - 30);
         m_pBefore->Relayout();
-        m_pBefore->picture().setCaption(true);
+        m_pBefore->showCaption(true);
         m_pAfter->setGeometry(half - 3, kCanvasTop, half - 6, h - 30);
         m_pAfter->Relayout();
-        m_pAfter->picture().setCaption(true);
+        m_pAfter->showCaption(true);
         stepZoomTo(*m_pAfter, m_nCombinedZoom);
         stepZoomTo(*m_pBefore, m_nCombinedZoom);
         ZoomAndRestore(ZoomStep::None);
@@ -167,9 +159,9 @@ void CKelvaraView::OnTabChanged(int index)
 void CKelvaraView::zoomStep(CPictDialog& canvas, ZoomStep step)
 {
     if (step == ZoomStep::In)
-        canvas.picture().ZoomIn();
+        canvas.zoomIn();
     else if (step == ZoomStep::Out)
-        canvas.picture().ZoomOut();
+        canvas.zoomOut();
     canvas.Relayout();
     update();
 }
@@ -177,12 +169,12 @@ void CKelvaraView::zoomStep(CPictDialog& canvas, ZoomStep step)
 void CKelvaraView::stepZoomTo(CPictDialog& canvas, int zoom)
 {
     // Stops as soon as a step changes nothing, so a target off the ladder cannot loop.
-    for (int before = -1; canvas.picture().zoom() < zoom && canvas.picture().zoom() != before;) {
-        before = canvas.picture().zoom();
+    for (int before = -1; canvas.zoom() < zoom && canvas.zoom() != before;) {
+        before = canvas.zoom();
         zoomStep(canvas, ZoomStep::In);
     }
-    for (int before = -1; canvas.picture().zoom() > zoom && canvas.picture().zoom() != before;) {
-        before = canvas.picture().zoom();
+    for (int before = -1; canvas.zoom() > zoom && canvas.zoom() != before;) {
+        before = canvas.zoom();
         zoomStep(canvas, ZoomStep::Out);
     }
 }
@@ -224,12 +216,12 @@ void CKelvaraView::ZoomAndRestore(ZoomStep step)
     CPictDialog& reference = *m_pAfter;
     const CPictDialog::ScrollInfo oldX = reference.scrollInfo(Qt::Horizontal);
     const CPictDialog::ScrollInfo oldY = reference.scrollInfo(Qt::Vertical);
-    const int z0 = reference.picture().zoom();
+    const int z0 = reference.zoom();
     if (step != ZoomStep::None) {
         zoomStep(*m_pAfter, step);
         zoomStep(*m_pBefore, step);
     }
-    const int z1 = reference.picture().zoom();
+    const int z1 = reference.zoom();
     const double r = step == ZoomStep::None ? 1.0 : double(z1) / double(z0);
 
     const auto restore = [&](Qt::Orientation orientation, bool needed, int oldPage) {
@@ -318,7 +310,7 @@ void CKelvaraView::syncScroll(Qt::Orientation orientation, int code, int positio
     for (CPictDialog* canvas : {m_pAfter, m_pBefore}) {
         canvas->ScrollTo(orientation, position);
         if (redraw)
-            canvas->picture().Redraw();
+            canvas->redraw();
     }
     rememberedPos(orientation) = position;
 }
@@ -327,7 +319,7 @@ void CKelvaraView::PanBoth(QPoint previous, QPoint current)
 {
     if (!canvasesExist())
         return;
-    const QSize scaled = m_pBefore->picture().zoomedSize();
+    const QSize scaled = m_pBefore->zoomedSize();
     for (CPictDialog* canvas : {m_pAfter, m_pBefore}) {
         bool moved = false;
         // An axis moves only when the whole step fits; there is no clamping to the edge.
@@ -346,7 +338,7 @@ void CKelvaraView::PanBoth(QPoint previous, QPoint current)
         const bool hiddenInMode = (canvas == m_pAfter && m_nDisplayMode == ModeBefore)
                                   || (canvas == m_pBefore && m_nDisplayMode == ModeAfter);
         if (moved && !hiddenInMode)
-            canvas->picture().Redraw();
+            canvas->redraw();
     }
 }
 
@@ -380,11 +372,11 @@ void CKelvaraView::OnDocumentChanged(const QRect& rect)
     if (!canvasesExist())
         return;
     // A document that replaced its pictures gets them bound afresh.
-    if (m_pAfter->picture().shown() != m_doc.edited() || m_pBefore->picture().shown() != m_doc.original()
-        || m_pAfter->picture().mesh() != m_doc.mesh()) {
+    if (!m_pAfter->showsPictures(m_doc.edited(), m_doc.mesh())
+        || !m_pBefore->showsPictures(m_doc.original(), m_doc.mesh())) {
         bindPictures();
         for (CPictDialog* canvas : {m_pAfter, m_pBefore})
-            canvas->picture().Redraw();
+            canvas->redraw();
         return;
     }
     // Edits change the edited picture and the mesh, never the original the Before canvas shows.
@@ -396,7 +388,7 @@ void CKelvaraView::redraw()
     if (!canvasesExist())
         return;
     for (CPictDialog* canvas : {m_pAfter, m_pBefore})
-        canvas->picture().Redraw();
+        canvas->redraw();
 }
 
 void CKelvaraView::activate(bool active)
