@@ -110,24 +110,24 @@ static gboolean query_ghost(GstPad* ghost, GstObject* parent, GstQuery* query)
     return TRUE;
 }
 
-static void klvr_test_camera_src_set_property(GObject* object, guint id, const GValue* value, GParamSpec* spec)
+static void klvr_test_camera_src_set_property(GObject* object, guint id, const GValue* value, GParamSpec* pspec)
 {
     KlvrTestCameraSrc* self = KLVR_TEST_CAMERA_SRC(object);
     if (id == PROP_CAMERA) {
         self->camera = g_value_get_int(value);
         gst_util_set_object_arg(G_OBJECT(self->source), "pattern", klvr_test_camera_pattern(self->camera));
     } else {
-        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
     }
 }
 
-static void klvr_test_camera_src_get_property(GObject* object, guint id, GValue* value, GParamSpec* spec)
+static void klvr_test_camera_src_get_property(GObject* object, guint id, GValue* value, GParamSpec* pspec)
 {
     KlvrTestCameraSrc* self = KLVR_TEST_CAMERA_SRC(object);
     if (id == PROP_CAMERA)
         g_value_set_int(value, self->camera);
     else
-        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
 }
 
 /* Downstream may have been linked while nothing streamed, when no reconfigure event comes:
