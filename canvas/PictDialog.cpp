@@ -438,6 +438,7 @@ void CPictDialog::OnLButtonUp(QPoint p, bool abort)
         m_timer.Stop();
         if (tool)
             tool->cancel();
+        finishWarpStroke();
         m_picture->Redraw();
         UpdateAllViews();
         return;
@@ -446,6 +447,7 @@ void CPictDialog::OnLButtonUp(QPoint p, bool abort)
         tool->release(m_ptLast, p);
     // Whatever the tool is now, a stroke never leaves its timer running.
     m_timer.Stop();
+    finishWarpStroke();
     if (!tool || tool->repaintsOnRelease()) {
         m_picture->Redraw();
         UpdatePreview();
@@ -458,6 +460,9 @@ void CPictDialog::OnStrokeTick(unsigned)
 {
     WarpStep(m_ptAnchor, m_ptLast, m_nTimedMode);
     m_ptAnchor = m_ptLast;
+    // A tick already on its way when the stroke ended is drawn sharp like the rest.
+    if (!m_timer.isRunning())
+        finishWarpStroke();
     m_picture->Redraw();
     UpdatePreview();
     UpdateAllViews();
@@ -557,9 +562,30 @@ void CPictDialog::WarpStep(QPoint a, QPoint b, DistortType kind)
     klvr::OffsetMesh* mesh = m_picture->mesh();
     if (!shown || !second || !mesh)
         return;
-    klvr::WarpStep(m_ops.warp, *shown, *second, *mesh, ToPicture(a), ToPicture(b), brushSize(), kind);
-    if (kind == DistortProtect || kind == DistortUnprotect)
+    const QPoint from = ToPicture(a), to = ToPicture(b);
+    const int size = brushSize();
+    klvr::WarpStep(m_ops.warp, *shown, *second, *mesh, from, to, size, kind);
+    if (kind == DistortProtect || kind == DistortUnprotect) {
         m_picture->invalidateProtection();
+        return;
+    }
+    // The pixels a step may redraw: both brush squares and a pixel around them.
+    const int reach = size / 2 + 2;
+    m_warped |= QRect(from, to).normalized().adjusted(-reach, -reach, reach, reach) & shown->rect();
+}
+
+void CPictDialog::finishWarpStroke()
+{
+    QImage* shown = m_picture->shown();
+    QImage* second = m_picture->second();
+    klvr::OffsetMesh* mesh = m_picture->mesh();
+    if (shown && second && mesh && !m_warped.isEmpty()) {
+        klvr::RenderSharp(*shown, *second, *mesh, m_warped);
+        m_picture->Redraw();
+        UpdatePreview();
+        UpdateAllViews();
+    }
+    m_warped = QRect();
 }
 
 void CPictDialog::startTimedStroke(DistortType kind)

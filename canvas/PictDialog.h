@@ -135,6 +135,9 @@ private:
     QPoint m_ptAnchor;
     QPoint m_ptLast;
     QRect m_confine; // screen rectangle the pointer is held in during a stroke
+    QRect m_warped;  // picture pixels the deforming steps of this stroke reached
+    // Redraws what the stroke's steps drew (bilinear, for speed) with the detail-keeping filter.
+    void finishWarpStroke();
     DistortType m_nTimedMode = DistortReconstruct;
     QPen m_outlinePen;
     int m_wheelZoom = 0; // Ctrl + wheel delta not yet turned into zoom steps

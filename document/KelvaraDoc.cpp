@@ -170,7 +170,9 @@ void CKelvaraDoc::TakeUndoSnapshot()
         return;
     if (m_frame.rebase()) {
         copyPixels(*m_pEdited, *m_pWarpSource);
-        m_pMesh->clearOffsets();
+        // The warp source takes the shown picture, so the field starts again from zero;
+        // protection stays until the user deletes it.
+        m_pMesh->clearDisplacements();
     }
     writeStateToStore();
     m_frame.UpdatePreview(m_pEdited.get(), false);

@@ -55,6 +55,8 @@ public:
 
     // Sets every offset byte to zero (re-base, reset).
     void clearOffsets();
+    // Sets every displacement to zero and keeps the protection (re-base).
+    void clearDisplacements();
 
     // Stores columns, rows, reserved and the raw offsets; loading rebuilds the rest.
     // Loading returns false when the archive ends early or the sizes are impossible.

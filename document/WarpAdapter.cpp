@@ -49,4 +49,13 @@ void WarpStep(const WarpFunction& warp, QImage& shown, const QImage& source, Off
          brushSquare(from, size), brushSquare(to, size), kind, mesh.strength());
 }
 
+void RenderSharp(QImage& shown, const QImage& source, const OffsetMesh& mesh, const QRect& area)
+{
+    if (!is32Bit(shown) || !is32Bit(source) || shown.size() != source.size() || area.isEmpty()
+        || mesh.columns() != shown.width() + 1 || mesh.rows() != shown.height() + 1)
+        return;
+    WarpRenderSharp(writableBitmap(shown), readOnlyBitmap(source), mesh.offsets(), area.x(), area.y(), area.width(),
+                    area.height());
+}
+
 } // namespace klvr

@@ -5,6 +5,7 @@
 #include "warp/WarpImage.h"
 
 #include <QPoint>
+#include <QRect>
 
 #include <functional>
 
@@ -37,5 +38,9 @@ WarpRect brushSquare(QPoint centre, int size);
 // strength. Pictures that are not 32-bit or differ in size are left alone.
 void WarpStep(const WarpFunction& warp, QImage& shown, const QImage& source, OffsetMesh& mesh,
               QPoint from, QPoint to, int size, DistortType kind);
+
+// Redraws the pixels of `area` (picture pixels, clipped) from the source through the mesh
+// with the detail-keeping filter, as at the end of a stroke.
+void RenderSharp(QImage& shown, const QImage& source, const OffsetMesh& mesh, const QRect& area);
 
 } // namespace klvr
