@@ -529,6 +529,11 @@ void TestDocument::protectionOutlastsRebaseAndUndo()
     CKelvaraDoc doc(frame, prompt);
     QVERIFY(doc.LoadPictureFile(path("photo.jpg")));
     QImage& shown = *doc.edited();
+    // Detail for the warp to move (the fixture is one colour).
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            shown.setPixel(x, y, qRgb((x * 37) & 255, (y * 53) & 255, ((x + y) * 11) & 255));
+    *doc.warpSource() = shown.copy();
     const QPoint centre(shown.width() / 2, shown.height() / 2);
     auto step = [&](QPoint from, QPoint to, int size, DistortType kind) {
         klvr::WarpStep(WarpImage, shown, *doc.warpSource(), *doc.mesh(), from, to, size, kind);
