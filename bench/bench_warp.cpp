@@ -76,6 +76,20 @@ void Remap(benchmark::State& state, const Case& c)
     }
 }
 
+// The detail-keeping redraw of the brush box at the end of a stroke.
+void FinalRender(benchmark::State& state, const Case& c)
+{
+    Warped& warped = WarpedScene(c);
+    warped.restore();
+    warptest::Scene& scene = warped.scene;
+    const Box box = BrushBox(c);
+    for (auto _ : state) {
+        WarpRenderSharp(scene.shown.bitmap(), scene.source.bitmap(), scene.mesh.offsets(), box.x0, box.y0, box.width,
+                        box.height);
+        benchmark::ClobberMemory();
+    }
+}
+
 // Plain names: repetitions come from the benchmark program's defaults (bench_main.cpp), the
 // iteration count from the run time, so no suffix is added to these names.
 const bool kRegistered = [] {
@@ -90,6 +104,9 @@ const bool kRegistered = [] {
                 ->Unit(benchmark::kMillisecond);
     for (const Case& c : {kSmall, kLarge})
         benchmark::RegisterBenchmark(("Remap/" + Size(c)).c_str(), [c](benchmark::State& s) { Remap(s, c); })
+            ->Unit(benchmark::kMillisecond);
+    for (const Case& c : {kSmall, kLarge})
+        benchmark::RegisterBenchmark(("FinalRender/" + Size(c)).c_str(), [c](benchmark::State& s) { FinalRender(s, c); })
             ->Unit(benchmark::kMillisecond);
     return true;
 }();

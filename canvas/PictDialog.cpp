@@ -464,6 +464,7 @@ void CPictDialog::OnLButtonUp(QPoint p, bool abort)
         m_timer.Stop();
         if (tool)
             tool->cancel();
+        m_host.document().finishWarpStroke();
         m_picture->Redraw();
         return;
     }
@@ -471,6 +472,7 @@ void CPictDialog::OnLButtonUp(QPoint p, bool abort)
         tool->release(m_ptLast, p);
     // Whatever the tool is now, a stroke never leaves its timer running.
     m_timer.Stop();
+    m_host.document().finishWarpStroke();
     if (!tool || tool->repaintsOnRelease())
         m_picture->Redraw();
     setModified();
@@ -481,6 +483,9 @@ void CPictDialog::OnStrokeTick(unsigned)
     // The document announces the step's rectangle; the views repaint it.
     WarpStep(m_ptAnchor, m_ptLast, m_nTimedMode);
     m_ptAnchor = m_ptLast;
+    // A tick already on its way when the stroke ended is drawn sharp like the rest.
+    if (!m_timer.isRunning())
+        m_host.document().finishWarpStroke();
 }
 
 // ---- PicControlHost ----------------------------------------------------------------------

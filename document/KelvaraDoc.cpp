@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 using klvr::Prompt;
@@ -108,6 +109,7 @@ bool CKelvaraDoc::OnNewDocument(const QByteArray& frame, const QString& title)
 
 void CKelvaraDoc::afterNewPicture()
 {
+    m_strokeArea = QRect();
     m_frame.SetBrushSizeMax(m_pEdited->width());
     m_frame.applyBrushPreset(klvr::brush::Normal);
     CreateUndoStore();
@@ -174,15 +176,15 @@ QRect CKelvaraDoc::TakeUndoSnapshot()
 {
     if (!m_pEdited || !m_pMesh)
         return {};
-    const bool rebase = m_frame.rebase();
-    if (rebase) {
+    m_strokeArea = QRect();
+    if (m_frame.rebase()) {
         copyPixels(*m_pEdited, *m_pWarpSource);
-        m_pMesh->clearOffsets();
+        // The warp source takes the shown picture, so the field starts again from zero;
+        // protection stays until the user deletes it.
+        m_pMesh->clearDisplacements();
     }
     writeStateToStore();
-    // A re-base changes no pixel that shows, but the mesh's protection is gone.
-    if (rebase)
-        return announce(wholePicture());
+    // A re-base changes no pixel that shows and keeps the protection, so nothing repaints.
     m_frame.UpdatePreview(m_pEdited.get(), false);
     return {};
 }
@@ -217,9 +219,21 @@ QRect CKelvaraDoc::warp(QPoint from, QPoint to, int size, DistortType kind)
         return {};
     if (!klvr::WarpStep(m_ops.warp, *m_pEdited, *m_pWarpSource, *m_pMesh, from, to, size, kind))
         return {};
+    const QRect bounds = klvr::warpStepBounds(from, to, size);
     if (kind == DistortProtect || kind == DistortUnprotect)
         m_pMesh->protectionChanged();
-    return announce(klvr::warpStepBounds(from, to, size));
+    else
+        m_strokeArea |= bounds & wholePicture();
+    return announce(bounds);
+}
+
+QRect CKelvaraDoc::finishWarpStroke()
+{
+    const QRect area = std::exchange(m_strokeArea, QRect());
+    if (area.isEmpty() || !m_pEdited || !m_pWarpSource || !m_pMesh
+        || !klvr::RenderSharp(m_ops.renderSharp, *m_pEdited, *m_pWarpSource, *m_pMesh, area))
+        return {};
+    return announce(area);
 }
 
 QRect CKelvaraDoc::paintStroke(QPoint a, QPoint b, int size, QRgb color)

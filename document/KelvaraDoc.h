@@ -40,8 +40,9 @@ public:
     bool LoadPictureFile(const QString& path);
     void CreateUndoStore();
 
-    // The state Undo returns to, taken before an edit; re-bases the warp source (copies the
-    // edited picture into it and clears the mesh) when the frame's flag is set.
+    // The state Undo returns to, taken before an edit (and so at the start of every stroke);
+    // re-bases the warp source when the frame's flag is set: the edited picture goes into it
+    // and the mesh's displacements start again from zero, its protection stays.
     QRect TakeUndoSnapshot();
     QRect SwapWithUndoStore();
     QRect OnUndoRedo();
@@ -53,6 +54,9 @@ public:
     // protected area change the mesh's protection, the others the edited picture) from the
     // brush square of `size` at `from` to the one at `to`.
     QRect warp(QPoint from, QPoint to, int size, DistortType kind);
+    // Steps draw bilinearly, for speed; the end of a stroke redraws every pixel its steps
+    // reached with the detail-keeping filter.
+    QRect finishWarpStroke();
     // Brush dabs from a toward b in `color` (see draw::paintStroke).
     QRect paintStroke(QPoint a, QPoint b, int size, QRgb color);
     // A finished shape between p and q.
@@ -140,6 +144,8 @@ protected:
     QString m_strUndoStoreName;
 
 private:
+    QRect m_strokeArea; // picture pixels the warp steps of the running stroke redrew
+
     // Clips `rect` to the picture and, unless empty, announces it to the views and the
     // Preview bar. Returns the clipped rectangle.
     QRect announce(const QRect& rect);

@@ -35,6 +35,16 @@ void OffsetMesh::clearOffsets()
     protectionChanged();
 }
 
+void OffsetMesh::clearDisplacements()
+{
+    // Only rows written since the last clear can hold a displacement or protection; the
+    // record stays as it is, since protected rows stay non-zero.
+    auto* vertices = static_cast<_VERTEX*>(m_offsets.data());
+    for (int row = 0; row < m_rows; ++row)
+        if (rowMayBeNonZero(row))
+            WarpClearDisplacement(vertices + std::size_t(row) * m_columns, std::size_t(m_columns));
+}
+
 void OffsetMesh::markRows(int first, int last)
 {
     first = std::max(first, 0);

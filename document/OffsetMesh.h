@@ -55,6 +55,8 @@ public:
 
     // Sets every offset byte to zero (re-base, reset).
     void clearOffsets();
+    // Sets every displacement to zero and keeps the protection (re-base).
+    void clearDisplacements();
 
     // Counts the changes of protection (protect steps, clearing, undo), so that whoever shows
     // it knows when to read it again; warp steps keep protection as it is.

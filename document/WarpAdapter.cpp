@@ -67,4 +67,15 @@ bool WarpStep(const WarpFunction& warp, QImage& shown, const QImage& source, Off
     return true;
 }
 
+bool RenderSharp(const SharpRenderFunction& render, QImage& shown, const QImage& source, const OffsetMesh& mesh,
+                 const QRect& area)
+{
+    if (!render || !is32Bit(shown) || !is32Bit(source) || shown.size() != source.size() || area.isEmpty()
+        || mesh.columns() != shown.width() + 1 || mesh.rows() != shown.height() + 1)
+        return false;
+    render(writableBitmap(shown), readOnlyBitmap(source), mesh.offsets(), area.x(), area.y(), area.width(),
+           area.height());
+    return true;
+}
+
 } // namespace klvr

@@ -21,6 +21,10 @@ using WarpFunction = std::function<void(const WarpBitmap& shown, const WarpBitma
                                         WarpRect from, WarpRect to, DistortType kind,
                                         float strength)>;
 
+// The end-of-stroke redraw (see WarpRenderSharp), replaceable like the warp.
+using SharpRenderFunction = std::function<void(const WarpBitmap& shown, const WarpBitmap& source,
+                                               const _VERTEX* offsets, int left, int top, int columns, int rows)>;
+
 // Read-only protection of a block of pixels (see WarpProtectionMask).
 using ProtectionQuery = std::function<void(const _VERTEX* offsets, int width, int height, int left,
                                            int top, int columns, int rows, std::uint8_t* mask,
@@ -41,5 +45,11 @@ bool WarpStep(const WarpFunction& warp, QImage& shown, const QImage& source, Off
 // The pixels and vertices such a step may change: the two brush squares and one vertex
 // around them (not clipped to the picture).
 QRect warpStepBounds(QPoint from, QPoint to, int size);
+
+// Redraws the pixels of `area` (picture pixels, clipped) from the source through the mesh
+// with the detail-keeping filter, as at the end of a stroke. False (and nothing drawn) without
+// a render function or when the pictures and mesh do not fit together.
+bool RenderSharp(const SharpRenderFunction& render, QImage& shown, const QImage& source, const OffsetMesh& mesh,
+                 const QRect& area);
 
 } // namespace klvr

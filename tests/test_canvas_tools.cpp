@@ -79,6 +79,14 @@ void carryWarp(const WarpBitmap& shown, const WarpBitmap& source, _VERTEX*, _VER
         }
 }
 
+// Warps of the document carry content as carryWarp does. It leaves the mesh as it is, so the
+// end of a stroke has nothing to redraw from and does not redraw.
+void useCarryWarp(CKelvaraDoc& doc)
+{
+    doc.pictureOps().warp = carryWarp;
+    doc.pictureOps().renderSharp = nullptr;
+}
+
 // A 200 x 150 job with `toolId` chosen, whose After canvas records instead of painting.
 struct Recorded {
     explicit Recorded(int toolId)
@@ -230,7 +238,7 @@ void TestCanvasTools::dragCarriesContentTowardThePointer()
     const QImage original = gradient(200, 150);
     Job job(original);
     CPictDialog& c = job.after();
-    job.doc->pictureOps().warp = carryWarp;
+    useCarryWarp(*job.doc);
     job.frame.setBrushSize(10);
     stroke(c, Job::at(c, {50, 40}), Job::at(c, {80, 40}));
     // What was under the pointer at the start now lies where the pointer ended.
@@ -805,7 +813,7 @@ void TestCanvasTools::undoTwiceReturnsTheStroke()
     const QImage original = gradient(200, 150);
     Job job(original);
     CPictDialog& c = job.after();
-    job.doc->pictureOps().warp = carryWarp;
+    useCarryWarp(*job.doc);
     job.frame.setBrushSize(10);
     stroke(c, Job::at(c, {50, 40}), Job::at(c, {80, 40}));
     const QImage afterStroke = job.doc->edited()->copy();
@@ -823,7 +831,7 @@ void TestCanvasTools::resetThenUndoBringsBackTheStateBeforeTheStroke()
     const QImage original = gradient(200, 150);
     Job job(original);
     CPictDialog& c = job.after();
-    job.doc->pictureOps().warp = carryWarp;
+    useCarryWarp(*job.doc);
     job.frame.setBrushSize(10);
     stroke(c, Job::at(c, {50, 40}), Job::at(c, {80, 40}));
     const QImage firstStroke = job.doc->edited()->copy();

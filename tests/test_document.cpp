@@ -4,6 +4,7 @@
 #include "document/KelvaraDoc.h"
 #include "document/PictureLoader.h"
 #include "document/Resample.h"
+#include "warp/WarpImage.h"
 #include "common/StringIds.h"
 #include "common/StringTable.h"
 #include "support/Fixtures.h"
@@ -82,6 +83,7 @@ private slots:
     void undoBeforeAnyEditChangesNothing();
     void undoRedoSwapsPixelsAndMesh();
     void snapshotRebasesWhenFlagSet();
+    void protectionOutlastsRebaseAndUndo();
     void resetThenUndo();
 
 private:
@@ -489,13 +491,82 @@ void TestDocument::snapshotRebasesWhenFlagSet()
     QVERIFY(doc.LoadPictureFile(path("photo.jpg")));
     doc.edited()->setPixel(5, 5, qRgb(9, 9, 9));
     std::memset(doc.mesh()->offsets(), 0x22, 64);
+    const std::vector<_VERTEX> before(doc.mesh()->offsets(), doc.mesh()->offsets() + 8);
     const int previews = frame.previewUpdates;
     doc.TakeUndoSnapshot();
     QCOMPARE(*doc.warpSource(), *doc.edited());
-    const auto* bytes = reinterpret_cast<const unsigned char*>(doc.mesh()->offsets());
-    QVERIFY(std::all_of(bytes, bytes + 64, [](unsigned char b) { return b == 0; }));
+    // The field starts again from zero; the protection recorded with it stays.
+    for (int k = 0; k < 8; ++k) {
+        const _VERTEX& v = doc.mesh()->offsets()[k];
+        QVERIFY(WarpDisplacement(v).dx == 0 && WarpDisplacement(v).dy == 0);
+        QCOMPARE(WarpProtection(v), WarpProtection(before[std::size_t(k)]));
+        QVERIFY(WarpProtection(v) > 0);
+    }
     QCOMPARE(frame.previewUpdates, previews + 1);
     QVERIFY(*doc.original() != *doc.edited());
+}
+
+namespace {
+
+// The protection tint of a picture: 255 where fully protected.
+std::vector<std::uint8_t> ProtectionTint(const CKelvaraDoc& doc)
+{
+    const int w = doc.edited()->width(), h = doc.edited()->height();
+    std::vector<std::uint8_t> mask(std::size_t(w) * h);
+    WarpProtectionMask(doc.mesh()->offsets(), w, h, 0, 0, w, h, mask.data(), w);
+    return mask;
+}
+
+} // namespace
+
+// Protect the middle, draw (which sets the re-base flag), then warp: the re-base keeps the
+// protection, the tint still shows it, and a Drag across it leaves the protected pixels
+// as they are; Undo/Redo both ways keeps it too.
+void TestDocument::protectionOutlastsRebaseAndUndo()
+{
+    klvr::test::BasicFrameState frame;
+    ScriptedPrompt prompt;
+    CKelvaraDoc doc(frame, prompt);
+    QVERIFY(doc.LoadPictureFile(path("photo.jpg")));
+    QImage& shown = *doc.edited();
+    // Detail for the warp to move (the fixture is one colour).
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            shown.setPixel(x, y, qRgb((x * 37) & 255, (y * 53) & 255, ((x + y) * 11) & 255));
+    *doc.warpSource() = shown.copy();
+    const QPoint centre(shown.width() / 2, shown.height() / 2);
+    auto step = [&](QPoint from, QPoint to, int size, DistortType kind) { doc.warp(from, to, size, kind); };
+    frame.selectTool(40003); // Protect
+    doc.TakeUndoSnapshot();
+    for (int t = 0; t < 12; ++t)
+        step(centre, centre, 30, DistortProtect);
+    const std::vector<std::uint8_t> tint = ProtectionTint(doc);
+    const auto protectedPixels = std::count(tint.begin(), tint.end(), 255);
+    QVERIFY(protectedPixels > 100);
+
+    frame.selectTool(40006); // Brush: a drawing stroke
+    doc.TakeUndoSnapshot();
+    shown.setPixel(2, 2, qRgb(255, 0, 0));
+    frame.selectTool(40000); // then Drag: its first snapshot re-bases
+    QVERIFY(frame.rebase());
+    doc.TakeUndoSnapshot();
+    QCOMPARE(*doc.warpSource(), shown);
+    QVERIFY(ProtectionTint(doc) == tint);
+    for (int round = 0; round < 2; ++round) {
+        const QImage before = shown;
+        step(centre - QPoint(20, 0), centre + QPoint(20, 4), 60, DistortDrag);
+        QVERIFY(shown != before);
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (tint[std::size_t(y) * shown.width() + x] == 255)
+                    QVERIFY2(shown.pixel(x, y) == before.pixel(x, y), qPrintable(QString("%1,%2").arg(x).arg(y)));
+        // Undo the drag and redo it: the protection is the same in both states.
+        doc.OnUndoRedo();
+        QVERIFY(ProtectionTint(doc) == tint);
+        doc.OnUndoRedo();
+        QVERIFY(ProtectionTint(doc) == tint);
+        doc.TakeUndoSnapshot();
+    }
 }
 
 void TestDocument::resetThenUndo()

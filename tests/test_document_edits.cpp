@@ -7,6 +7,7 @@
 #include "document/DibFrame.h"
 #include "document/KelvaraDoc.h"
 #include "support/BasicFrameState.h"
+#include "support/Fixtures.h"
 #include "support/ScriptedCorePrompt.h"
 
 #include <QFont>
@@ -203,6 +204,8 @@ void stroke(Job& job, Tool tool, const std::vector<QPoint>& points, int size, QR
         break;
     }
     }
+    // Every stroke ends through the canvas's release, which lets warp strokes redraw sharp.
+    op.run([&] { return doc.finishWarpStroke(); });
     doc.SetModifiedFlag(true);
 }
 
@@ -224,6 +227,7 @@ private slots:
     void resetClearsTheMesh();
     void resetRestoresTheWarpSource();
     void rebaseStartsFromTheEditedPicture();
+    void warpStrokesEndSharp();
     void operationsWithoutAPictureChangeNothing();
 };
 
@@ -447,9 +451,9 @@ void TestDocumentEdits::rebaseStartsFromTheEditedPicture()
     job.frame.selectTool(klvr::tool::Brush);
     job.frame.selectTool(klvr::tool::Drag);
     job.announced.clear();
-    // The re-base changes what the mesh holds (protection too), so the whole picture is
-    // announced, though no shown pixel changed.
-    QCOMPARE(job.doc.TakeUndoSnapshot(), job.doc.edited()->rect());
+    // The re-base changes no shown pixel and keeps the protection: nothing to repaint.
+    QVERIFY(job.doc.TakeUndoSnapshot().isEmpty());
+    QCOMPARE(job.announced.size(), 0);
     QCOMPARE(*job.doc.warpSource(), grown);
     QVERIFY(meshIsZero(job.doc));
     QCOMPARE(*job.doc.edited(), grown);
@@ -458,6 +462,50 @@ void TestDocumentEdits::rebaseStartsFromTheEditedPicture()
     job.announced.clear();
     QVERIFY(job.doc.TakeUndoSnapshot().isEmpty());
     QCOMPARE(job.announced.size(), 0);
+}
+
+// Steps draw bilinearly; the end of every warp stroke redraws all it reached with the
+// detail-keeping filter, so that the edited picture is the sharp render of the warp source
+// through the mesh wherever the stroke went, however the strokes ran (some leave the picture).
+void TestDocumentEdits::warpStrokesEndSharp()
+{
+    const auto detailed = [] {
+        QImage picture(131, 97, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb((x * 47) & 255, (y * 71) & 255, ((x ^ y) * 13) & 255));
+        return picture;
+    }();
+    {
+        // The steps alone are not the sharp render: without the end the check below could not fail.
+        Job job(detailed.size(), detailed);
+        job.doc.TakeUndoSnapshot();
+        for (int t = 0; t < 4; ++t)
+            job.doc.warp({60, 50}, {63, 50}, 41, DistortGrow);
+        QVERIFY(*job.doc.edited() != klvr::test::sharpRender(job.doc));
+        const QRect finished = job.doc.finishWarpStroke();
+        QVERIFY(finished.contains(QRect(40, 30, 44, 40)));
+        QCOMPARE(*job.doc.edited(), klvr::test::sharpRender(job.doc));
+        QVERIFY(job.doc.finishWarpStroke().isEmpty()); // nothing left to redraw
+    }
+    const std::uint32_t seed = qEnvironmentVariableIsSet("KLVR_SEED") ? std::uint32_t(qEnvironmentVariableIntValue("KLVR_SEED"))
+                                                                        : std::random_device{}();
+    std::mt19937 random(seed);
+    const Tool warps[] = {Tool::Drag, Tool::Grow, Tool::Shrink, Tool::Reconstruct, Tool::Protect, Tool::Unprotect};
+    for (int sequence = 0; sequence < 6; ++sequence) {
+        Job job(detailed.size(), detailed);
+        for (int i = 0; i < 12; ++i) {
+            const Tool tool = warps[random() % std::size(warps)];
+            std::vector<QPoint> points{QPoint(int(random() % 171) - 20, int(random() % 137) - 20)};
+            for (int n = 1 + int(random() % 5); n > 0; --n)
+                points.push_back(points.back() + QPoint(int(random() % 31) - 15, int(random() % 31) - 15));
+            stroke(job, tool, points, 1 + int(random() % 80));
+            const QByteArray where = "seed " + QByteArray::number(seed) + " sequence " + QByteArray::number(sequence)
+                                     + " stroke " + QByteArray::number(i) + " " + name(tool);
+            QVERIFY2(*job.doc.edited() == klvr::test::sharpRender(job.doc), where.constData());
+            QVERIFY2(job.frame.previewed == *job.doc.edited(), where.constData());
+        }
+    }
 }
 
 void TestDocumentEdits::operationsWithoutAPictureChangeNothing()
@@ -473,6 +521,7 @@ void TestDocumentEdits::operationsWithoutAPictureChangeNothing()
     QVERIFY(doc.drawText({1, 1}, QStringLiteral("x"), QFont()).isEmpty());
     QVERIFY(doc.OnUndoRedo().isEmpty());
     QVERIFY(doc.OnReset().isEmpty());
+    QVERIFY(doc.finishWarpStroke().isEmpty());
     QVERIFY(!doc.pixelAt({0, 0}));
     QCOMPARE(announced.size(), 0);
 }

@@ -105,6 +105,8 @@ void TestScreenPath::ticksShowInEveryWindowAndThePreview()
     QVERIFY(previewShowsCurrentPicture(rig.frame(), doc));
     QTest::mouseRelease(&canvas, Qt::LeftButton, {}, p);
     QTest::qWait(60); // a tick on its way is handled once more
+    // The release redrew the stroke sharp, and that shows too.
+    QCOMPARE(*doc.edited(), klvr::test::sharpRender(doc));
     QVERIFY(showsCurrentPicture(canvas));
     QVERIFY(showsCurrentPicture(*second->afterCanvas()));
     QVERIFY(previewShowsCurrentPicture(rig.frame(), doc));

@@ -131,6 +131,8 @@ private slots:
     void heldGrowAndShrinkStaySmooth();
     void growAndShrinkAreLenses_data();
     void growAndShrinkAreLenses();
+    void sharpRenderKeepsDetail();
+    void sharpRenderKeepsFlatAreasFlat();
 };
 
 void TestWarp::fieldSamplesTheSource_data()
@@ -575,6 +577,93 @@ void TestWarp::growAndShrinkAreLenses()
         QVERIFY2(least >= 0.7, qPrintable(QString("tick %1: squeezed to %2").arg(t).arg(least)));
     }
     qInfo("%s, brush %d:%s", grow ? "Grow" : "Shrink", brush, qPrintable(figures));
+}
+
+namespace {
+
+// A fine grating (period about 4 pixels) whose pixel (x, y) holds the formula at (x, y).
+double Grating(double x, double y)
+{
+    return 127.5 + 110 * std::sin(2 * M_PI * (0.23 * x + 0.11 * y));
+}
+
+// The root-mean-square difference (green levels) between the shown picture and the
+// formula at each pixel's exact source position, over pixels the field moved whose
+// position lies well inside the picture.
+double GratingError(const Scene& scene)
+{
+    const int w = scene.shown.width(), h = scene.shown.height();
+    double sum = 0;
+    int n = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            double dx = 0, dy = 0;
+            for (const auto& [i, j] : {std::pair{x, y}, {x + 1, y}, {x, y + 1}, {x + 1, y + 1}}) {
+                dx += WarpDisplacement(scene.mesh.at(i, j)).dx / 4;
+                dy += WarpDisplacement(scene.mesh.at(i, j)).dy / 4;
+            }
+            const double px = x + dx, py = y + dy;
+            if ((dx == 0 && dy == 0) || px < 3 || py < 3 || px > w - 4 || py > h - 4)
+                continue;
+            const double e = scene.shown.green(x, y) - Grating(px, py);
+            sum += e * e;
+            ++n;
+        }
+    return n > 1000 ? std::sqrt(sum / n) : -1;
+}
+
+} // namespace
+
+// A strongly grown and dragged grating drawn with the detail-keeping filter is at most
+// half as far from the formula as the bilinear drawing of the steps.
+void TestWarp::sharpRenderKeepsDetail()
+{
+    const int w = 200, h = 160;
+    Scene scene(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const auto g = static_cast<std::uint32_t>(std::lround(Grating(x, y)));
+            scene.source.at(x, y) = 0xff000000u | g << 16 | g << 8 | g;
+        }
+    scene.reset();
+    for (int t = 0; t < 60; ++t)
+        scene.tick(DistortGrow, 100, 80, 120);
+    scene.step(DistortDrag, Square(80, 70, 90), Square(110, 85, 90));
+    scene.step(DistortDrag, Square(110, 85, 90), Square(95, 60, 90));
+    const double bilinear = GratingError(scene);
+    QVERIFY(bilinear > 0);
+    WarpRenderSharp(scene.shown.bitmap(), scene.source.bitmap(), scene.mesh.offsets(), 0, 0, w, h);
+    const double sharp = GratingError(scene);
+    qInfo("grating error: bilinear %.2f, bicubic %.2f levels (ratio %.2f)", bilinear, sharp, sharp / bilinear);
+    QVERIFY2(sharp >= 0 && sharp <= 0.5 * bilinear, qPrintable(QString("%1 vs %2").arg(sharp).arg(bilinear)));
+}
+
+// A flat area stays exactly flat (the filter does not ring), and the detail-keeping
+// drawing of an undisplaced picture is the picture itself, even at its edges.
+void TestWarp::sharpRenderKeepsFlatAreasFlat()
+{
+    const int w = 120, h = 90;
+    Scene scene(w, h);
+    scene.source.paint([](double x, double) { return x < 60 ? 0.0 : 1.0; }); // a hard edge at x = 60
+    scene.reset();
+    WarpRenderSharp(scene.shown.bitmap(), scene.source.bitmap(), scene.mesh.offsets(), -5, -5, w + 10, h + 10);
+    QVERIFY(scene.shown.sameAs(scene.source));
+    for (int t = 0; t < 30; ++t)
+        scene.tick(DistortGrow, 60, 45, 80);
+    WarpRenderSharp(scene.shown.bitmap(), scene.source.bitmap(), scene.mesh.offsets(), 0, 0, w, h);
+    int flat = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            double dx = 0;
+            for (const auto& [i, j] : {std::pair{x, y}, {x + 1, y}, {x, y + 1}, {x + 1, y + 1}})
+                dx += WarpDisplacement(scene.mesh.at(i, j)).dx / 4;
+            const double px = x + dx;
+            if (std::abs(px - 59.5) < 3)
+                continue; // the filter's reach from the edge
+            QVERIFY2(scene.shown.green(x, y) == (px < 59.5 ? 0 : 255), qPrintable(QString("%1,%2").arg(x).arg(y)));
+            ++flat;
+        }
+    QVERIFY(flat > w * h / 2);
 }
 
 QTEST_APPLESS_MAIN(TestWarp)

@@ -15,6 +15,12 @@ float WarpProtection(const _VERTEX& vertex)
     return static_cast<float>(Protection(vertex)) / kProtectionMax;
 }
 
+void WarpClearDisplacement(_VERTEX* offsets, std::size_t count)
+{
+    for (std::size_t k = 0; k < count; ++k)
+        offsets[k] = MakeVertex(0, 0, Protection(offsets[k]));
+}
+
 void WarpProtectionMask(const _VERTEX* offsets, int width, int height, int left, int top,
                         int columns, int rows, std::uint8_t* mask, std::ptrdiff_t maskStride)
 {

@@ -69,3 +69,15 @@ float WarpProtection(const _VERTEX& vertex); // 0 = editable ... 1 = fully prote
 // `columns` bytes, maskStride bytes apart.
 void WarpProtectionMask(const _VERTEX* offsets, int width, int height, int left, int top,
                         int columns, int rows, std::uint8_t* mask, std::ptrdiff_t maskStride);
+
+// Sets every displacement of `count` vertex records to zero and keeps their protection:
+// the field of a re-base, which starts from the shown picture but keeps what is protected.
+void WarpClearDisplacement(_VERTEX* offsets, std::size_t count);
+
+// Redraws the pixels (left, top) .. (left + columns - 1, top + rows - 1) of shown (clipped
+// to the picture) from source through the mesh, as a warp step draws them but with a
+// bicubic (Catmull-Rom) filter that keeps fine detail: for the end of a stroke, when the
+// steps have drawn with the faster bilinear filter. Pictures of different sizes are left
+// alone.
+void WarpRenderSharp(const WarpBitmap& shown, const WarpBitmap& source, const _VERTEX* offsets, int left, int top,
+                     int columns, int rows);

@@ -1,6 +1,8 @@
 #include "support/Fixtures.h"
 
 #include "common/Archive.h"
+#include "document/KelvaraDoc.h"
+#include "document/WarpAdapter.h"
 #include "document/WorkspaceFile.h"
 
 #include <QBuffer>
@@ -119,6 +121,13 @@ QByteArray workspaceBytes(const WorkspaceContent& content)
     Archive ar(&buffer, Archive::Store);
     writeWorkspace(ar, sourceOf(content));
     return buffer.data();
+}
+
+QImage sharpRender(const CKelvaraDoc& doc)
+{
+    QImage rendered = doc.edited()->copy();
+    RenderSharp(::WarpRenderSharp, rendered, *doc.warpSource(), *doc.mesh(), rendered.rect());
+    return rendered;
 }
 
 } // namespace klvr::test

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QString>
 
+class CKelvaraDoc;
+
 namespace klvr {
 struct WorkspaceContent;
 }
@@ -35,5 +37,9 @@ QByteArray pngClaiming(int w, int h, int bitDepth = 8, int colourType = 2);
 WorkspaceContent plainJob(int w, int h, QColor picture, QColor edited);
 // The bytes of a workspace file holding `content`.
 QByteArray workspaceBytes(const WorkspaceContent& content);
+
+// The job's edited picture as the end of a stroke leaves it: every pixel drawn from the warp
+// source through the mesh with the detail-keeping filter.
+QImage sharpRender(const CKelvaraDoc& doc);
 
 } // namespace klvr::test
