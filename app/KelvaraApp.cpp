@@ -12,6 +12,7 @@
 #include "ui/UiPrompt.h"
 #include "capture/DevMan.h"
 #include "document/KelvaraDoc.h"
+#include "document/PictureLoader.h"
 #include "resources/Resources.h"
 #include "common/StringIds.h"
 #include "common/StringTable.h"
@@ -248,9 +249,7 @@ void CKelvaraApp::OnNew()
 {
     switch (m_nStartChoice) {
     case 1: {
-        const QString filter = QCoreApplication::translate("klvr", "JPEG (*.jpg)") + QStringLiteral(";;")
-                               + QCoreApplication::translate("klvr", "All Files (*)");
-        const QString path = m_prompt.openFileName(QCoreApplication::translate("klvr", "Open"), filter);
+        const QString path = m_prompt.openFileName(QCoreApplication::translate("klvr", "Open"), openFilter());
         if (!path.isEmpty())
             OpenDocumentFile(path);
         break;
@@ -265,6 +264,16 @@ void CKelvaraApp::OnNew()
         break;
     }
     m_nStartChoice = 1;
+}
+
+QString CKelvaraApp::openFilter()
+{
+    QStringList patterns;
+    for (const QString& suffix : klvr::pictureFileSuffixes())
+        patterns << QStringLiteral("*.") + suffix;
+    patterns << QStringLiteral("*.klvr");
+    return QCoreApplication::translate("klvr", "Pictures and workspaces (%1)").arg(patterns.join(QLatin1Char(' ')))
+           + QStringLiteral(";;") + QCoreApplication::translate("klvr", "All Files (*)");
 }
 
 void CKelvaraApp::OnOpenImageFolder()

@@ -63,6 +63,10 @@ public:
     // false when a modified job was kept.
     bool queryExit();
 
+    // The New dialog's filters: first every format a job opens from (matched regardless of
+    // case), then all files.
+    static QString openFilter();
+
     // Every open path ends here.
     CKelvaraDoc* OpenDocumentFile(const QString& path);
 

@@ -12,7 +12,7 @@ public:
     QString existingFolder(const QString&) override { return {}; }
     QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
     std::optional<ImageSetChoice> imageSetDialog(const ImageSetOffer&) override { return {}; }
-    bool confirmClose() override { return true; }
+    bool confirmClose(const QString&) override { return true; }
 };
 
 } // namespace klvr::bench

@@ -94,11 +94,11 @@ void CPictDialog::Relayout()
     if (!m_picture->shown())
         return;
     const QSize zoomed = m_picture->zoomedSize();
-    // The bars take their room from the client area, as the platform's window bars do. The
-    // axes differ on purpose: an exactly fitting width still gets a bar, an exactly fitting
-    // height does not.
-    const auto needsHBar = [&](int clientWidth) { return (clientWidth - zoomed.width()) / 2 <= 0; };
-    const auto needsVBar = [&](int clientHeight) { return (clientHeight - zoomed.height()) / 2 < 0; };
+    // The bars take their room from the client area, as the platform's window bars do. A bar
+    // shows only where the picture does not fit: a picture that fits has nothing to scroll,
+    // and one a pixel too large would otherwise lose that pixel.
+    const auto needsHBar = [&](int clientWidth) { return clientWidth < zoomed.width(); };
+    const auto needsVBar = [&](int clientHeight) { return clientHeight < zoomed.height(); };
     const int extent = barExtent();
     // One bar can make the other necessary; both only ever get added, so this settles.
     bool hBar = false;

@@ -45,8 +45,8 @@ public:
     virtual QString saveFileName(const QString& title, const QString& filter, const QString& suffix) = 0;
     // The Save dialog of an image set; nothing when cancelled.
     virtual std::optional<ImageSetChoice> imageSetDialog(const ImageSetOffer& offer) = 0;
-    // The close question for a modified job: true ("Yes quit") lets it close.
-    virtual bool confirmClose() = 0;
+    // The close question for the modified job titled `title`: true ("Yes quit") lets it close.
+    virtual bool confirmClose(const QString& title) = 0;
 };
 
 } // namespace klvr

@@ -73,6 +73,16 @@ int Settings::maxImageSize() const
                       kMaxImageSizeMin, kMaxImageSizeMax);
 }
 
+QString Settings::savePath() const
+{
+    return readString(QStringLiteral("SavePath"), QString());
+}
+
+void Settings::setSavePath(const QString& folder)
+{
+    write(QStringLiteral("SavePath"), folder);
+}
+
 QStringList Settings::recentFiles() const
 {
     QStringList files;

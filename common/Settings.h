@@ -31,6 +31,10 @@ public:
     // The watermark texts as stored ("BEFORE", "AFTER" and nothing by default).
     WatermarkTexts watermarks() const;
 
+    // The parent folder the image-set Save dialog used last (`SavePath`); empty when none.
+    QString savePath() const;
+    void setSavePath(const QString& folder);
+
     // The recent-file list ("Recent File List", File1..File4), newest first.
     QStringList recentFiles() const;
     void addRecentFile(const QString& path);

@@ -117,5 +117,5 @@ bool CKelvaraDoc::SaveModified()
 {
     if (!IsModified())
         return true;
-    return m_prompt.confirmClose();
+    return m_prompt.confirmClose(m_strTitle);
 }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImageIOHandler>
 #include <QImageReader>
+#include <QMimeDatabase>
 #include <QTransform>
 
 #include <optional>
@@ -148,6 +149,25 @@ LoadedPicture loadFittedPicture(const QString& path, int maxSize)
     if (target.isEmpty())
         return failed(LoadedPicture::Status::Unsupported, full);
     return {LoadedPicture::Status::Loaded, fitPicture(image, target.width(), target.height()), full};
+}
+
+QStringList pictureFileSuffixes()
+{
+    // The decoders name their formats and their types; a type knows all its usual suffixes
+    // (jpg, jpeg, jpe; tif, tiff).
+    QStringList suffixes;
+    for (const QByteArray& format : QImageReader::supportedImageFormats())
+        suffixes << QString::fromLatin1(format).toLower();
+    const QMimeDatabase types;
+    for (const QByteArray& name : QImageReader::supportedMimeTypes()) {
+        for (const QString& suffix : types.mimeTypeForName(QString::fromLatin1(name)).suffixes())
+            suffixes << suffix.toLower();
+    }
+    // Only plain suffixes ("tar.gz"-like or empty ones name no picture).
+    suffixes.removeIf([](const QString& suffix) { return suffix.isEmpty() || suffix.contains(QLatin1Char('.')); });
+    suffixes.sort();
+    suffixes.removeDuplicates();
+    return suffixes;
 }
 
 } // namespace klvr

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 namespace klvr {
 
@@ -26,6 +27,10 @@ struct LoadedPicture {
 // decode would exceed kMaxDecodePixels. Very large JPEG files are decoded at a reduced scale
 // first, so they open quickly.
 LoadedPicture loadFittedPicture(const QString& path, int maxSize);
+
+// The file name suffixes (lower case, without the dot, sorted) of every picture format the
+// installed decoders read.
+QStringList pictureFileSuffixes();
 
 // True when decoding `decoded` pixels (the size the decoder will produce) is refused.
 bool decodeTooLarge(QSize decoded);

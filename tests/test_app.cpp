@@ -19,6 +19,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QTreeView>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -73,6 +77,10 @@ private slots:
     void initTestCase();
     void startChoices_data();
     void startChoices();
+    void newDialogFilterListsEveryFormat();
+    void newDialogOpensAnyCase_data();
+    void newDialogOpensAnyCase();
+    void fileDialogsShowNamesAndTypes();
     void fileOnTheCommandLineSkipsTheStartChoice();
     void failingCommandLineFileEndsStartUp();
     void relativePathsOpenAsFullPaths_data();
@@ -120,7 +128,7 @@ void TestApp::startChoices_data()
     QTest::addColumn<QString>("firstDialog");
     QTest::addColumn<int>("documents");
     QTest::newRow("nothing") << 0 << QString() << 0;
-    QTest::newRow("image file") << 1 << QString("Open|JPEG (*.jpg);;All Files (*)") << 1;
+    QTest::newRow("image file") << 1 << "Open|" + CKelvaraApp::openFilter() << 1;
     QTest::newRow("workspace") << 2 << QString("Open|Workspace (*.klvr)") << 0;
 }
 
@@ -146,8 +154,123 @@ void TestApp::startChoices()
     app.mainFrame()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(app.mainFrame()));
     QTest::keyClick(app.mainFrame(), Qt::Key_N, Qt::ControlModifier);
-    QCOMPARE(prompt.fileDialogs, QStringList({"Open|JPEG (*.jpg);;All Files (*)"}));
+    QCOMPARE(prompt.fileDialogs, QStringList({"Open|" + CKelvaraApp::openFilter()}));
     QCOMPARE(int(app.documents()->documentCount()), documents); // cancelled: nothing more
+}
+
+void TestApp::newDialogFilterListsEveryFormat()
+{
+    const QStringList filters = CKelvaraApp::openFilter().split(";;");
+    QCOMPARE(filters.size(), 2);
+    QVERIFY(filters[0].startsWith("Pictures and workspaces ("));
+    for (const char* suffix : {"jpg", "jpeg", "png", "bmp", "tif", "tiff", "gif", "klvr"})
+        QVERIFY2(filters[0].contains(QStringLiteral("*.%1 ").arg(suffix)) || filters[0].contains(QStringLiteral("*.%1)").arg(suffix)),
+                 suffix);
+    // Every format a decoder reads is there.
+    for (const QByteArray& format : QImageReader::supportedImageFormats())
+        QVERIFY2(filters[0].contains("*." + QString::fromLatin1(format).toLower()), format.constData());
+    QCOMPARE(filters[1], QStringLiteral("All Files (*)"));
+}
+
+void TestApp::newDialogOpensAnyCase_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("format");
+    QTest::newRow("upper-case .PNG") << "Upper.PNG" << QByteArray("png");
+    QTest::newRow(".jpeg") << "long-name.jpeg" << QByteArray("jpeg");
+    QTest::newRow(".Tif") << "mixed.Tif" << QByteArray("tiff");
+    QTest::newRow(".bmp") << "plain.bmp" << QByteArray("bmp");
+}
+
+void TestApp::newDialogOpensAnyCase()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, format);
+    QTemporaryDir folder;
+    const QString picture = folder.filePath(name);
+    QVERIFY(klvr::test::writePicture(klvr::test::filled(64, 48, Qt::darkGreen), picture, format.constData()));
+    QVERIFY(klvr::test::writeBytes(folder.filePath("notes.txt"), "not a picture"));
+    ScriptedPrompt prompt;
+    prompt.realFileDialogs = true;
+    FakeDevices devices;
+    QStringList listed;
+    QString filterShown;
+    // The real dialog, on its first filter: the picture is listed, the text file is not; the
+    // user picks it and opens it.
+    prompt.onShown = [&](QDialog& dialog) {
+        auto* files = qobject_cast<QFileDialog*>(&dialog);
+        QVERIFY(files);
+        files->setDirectory(folder.path());
+        filterShown = files->selectedNameFilter();
+        auto* list = dialog.findChild<QTreeView*>("treeView");
+        QVERIFY(list);
+        const auto names = [list] {
+            QStringList shown;
+            const QModelIndex root = list->rootIndex();
+            for (int row = 0; row < list->model()->rowCount(root); ++row)
+                shown << list->model()->index(row, 0, root).data().toString();
+            return shown;
+        };
+        QTRY_VERIFY(names().contains(name));
+        listed = names();
+        auto* fileName = dialog.findChild<QLineEdit*>("fileNameEdit");
+        QVERIFY(fileName);
+        QTest::keyClicks(fileName, name);
+        QTest::keyClick(fileName, Qt::Key_Return);
+    };
+    CKelvaraApp app(prompt, devices, {[](klvr::UiPrompt&) { return 1; }, {}, {}});
+    QVERIFY(app.InitInstance({"klvr"}));
+    QCOMPARE(filterShown, CKelvaraApp::openFilter().split(";;").first());
+    QVERIFY(!listed.contains("notes.txt"));
+    QCOMPARE(int(app.documents()->documentCount()), 1);
+    QCOMPARE(app.documents()->activeDocument()->pathName(), picture);
+    QVERIFY(prompt.messages.empty());
+}
+
+void TestApp::fileDialogsShowNamesAndTypes()
+{
+    QTemporaryDir folder;
+    const QString name = QStringLiteral("a rather long photo name of a patient, taken 2024-05-24.jpeg");
+    QVERIFY(klvr::test::writePicture(klvr::test::filled(16, 16, Qt::red), folder.filePath(name), "jpeg"));
+    QVERIFY(klvr::test::writeBytes(folder.filePath("the workspace of a patient, 2024-05-24.klvr"), "KLVR"));
+    QVERIFY(QDir(folder.path()).mkdir("the sets of a patient, 2024-05-24"));
+    QMainWindow owner;
+    owner.resize(1200, 900);
+    owner.show();
+    ScriptedPrompt prompt;
+    prompt.setParentWidget(&owner);
+    prompt.realFileDialogs = true;
+    int checked = 0;
+    prompt.onShown = [&](QDialog& dialog) {
+        auto* files = qobject_cast<QFileDialog*>(&dialog);
+        QVERIFY(files);
+        files->setDirectory(folder.path());
+        // The room it asks for, as far as the screen has it.
+        const QSize wanted = klvr::UiPrompt::kFileDialogSize.boundedTo(owner.screen()->availableGeometry().size() * 9 / 10);
+        QVERIFY2(dialog.size() == wanted, qPrintable(QStringLiteral("%1x%2").arg(dialog.width()).arg(dialog.height())));
+        auto* list = dialog.findChild<QTreeView*>("treeView");
+        QVERIFY(list && list->isVisible());
+        // A picture, a workspace or a folder, as the dialog's filter lets through.
+        QTRY_VERIFY(list->model()->rowCount(list->rootIndex()) >= 1);
+        const QModelIndex first = list->model()->index(0, 2, list->rootIndex());
+        QTRY_VERIFY(!first.data().toString().isEmpty());
+        QApplication::processEvents();
+        // The type column holds its texts whole; the name column shows most of a long name.
+        const QFontMetrics metrics(list->font());
+        for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
+            const QString type = list->model()->index(row, 2, list->rootIndex()).data().toString();
+            QVERIFY2(list->columnWidth(2) >= metrics.horizontalAdvance(type), qPrintable(type));
+        }
+        QVERIFY(list->columnWidth(0) + list->columnWidth(1) + list->columnWidth(2) + list->columnWidth(3)
+                <= list->viewport()->width() + 1);
+        QVERIFY2(list->columnWidth(0) >= wanted.width() / 3, qPrintable(QString::number(list->columnWidth(0))));
+        ++checked;
+        dialog.reject();
+    };
+    QVERIFY(prompt.openFileName("Open", CKelvaraApp::openFilter()).isEmpty());
+    QVERIFY(prompt.existingFolder("Select folder").isEmpty());
+    QVERIFY(prompt.saveFileName("Save", "Workspace (*.klvr)", "klvr").isEmpty());
+    QCOMPARE(checked, 3);
 }
 
 void TestApp::fileOnTheCommandLineSkipsTheStartChoice()

@@ -3,6 +3,7 @@
 // second view of the same document.
 #include "support/CanvasTestSupport.h"
 
+#include "common/CaptionFont.h"
 #include "common/CommandIds.h"
 
 #include <QScrollBar>
@@ -60,6 +61,8 @@ private slots:
     void panningNeverClampsAnAxis();
     void tabsAndResizePlaceTheCanvases();
     void tabSwitchStepsOnlyShownCanvasesToRememberedZoom();
+    void combinedTabShowsBothHalvesWhole_data();
+    void combinedTabShowsBothHalvesWhole();
     void activationSetsSliderRangeAndPreview();
     void editsShowInEveryViewOfTheDocument();
 };
@@ -105,14 +108,16 @@ void TestCanvasView::relayoutPlacesThePicture_data()
     QTest::addColumn<bool>("horizontalEnabled");
     // Picture 200 x 150 at zoom 100; the canvas is the client area plus its shown bars.
     QTest::newRow("ten pixels to spare") << QSize(210, 160) << QPoint(5, 5) << false << false << false;
-    QTest::newRow("one pixel to spare") << QSize(201, 160) << QPoint(1, 5) << true << false << false;
-    QTest::newRow("exactly as wide") << QSize(200, 160) << QPoint(1, 5) << true << false << true;
+    // A picture that fits gets no bar, even exactly.
+    QTest::newRow("one pixel to spare") << QSize(201, 160) << QPoint(0, 5) << false << false << false;
+    QTest::newRow("exactly as wide") << QSize(200, 160) << QPoint(0, 5) << false << false << false;
     QTest::newRow("one pixel narrower") << QSize(199, 160) << QPoint(1, 5) << true << false << true;
     QTest::newRow("exactly as tall") << QSize(210, 150) << QPoint(5, 0) << false << false << false;
+    QTest::newRow("one pixel lower") << QSize(210, 149) << QPoint(5, 0) << false << true << false;
     QTest::newRow("two pixels lower") << QSize(210, 148) << QPoint(5, 0) << false << true << false;
     // Each bar takes room from the other axis, which can then need its own bar.
     QTest::newRow("horizontal bar needs a vertical") << QSize(150, 148) << QPoint(1, 0) << true << true << true;
-    QTest::newRow("vertical bar needs a horizontal") << QSize(200, 100) << QPoint(1, 0) << true << true << true;
+    QTest::newRow("vertical bar needs a horizontal") << QSize(199, 100) << QPoint(1, 0) << true << true << true;
 }
 
 void TestCanvasView::relayoutPlacesThePicture()
@@ -256,13 +261,13 @@ void TestCanvasView::zoomOutNearTheEdgeScrollsToZero()
 void TestCanvasView::resizeNeverRemembersANegativePosition()
 {
     Job job(gradient(200, 150));
-    job.view->resize(205, 430); // After canvas 201 wide: a bar with nothing to scroll
+    job.view->resize(203, 430); // After canvas 199 wide: a bar with two pixels to scroll
     CPictDialog& after = job.after();
-    QCOMPARE(after.width(), 201);
+    QCOMPARE(after.width(), 199);
     QVERIFY(after.scrollInfo(Qt::Horizontal).visible);
     QCOMPARE(job.view->rememberedScroll(false).x(), 0);
-    command(job, klvr::cmd::ZoomIn); // 250 wide: 201 * 0.25 * 0.5 + 0 = 25
-    QCOMPARE(hpos(after), 25);
+    command(job, klvr::cmd::ZoomIn); // 250 wide: 199 * 0.25 * 0.5 + 0 = 24
+    QCOMPARE(hpos(after), 24);
 }
 
 void TestCanvasView::fittingPictureForgetsPositionOnlyInSingleMode()
@@ -381,6 +386,61 @@ void TestCanvasView::tabsAndResizePlaceTheCanvases()
     job.view->resize(800, 400);
     QCOMPARE(job.after().geometry(), QRect(1, 23, 796, 374));
     QCOMPARE(job.before().geometry(), QRect(1, 23, 496, 474)); // hidden: not moved
+}
+
+void TestCanvasView::combinedTabShowsBothHalvesWhole_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSize>("view");
+    QTest::addColumn<bool>("bars");
+    // Each half of the Combined tab is (width / 2 - 4) x (height - 26) after a resize.
+    QTest::newRow("room to spare") << QSize(300, 200) << QSize(900, 400) << false;
+    QTest::newRow("exactly wide and tall enough") << QSize(300, 200) << QSize(608, 226) << false;
+    QTest::newRow("a working-size photo on a large window") << QSize(820, 615) << QSize(1700, 700) << false;
+    QTest::newRow("one pixel too narrow") << QSize(300, 200) << QSize(606, 226) << true;
+    QTest::newRow("one pixel too low") << QSize(300, 200) << QSize(608, 225) << true;
+}
+
+void TestCanvasView::combinedTabShowsBothHalvesWhole()
+{
+    QFETCH(QSize, picture);
+    QFETCH(QSize, view);
+    QFETCH(bool, bars);
+    QImage white(picture, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    Job job(white, view);
+    job.frame.setWatermarks(QStringLiteral("BEFORE"), QStringLiteral("AFTER"), QString());
+    // The user clicks the Combined tab.
+    QTabBar* tabs = job.view->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(CKelvaraView::ModeCombined).center());
+    QCOMPARE(job.view->displayMode(), int(CKelvaraView::ModeCombined));
+    job.view->resize(view + QSize(1, 1));
+    job.view->resize(view);
+    for (CPictDialog* canvas : {&job.before(), &job.after()}) {
+        QCOMPARE(canvas->picture().zoom(), 100);
+        const bool shown = canvas->scrollBar(Qt::Horizontal)->isVisible() || canvas->scrollBar(Qt::Vertical)->isVisible();
+        QCOMPARE(shown, bars);
+        if (bars)
+            continue;
+        // The whole picture inside the canvas.
+        QVERIFY(canvas->rect().contains(canvas->picture().geometry()));
+        QCOMPARE(canvas->picture().geometry().size(), picture);
+        // Every caption whole: its ink inside the picture, not touching its edge, and as wide
+        // as the text.
+        const QImage shownPicture = canvas->picture().grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QRect ink;
+        for (int y = 0; y < shownPicture.height(); ++y)
+            for (int x = 0; x < shownPicture.width(); ++x)
+                if (qGray(shownPicture.pixel(x, y)) < 100)
+                    ink |= QRect(x, y, 1, 1);
+        const QString text = canvas == &job.after() ? QStringLiteral("AFTER") : QStringLiteral("BEFORE");
+        QVERIFY2(!ink.isEmpty(), qPrintable(text));
+        QVERIFY2(ink.left() >= 1 && ink.right() <= shownPicture.width() - 2 && ink.top() >= 1,
+                 qPrintable(QStringLiteral("%1 ink %2..%3 in %4").arg(text).arg(ink.left()).arg(ink.right()).arg(shownPicture.width())));
+        QFont font = klvr::BoldTahoma();
+        font.setPixelSize(14);
+        QVERIFY(ink.width() >= QFontMetrics(font).tightBoundingRect(text).width() - 2);
+    }
 }
 
 void TestCanvasView::tabSwitchStepsOnlyShownCanvasesToRememberedZoom()

@@ -128,16 +128,7 @@ struct Rig {
 
     Rig()
     {
-        prompt.onShown = [this](QDialog& dialog) {
-            if (auto* capture = qobject_cast<CPropertiesDlg*>(&dialog); capture && onCapture)
-                onCapture(*capture);
-            else if (auto* settings = qobject_cast<CVideoSettingsDlg*>(&dialog); settings && onSettings)
-                onSettings(*settings);
-            else if (auto* start = qobject_cast<COptionsDlg*>(&dialog); start && onStartChoice)
-                onStartChoice(*start);
-            else
-                dialog.reject();
-        };
+        prompt.onShown = [this](QDialog& dialog) { klvr::test::actOnDialog(dialog, onCapture, onSettings, onStartChoice); };
     }
     QByteArray run() { return klvr::runCaptureDialog(prompt, *capturer); }
 };

@@ -81,16 +81,7 @@ struct Rig {
     explicit Rig(QStringList names = {QStringLiteral("USB Camera")})
     {
         system.names = std::move(names);
-        prompt.onShown = [this](QDialog& dialog) {
-            if (auto* capture = qobject_cast<CPropertiesDlg*>(&dialog); capture && onCapture)
-                onCapture(*capture);
-            else if (auto* settings = qobject_cast<CVideoSettingsDlg*>(&dialog); settings && onSettings)
-                onSettings(*settings);
-            else if (auto* controls = qobject_cast<CCameraControlsDlg*>(&dialog); controls && onControls)
-                onControls(*controls);
-            else
-                dialog.reject();
-        };
+        prompt.onShown = [this](QDialog& dialog) { klvr::test::actOnDialog(dialog, onCapture, onSettings, onControls); };
     }
     QByteArray run() { return klvr::runCaptureDialog(prompt, capturer); }
     CKelvaraApp::Hooks hooks(int startChoice = 0)

@@ -122,7 +122,7 @@ void TestDocument::openDispatch_data()
     QTest::newRow("zero bytes") << "empty.png" << false << unsupported;
     QTest::newRow("truncated header") << "cut.jpg" << false << unsupported;
     QTest::newRow("folder named x.jpg is a folder")
-        << "folder.jpg" << false << QString("Unable find BEFORE image in '%1'").arg(path("folder.jpg"));
+        << "folder.jpg" << false << QString("Unable to find BEFORE image in '%1'").arg(path("folder.jpg"));
     QTest::newRow("workspace in capitals")
         << "Photo.KLVR" << false
         << QString("Unable to open the workspace '%1':\nnot a workspace file (it does not start with \".KLV\" and "

@@ -470,15 +470,15 @@ void TestImageSet::reopenErrors_data()
 {
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no before") << QStringList{"after-a.jpg", "combined-a.jpg"} << "Unable find BEFORE image in '%1'";
-    QTest::newRow("no after") << QStringList{"before-a.jpg"} << "Unable find AFTER image in '%1'";
-    QTest::newRow("empty folder") << QStringList{} << "Unable find BEFORE image in '%1'";
+    QTest::newRow("no before") << QStringList{"after-a.jpg", "combined-a.jpg"} << "Unable to find BEFORE image in '%1'";
+    QTest::newRow("no after") << QStringList{"before-a.jpg"} << "Unable to find AFTER image in '%1'";
+    QTest::newRow("empty folder") << QStringList{} << "Unable to find BEFORE image in '%1'";
     QTest::newRow("before does not decode") << QStringList{"before-a.jpg=text", "after-a.jpg"}
                                             << "Error while loading files from '%1'";
     QTest::newRow("after does not decode") << QStringList{"before-a.jpg", "after-a.jpg=text"}
                                            << "Error while loading files from '%1'";
     QTest::newRow("fall-back finds no picture") << QStringList{"before-a.txt=text", "after-a.png"}
-                                                << "Unable find BEFORE image in '%1'";
+                                                << "Unable to find BEFORE image in '%1'";
 }
 
 void TestImageSet::reopenErrors()
@@ -558,6 +558,8 @@ void TestImageSet::closeQuestion()
     prompt.closeAnswers.push_back(answer);
     QCOMPARE(doc->SaveModified(), mayClose);
     QCOMPARE(prompt.closeQuestions, questions);
+    // The question names the job.
+    QCOMPARE(prompt.closeTitles, questions ? QStringList{QStringLiteral("photo.jpg")} : QStringList{});
     QCOMPARE(doc->IsModified(), modified); // nothing is saved or cleared either way
 }
 

@@ -9,6 +9,7 @@
 #include "ui/SaveDialog.h"
 #include "common/CommandIds.h"
 #include "document/KelvaraDoc.h"
+#include "common/Settings.h"
 #include "support/Fixtures.h"
 #include "support/NoDevices.h"
 #include "support/ScriptedPrompt.h"
@@ -51,12 +52,15 @@ void retype(QLineEdit* field, const QString& text)
     QTest::keyClicks(field, text);
 }
 
-// Answers the close question on the shown dialog: "Yes quit", "Go back", Escape or close box.
-std::function<void(QDialog&)> answerClose(std::vector<QString>& script, int& asked)
+// Answers the close question on the shown dialog: "Yes quit", "Go back", Escape or close box;
+// `texts` collects the questions' texts.
+std::function<void(QDialog&)> answerClose(std::vector<QString>& script, int& asked, QStringList* texts = nullptr)
 {
-    return [&script, &asked](QDialog& dialog) {
+    return [&script, &asked, texts](QDialog& dialog) {
         QVERIFY(qobject_cast<CSaveConfirmDlg*>(&dialog));
         ++asked;
+        if (texts)
+            *texts << dialog.findChild<QLabel*>()->text();
         const QString how = script.empty() ? QStringLiteral("back") : script.front();
         if (!script.empty())
             script.erase(script.begin());
@@ -82,6 +86,12 @@ private slots:
     void dialogPairs();
     void upDownSteps();
     void browseChoosesTheParent();
+    void typedSavePath_data();
+    void typedSavePath();
+    void badTypedSavePath_data();
+    void badTypedSavePath();
+    void dialogStartsInTheFolderUsedLast();
+    void saveAsWithATypedPath();
     void confirmDialogTexts();
     void saveAsFromTheMenuThenCtrlS();
     void openImageFolderWithCtrlO();
@@ -109,6 +119,7 @@ void TestImageSetApp::initTestCase()
 
 void TestImageSetApp::dialogOffersTheSizes()
 {
+    klvr::Settings().setSavePath(QString()); // no folder used yet
     ScriptedPrompt prompt;
     CSaveDialog dialog(prompt, QStringLiteral("photo"), {820, 615}, {1648, 615});
     QCOMPARE(edit(dialog, 1031)->text(), QStringLiteral("photo"));
@@ -118,7 +129,8 @@ void TestImageSetApp::dialogOffersTheSizes()
     QCOMPARE(edit(dialog, 1029)->text(), QStringLiteral("615"));
     QCOMPARE(edit(dialog, 1021)->maxLength(), 3);
     QCOMPARE(edit(dialog, 1026)->maxLength(), 4);
-    QVERIFY(edit(dialog, 1022)->isReadOnly());
+    // The path can be typed.
+    QVERIFY(!edit(dialog, 1022)->isReadOnly());
     // The desktop folder where there is one, else the home folder.
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     QCOMPARE(edit(dialog, 1022)->text(), QFileInfo(desktop).isDir() ? desktop : QDir::homePath());
@@ -223,12 +235,143 @@ void TestImageSetApp::browseChoosesTheParent()
     QCOMPARE(dialog.choice().folderName, QStringLiteral("mine"));
 }
 
+void TestImageSetApp::typedSavePath_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("wanted");
+    QTest::newRow("an existing folder") << "DIR" << "DIR";
+    QTest::newRow("with a trailing slash and blanks") << "  DIR/  " << "DIR";
+    QTest::newRow("a new folder") << "DIR/new" << "DIR/new";
+    QTest::newRow("new folders in a new folder") << "DIR/a/b c/d" << "DIR/a/b c/d";
+}
+
+void TestImageSetApp::typedSavePath()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, wanted);
+    QTemporaryDir dir;
+    typed.replace("DIR", dir.path());
+    wanted.replace("DIR", dir.path());
+    ScriptedPrompt prompt;
+    CSaveDialog dialog(prompt, QStringLiteral("photo"), {820, 615}, {1648, 615});
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    retype(edit(dialog, 1022), typed);
+    QTest::mouseClick(button(dialog, "button1"), Qt::LeftButton);
+    QVERIFY(prompt.messages.empty());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.choice().savePath, wanted);
+    QVERIFY(QFileInfo(wanted).isDir());
+    QCOMPARE(klvr::Settings().savePath(), wanted);
+    QVERIFY(prompt.folderDialogs.isEmpty()); // no Browse needed
+}
+
+void TestImageSetApp::badTypedSavePath_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a file") << "FILE" << "'FILE' is a file, not a folder.";
+    QTest::newRow("under a file") << "FILE/sub" << "The folder 'FILE/sub' does not exist and cannot be created.";
+    QTest::newRow("in a folder that cannot be written") << "LOCKED/sub" << "The folder 'LOCKED/sub' does not exist and cannot be created.";
+    QTest::newRow("relative") << "sets/new" << "Please type the full path of the folder to save in, such as 'HOME'.";
+    QTest::newRow("empty") << "" << "Please type the full path of the folder to save in, such as 'HOME'.";
+}
+
+void TestImageSetApp::badTypedSavePath()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("a file");
+    QVERIFY(klvr::test::writeBytes(file, "x"));
+    const QString locked = dir.filePath("locked");
+    QVERIFY(QDir(dir.path()).mkdir("locked"));
+    QVERIFY(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const auto fill = [&](QString text) {
+        return text.replace("FILE", file).replace("LOCKED", locked).replace("HOME", QDir::homePath());
+    };
+    if (typed.startsWith("LOCKED") && QFileInfo(locked).isWritable())
+        QSKIP("running with rights that ignore folder permissions");
+    klvr::Settings().setSavePath(dir.path());
+    ScriptedPrompt prompt;
+    CSaveDialog dialog(prompt, QStringLiteral("photo"), {820, 615}, {1648, 615});
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    retype(edit(dialog, 1022), fill(typed));
+    QTest::mouseClick(button(dialog, "button1"), Qt::LeftButton);
+    // Told why; the dialog stays open with the path to mend, and nothing is remembered.
+    QCOMPARE(int(prompt.messages.size()), 1);
+    QCOMPARE(prompt.messages[0].text, fill(message));
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QVERIFY(edit(dialog, 1022)->hasFocus());
+    QCOMPARE(klvr::Settings().savePath(), dir.path());
+    // Mended, it saves.
+    retype(edit(dialog, 1022), dir.path());
+    QTest::mouseClick(button(dialog, "button1"), Qt::LeftButton);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(int(prompt.messages.size()), 1);
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+void TestImageSetApp::dialogStartsInTheFolderUsedLast()
+{
+    QTemporaryDir dir;
+    const QString first = dir.filePath("first");
+    QVERIFY(QDir(dir.path()).mkdir("first"));
+    ScriptedPrompt prompt;
+    prompt.folders.push_back(first);
+    {
+        CSaveDialog dialog(prompt, QStringLiteral("photo"), {820, 615}, {1648, 615});
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::mouseClick(button(dialog, "button1020"), Qt::LeftButton); // Browse
+        QTest::mouseClick(button(dialog, "button1"), Qt::LeftButton);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+    {
+        // The next dialog, as the next run's, starts there; cancelling remembers nothing new.
+        CSaveDialog dialog(prompt, QStringLiteral("photo"), {820, 615}, {1648, 615});
+        QCOMPARE(edit(dialog, 1022)->text(), first);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        retype(edit(dialog, 1022), dir.filePath("not used"));
+        dialog.reject();
+    }
+    QCOMPARE(klvr::Settings().savePath(), first);
+    // A folder used last that is gone: the desktop or home folder again.
+    QVERIFY(QDir(first).removeRecursively());
+    CSaveDialog dialog(prompt, QStringLiteral("photo"), {820, 615}, {1648, 615});
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    QCOMPARE(edit(dialog, 1022)->text(), QFileInfo(desktop).isDir() ? desktop : QDir::homePath());
+}
+
+void TestImageSetApp::saveAsWithATypedPath()
+{
+    ScriptedPrompt prompt;
+    NoDevices devices;
+    CKelvaraApp app(prompt, devices);
+    QVERIFY(app.InitInstance({"klvr", path("photo.jpg")}));
+    const QString parent = path("typed/sets");
+    prompt.onShown = [&](QDialog& dialog) {
+        retype(edit(dialog, 1022), parent);
+        QTest::mouseClick(button(dialog, "button1"), Qt::LeftButton);
+    };
+    app.router()->action(cmd::SaveImageAs)->trigger();
+    QCOMPARE(QImageReader(parent + "/photo/before-photo.jpg").size(), QSize(820, 615));
+    QVERIFY(QFile::exists(parent + "/photo/combined-photo.jpg"));
+    QCOMPARE(int(prompt.messages.size()), 1); // the success message only
+    QCOMPARE(prompt.messages[0].icon, klvr::Prompt::Icon::Information);
+}
+
 void TestImageSetApp::confirmDialogTexts()
 {
-    CSaveConfirmDlg dialog;
+    CSaveConfirmDlg dialog(QStringLiteral("photo <1>.jpg"));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Warning"));
+    // The job's title as it stands, never read as markup.
     QCOMPARE(dialog.findChild<QLabel*>()->text(),
-             QStringLiteral("You are about to close this workspace. Your image isn't saved. Please confirm:"));
+             QStringLiteral("You are about to close the workspace \"photo <1>.jpg\". Your image isn't saved. Please confirm:"));
+    QCOMPARE(dialog.findChild<QLabel*>()->textFormat(), Qt::PlainText);
     QCOMPARE(button(dialog, "button1")->text(), QStringLiteral("Yes quit"));
     QVERIFY(button(dialog, "button1")->isDefault());
     QCOMPARE(button(dialog, "button2")->text(), QStringLiteral("Go back"));
@@ -407,10 +550,17 @@ void TestImageSetApp::exitAsksForEachModifiedJob()
     app.documents()->documents()[0]->SetModifiedFlag(true);
     app.documents()->documents()[1]->SetModifiedFlag(true);
     int questions = 0;
-    prompt.onShown = answerClose(answers, questions);
+    QStringList texts;
+    prompt.onShown = answerClose(answers, questions, &texts);
     app.router()->action(cmd::Exit)->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(questions, asked);
+    // Each question names its job, so the two can be told apart.
+    const QStringList titles{QStringLiteral("photo.jpg"), QStringLiteral("other.jpg")};
+    for (int i = 0; i < texts.size(); ++i) {
+        QVERIFY2(texts[i].contains(QLatin1Char('"') + titles[i] + QLatin1Char('"')), qPrintable(texts[i]));
+        QVERIFY(!texts[i].contains(titles[1 - i]));
+    }
     QCOMPARE(app.mainFrame()->isVisible(), !exits);
     QCOMPARE(int(app.documents()->documentCount()), 3); // no window was closed on the way
 }

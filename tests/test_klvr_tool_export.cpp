@@ -144,7 +144,7 @@ void TestKlvrToolExport::failures_data()
     QTest::newRow("not a picture") << QStringList{"job.txt", "out"} << 1
                                    << "klvr-tool: %1/job.txt: Unsupported picture format!";
     QTest::newRow("folder without a set") << QStringList{"out-empty", "out"} << 1
-                                          << "klvr-tool: Unable find BEFORE image in '%1/out-empty'";
+                                          << "klvr-tool: Unable to find BEFORE image in '%1/out-empty'";
     QTest::newRow("output is a file") << QStringList{"photo.png", "job.txt"} << 1
                                       << "klvr-tool: Unable to create folder '%1/job.txt'!";
     QTest::newRow("size of 0") << QStringList{"photo.png", "out", "--size", "0x10"} << 2

@@ -522,7 +522,7 @@ void TestLanguages::germanDialogsCutNoText()
     dialogs.push_back(std::make_unique<CImageSizeDlg>(820));
     dialogs.push_back(std::make_unique<CTextToolDialog>(m_prompt));
     dialogs.push_back(std::make_unique<CSaveDialog>(m_prompt, QStringLiteral("photo"), QSize(820, 615), QSize(1648, 615)));
-    dialogs.push_back(std::make_unique<CSaveConfirmDlg>());
+    dialogs.push_back(std::make_unique<CSaveConfirmDlg>(QStringLiteral("photo.jpg")));
     dialogs.push_back(std::make_unique<CPropertiesDlg>(capturer, m_prompt));
     dialogs.push_back(std::make_unique<CVideoSettingsDlg>(modes, modes.first()));
     dialogs.push_back(std::make_unique<CCameraControlsDlg>(camera));

@@ -406,6 +406,8 @@ private slots:
         act->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
         QCOMPARE(act->toolTip(), klvr::tooltipOf(klvr::cmd::New) + QStringLiteral(" (Ctrl+N)"));
         QCOMPARE(rig.action(tool::Drag)->statusTip(), klvr::promptOf(tool::Drag));
+        // The Reconstruct tool's status text is spelt right.
+        QCOMPARE(rig.action(tool::Reconstruct)->statusTip(), QStringLiteral("Reconstruct"));
     }
 };
 

@@ -129,6 +129,7 @@ private slots:
     void everyPaperThroughTheDialog_data();
     void everyPaperThroughTheDialog();
     void previewShowsTheOnePage();
+    void previewHasACloseButton();
     void printSetupChoiceReachesTheNextPrint();
 
 private:
@@ -286,6 +287,22 @@ void TestPrinting::previewShowsTheOnePage()
     QVERIFY(red.bottom() < blue.top());
     QVERIFY(std::abs(red.width() - blue.width()) <= 1);
     QCOMPARE(red.left(), blue.left());
+}
+
+void TestPrinting::previewHasACloseButton()
+{
+    Job job(klvr::test::filled(300, 400, Qt::red));
+    bool closed = false;
+    job.prompt.onShown = [&](QDialog& dialog) {
+        auto* button = dialog.findChild<QPushButton*>(QStringLiteral("closePreview"));
+        QVERIFY(button && button->isVisible());
+        QCOMPARE(button->text(), QStringLiteral("Close"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        closed = !dialog.isVisible();
+    };
+    QVERIFY(job.view->onCommand(klvr::cmd::PrintPreview));
+    QVERIFY(closed);
+    QCOMPARE(job.prompt.lastResult, int(QDialog::Rejected));
 }
 
 void TestPrinting::printSetupChoiceReachesTheNextPrint()

@@ -54,7 +54,7 @@ private:
         QString existingFolder(const QString&) override { return {}; }
         QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
         std::optional<ImageSetChoice> imageSetDialog(const ImageSetOffer&) override { return std::nullopt; }
-        bool confirmClose() override { return true; }
+        bool confirmClose(const QString&) override { return true; }
 
         QString last;
     };

@@ -6,13 +6,16 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-CSaveConfirmDlg::CSaveConfirmDlg(QWidget* parent) : QDialog(parent)
+CSaveConfirmDlg::CSaveConfirmDlg(const QString& title, QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QCoreApplication::translate("klvr", "Warning"));
     auto* layout = new QVBoxLayout(this);
+    // Several jobs may ask in turn: each question names its job.
     auto* text = new QLabel(QCoreApplication::translate(
-                                "klvr", "You are about to close this workspace. Your image isn't saved. Please confirm:"),
+                                "klvr", "You are about to close the workspace \"%1\". Your image isn't saved. Please confirm:")
+                                .arg(title),
                             this);
+    text->setTextFormat(Qt::PlainText);
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     layout->addWidget(text);

@@ -1,5 +1,6 @@
-// The close question for a modified job: "Yes quit" lets it close (accepted); "Go back",
-// Escape and the close box keep it open (rejected). Nothing is saved either way.
+// The close question for a modified job, which it names by its title: "Yes quit" lets it
+// close (accepted); "Go back", Escape and the close box keep it open (rejected). Nothing is
+// saved either way.
 #pragma once
 
 #include <QDialog>
@@ -7,5 +8,5 @@
 class CSaveConfirmDlg : public QDialog {
     Q_OBJECT
 public:
-    explicit CSaveConfirmDlg(QWidget* parent = nullptr);
+    explicit CSaveConfirmDlg(const QString& title, QWidget* parent = nullptr);
 };

@@ -1,5 +1,6 @@
 #include "ui/SaveDialog.h"
 
+#include "common/Settings.h"
 #include "common/StringIds.h"
 #include "common/StringTable.h"
 
@@ -103,8 +104,7 @@ CSaveDialog::CSaveDialog(klvr::Prompt& prompt, const QString& folderName, QSize 
     auto* pathRow = new QHBoxLayout;
     m_editSavePath = new QLineEdit(m_strSavePath, this);
     m_editSavePath->setObjectName(QStringLiteral("edit1022"));
-    m_editSavePath->setReadOnly(true);
-    m_editSavePath->setMinimumWidth(260);
+    m_editSavePath->setMinimumWidth(320);
     pathRow->addWidget(m_editSavePath);
     auto* browse = new QPushButton(QCoreApplication::translate("klvr", "Browse"), this);
     browse->setObjectName(QStringLiteral("button1020"));
@@ -161,6 +161,9 @@ CSaveDialog::CSaveDialog(klvr::Prompt& prompt, const QString& folderName, QSize 
 
 QString CSaveDialog::defaultSavePath()
 {
+    const QString used = klvr::Settings().savePath();
+    if (!used.isEmpty() && QFileInfo(used).isDir())
+        return used;
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     if (!desktop.isEmpty() && QFileInfo(desktop).isDir())
         return desktop;
@@ -182,12 +185,41 @@ void CSaveDialog::updateSaveButton()
     m_saveButton->setEnabled(m_nWidth > 0 && m_nHeight > 0 && m_nCombinedWidth > 0 && m_nCombinedHeight > 0);
 }
 
+QString CSaveDialog::usableSavePath()
+{
+    QString typed = m_editSavePath->text().trimmed();
+    if (typed == QLatin1String("~") || typed.startsWith(QLatin1String("~/")))
+        typed = QDir::homePath() + typed.mid(1);
+    const auto refuse = [this](const QString& text) {
+        m_prompt.message(klvr::Prompt::Icon::Warning, text);
+        m_editSavePath->setFocus();
+        m_editSavePath->selectAll();
+        return QString();
+    };
+    if (typed.isEmpty() || QDir::isRelativePath(typed))
+        return refuse(QCoreApplication::translate("klvr", "Please type the full path of the folder to save in, "
+                                                          "such as '%1'.").arg(QDir::toNativeSeparators(QDir::homePath())));
+    const QString path = QDir::cleanPath(typed);
+    const QFileInfo info(path);
+    if (info.exists() && !info.isDir())
+        return refuse(QCoreApplication::translate("klvr", "'%1' is a file, not a folder.").arg(QDir::toNativeSeparators(path)));
+    if (!info.exists() && !QDir().mkpath(path))
+        return refuse(QCoreApplication::translate("klvr", "The folder '%1' does not exist and cannot be created.")
+                          .arg(QDir::toNativeSeparators(path)));
+    return path;
+}
+
 void CSaveDialog::accept()
 {
     if (!m_saveButton->isEnabled())
         return;
-    m_strSavePath = m_editSavePath->text();
+    const QString path = usableSavePath();
+    if (path.isEmpty())
+        return;
+    m_strSavePath = path;
+    m_editSavePath->setText(path);
     m_strFolderName = m_editFolderName->text();
+    klvr::Settings().setSavePath(path);
     QDialog::accept();
 }
 

@@ -1,6 +1,7 @@
-// The Save dialog of an image set: the parent folder (Browse), the folder name and the two
-// paired sizes (before-and-after, combined). Each pair keeps the aspect of the size it was
-// offered and never exceeds it; Save is offered only while no size is 0.
+// The Save dialog of an image set: the parent folder (typed, or chosen with Browse), the folder
+// name and the two paired sizes (before-and-after, combined). Each pair keeps the aspect of the
+// size it was offered and never exceeds it; Save is offered only while no size is 0. The
+// dialog starts in the parent folder used last and remembers the one it is saved with.
 #pragma once
 
 #include "common/Prompt.h"
@@ -22,7 +23,8 @@ public:
     // What the dialog returns once accepted.
     klvr::ImageSetChoice choice() const;
 
-    // The parent folder offered first: the desktop folder, else the home folder.
+    // The parent folder offered first: the one used last, else the desktop folder, else the
+    // home folder.
     static QString defaultSavePath();
 
     QString m_strSavePath;
@@ -40,6 +42,9 @@ private:
     class SizeEdit;
 
     void OnBrowse();
+    // The typed parent folder as a clean full path, made when it does not exist yet; empty
+    // (after telling the user why) when it cannot be used.
+    QString usableSavePath();
     void updateSaveButton();
     // Sets a member and its edit, and the other member of its pair by the aspect rule.
     void sizeChanged(SizeEdit& edit, int value);

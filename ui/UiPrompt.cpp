@@ -9,7 +9,11 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QMessageBox>
+#include <QScreen>
+#include <QTreeView>
 #include <QUrl>
 
 namespace klvr {
@@ -35,14 +39,48 @@ Prompt::Answer UiPrompt::message(Icon icon, const QString& text, Buttons buttons
     }
 }
 
+void UiPrompt::prepareFileDialog(QFileDialog& dialog)
+{
+    // The toolkit's own dialog, so that its size and columns are ours to set (and its filters
+    // match names regardless of case).
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setViewMode(QFileDialog::Detail);
+    // Room for a long name beside its size, type and date, within the screen.
+    QSize size(kFileDialogSize);
+    if (const QScreen* screen = m_parent ? m_parent->screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    dialog.resize(size);
+    if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        // Size, type and date as wide as their texts; the name takes the rest.
+        QHeaderView* header = details->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
+}
+
+QString UiPrompt::runFileDialog(QFileDialog& dialog)
+{
+    prepareFileDialog(dialog);
+    if (exec(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
 QString UiPrompt::openFileName(const QString& title, const QString& filter)
 {
-    return QFileDialog::getOpenFileName(m_parent, title, QString(), filter);
+    QFileDialog dialog(m_parent, title, QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return runFileDialog(dialog);
 }
 
 QString UiPrompt::existingFolder(const QString& title)
 {
-    return QFileDialog::getExistingDirectory(m_parent, title);
+    QFileDialog dialog(m_parent, title);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    return runFileDialog(dialog);
 }
 
 QString UiPrompt::saveFileName(const QString& title, const QString& filter, const QString& suffix)
@@ -51,9 +89,7 @@ QString UiPrompt::saveFileName(const QString& title, const QString& filter, cons
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(suffix);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().constFirst();
+    return runFileDialog(dialog);
 }
 
 std::optional<ImageSetChoice> UiPrompt::imageSetDialog(const ImageSetOffer& offer)
@@ -64,9 +100,9 @@ std::optional<ImageSetChoice> UiPrompt::imageSetDialog(const ImageSetOffer& offe
     return dialog.choice();
 }
 
-bool UiPrompt::confirmClose()
+bool UiPrompt::confirmClose(const QString& title)
 {
-    CSaveConfirmDlg dialog(m_parent);
+    CSaveConfirmDlg dialog(title, m_parent);
     return exec(dialog) == QDialog::Accepted;
 }
 

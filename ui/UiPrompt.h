@@ -6,10 +6,12 @@
 
 #include <QColor>
 #include <QFont>
+#include <QSize>
 
 #include <optional>
 
 class QDialog;
+class QFileDialog;
 class QWidget;
 
 namespace klvr {
@@ -26,7 +28,7 @@ public:
     QString saveFileName(const QString& title, const QString& filter, const QString& suffix) override;
     // Run CSaveDialog and CSaveConfirmDlg through exec().
     std::optional<ImageSetChoice> imageSetDialog(const ImageSetOffer& offer) override;
-    bool confirmClose() override;
+    bool confirmClose(const QString& title) override;
 
     // Runs a modal dialog; returns QDialog::Accepted or QDialog::Rejected.
     virtual int exec(QDialog& dialog);
@@ -35,7 +37,15 @@ public:
     // Opens an address in the user's browser.
     virtual void openUrl(const QString& address);
 
+    // The size file dialogs open at (within the screen): names and types show whole.
+    static constexpr QSize kFileDialogSize{860, 520};
+    // Sets a file dialog up as every chooser of the program opens.
+    void prepareFileDialog(QFileDialog& dialog);
+
 private:
+    // Runs a prepared file dialog through exec(); the chosen path, or empty when cancelled.
+    QString runFileDialog(QFileDialog& dialog);
+
     QWidget* m_parent = nullptr;
 };
 

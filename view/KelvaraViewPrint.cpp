@@ -6,6 +6,9 @@
 #include "document/KelvaraDoc.h"
 #include "document/PrintPage.h"
 
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QLayout>
 #include <QDir>
 #include <QFileInfo>
 #include <QPaintEngine>
@@ -15,6 +18,7 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QPushButton>
 
 namespace {
 
@@ -110,6 +114,16 @@ QString CKelvaraView::OnFilePrintDirect(const QString& pdfFolder)
 void CKelvaraView::OnFilePrintPreview()
 {
     QPrintPreviewDialog dialog(&printer(), this);
+    // A Close button under the page, where a narrow window cannot push it out of sight: the
+    // window is left without printing.
+    if (dialog.layout()) {
+        auto* buttons = new QDialogButtonBox(&dialog);
+        QPushButton* close = buttons->addButton(QCoreApplication::translate("klvr", "Close"), QDialogButtonBox::RejectRole);
+        close->setObjectName(QStringLiteral("closePreview"));
+        close->setAutoDefault(false);
+        connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        dialog.layout()->addWidget(buttons);
+    }
     connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) {
         QPainter painter;
         if (painter.begin(target))

@@ -52,10 +52,6 @@
         <translation>4000 Pixel</translation>
     </message>
     <message>
-        <source>JPEG (*.jpg)</source>
-        <translation>JPEG (*.jpg)</translation>
-    </message>
-    <message>
         <source>All Files (*)</source>
         <translation>Alle Dateien (*)</translation>
     </message>
@@ -478,7 +474,7 @@ Delete protected area</source>
 Geschützten Bereich löschen</translation>
     </message>
     <message>
-        <source>Recontruct
+        <source>Reconstruct
 Reconstruct</source>
         <translation>Rekonstruieren
 Rekonstruieren</translation>
@@ -748,11 +744,11 @@ Statusleiste ein/aus</translation>
         <translation>%d Pixel Pinselbreite</translation>
     </message>
     <message>
-        <source>Unable find BEFORE image in &apos;%s&apos;</source>
+        <source>Unable to find BEFORE image in &apos;%s&apos;</source>
         <translation>Kein VORHER-Bild in &apos;%s&apos; gefunden</translation>
     </message>
     <message>
-        <source>Unable find AFTER image in &apos;%s&apos;</source>
+        <source>Unable to find AFTER image in &apos;%s&apos;</source>
         <translation>Kein NACHHER-Bild in &apos;%s&apos; gefunden</translation>
     </message>
     <message>
@@ -898,32 +894,6 @@ und stellen Sie sicher, dass es nicht von einer anderen Anwendung oder einem and
         <translation>Es kann nur eine Datei geöffnet werden: &apos;%1&apos; ist eine zu viel.</translation>
     </message>
     <message>
-        <source>Usage: klvr [options] [--] [file]
-Kelvara Software - KLVR, the portrait editor.
-
-Arguments:
-  file           A picture, an image folder or a workspace (.klvr) to open.
-                 Without it the program asks what to start with.
-
-Options:
-  -h, --help     Shows this text.
-  -v, --version  Shows the version.
-  --             Ends the options: a file name that begins with &quot;-&quot; follows it.
-</source>
-        <translation>Aufruf: klvr [Optionen] [--] [Datei]
-Kelvara Software - KLVR, der Porträt-Editor.
-
-Argumente:
-  Datei          Ein Bild, ein Bildordner oder ein Arbeitsbereich (.klvr) zum Öffnen.
-                 Ohne sie fragt das Programm, womit es beginnen soll.
-
-Optionen:
-  -h, --help     Zeigt diesen Text.
-  -v, --version  Zeigt die Version.
-  --             Beendet die Optionen: ein Dateiname, der mit &quot;-&quot; beginnt, folgt darauf.
-</translation>
-    </message>
-    <message>
         <source>The picture &apos;%s&apos; is too large to open (%d × %d pixels).</source>
         <translation>Das Bild &apos;%s&apos; ist zu groß zum Öffnen (%d × %d Pixel).</translation>
     </message>
@@ -940,8 +910,8 @@ Optionen:
         <translation>Warnung</translation>
     </message>
     <message>
-        <source>You are about to close this workspace. Your image isn&apos;t saved. Please confirm:</source>
-        <translation>Sie sind dabei, diesen Arbeitsbereich zu schließen. Ihr Bild ist nicht gespeichert. Bitte bestätigen Sie:</translation>
+        <source>You are about to close the workspace &quot;%1&quot;. Your image isn&apos;t saved. Please confirm:</source>
+        <translation>Sie sind dabei, den Arbeitsbereich „%1“ zu schließen. Ihr Bild ist nicht gespeichert. Bitte bestätigen Sie:</translation>
     </message>
     <message>
         <source>Yes quit</source>
@@ -990,6 +960,72 @@ Optionen:
     <message>
         <source>not replaced, since an earlier file of the set failed.</source>
         <translation>nicht ersetzt, da eine frühere Datei des Satzes fehlschlug.</translation>
+    </message>
+    <message>
+        <source>--print needs the file to print.</source>
+        <translation>--print braucht die Datei, die gedruckt werden soll.</translation>
+    </message>
+    <message>
+        <source>Usage: klvr [options] [--] [file]
+Kelvara Software - KLVR, the portrait editor.
+
+Arguments:
+  file           A picture, an image folder or a workspace (.klvr) to open.
+                 Without it the program asks what to start with.
+
+Options:
+  -h, --help     Shows this text.
+  --print        Prints the file on the default printer without a dialog
+                 (into a PDF file when there is no printer) and ends.
+  -v, --version  Shows the version.
+  --             Ends the options: a file name that begins with &quot;-&quot; follows it.
+</source>
+        <translation>Aufruf: klvr [Optionen] [--] [Datei]
+Kelvara Software - KLVR, der Porträt-Editor.
+
+Argumente:
+  Datei          Ein Bild, ein Bildordner oder ein Arbeitsbereich (.klvr) zum Öffnen.
+                 Ohne sie fragt das Programm, womit es beginnen soll.
+
+Optionen:
+  -h, --help     Zeigt diesen Text.
+  --print        Druckt die Datei ohne Dialog auf dem Standarddrucker
+                 (in eine PDF-Datei, wenn es keinen Drucker gibt) und endet.
+  -v, --version  Zeigt die Version.
+  --             Beendet die Optionen: ein Dateiname, der mit &quot;-&quot; beginnt, folgt darauf.
+</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; could not be opened.</source>
+        <translation>&apos;%1&apos; konnte nicht geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; could not be printed.</source>
+        <translation>&apos;%1&apos; konnte nicht gedruckt werden.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; printed to &apos;%2&apos;.</source>
+        <translation>&apos;%1&apos; gedruckt auf &apos;%2&apos;.</translation>
+    </message>
+    <message>
+        <source>Pictures and workspaces (%1)</source>
+        <translation>Bilder und Arbeitsbereiche (%1)</translation>
+    </message>
+    <message>
+        <source>Please type the full path of the folder to save in, such as &apos;%1&apos;.</source>
+        <translation>Bitte geben Sie den vollständigen Pfad des Ordners ein, in dem gespeichert werden soll, etwa &apos;%1&apos;.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is a file, not a folder.</source>
+        <translation>&apos;%1&apos; ist eine Datei, kein Ordner.</translation>
+    </message>
+    <message>
+        <source>The folder &apos;%1&apos; does not exist and cannot be created.</source>
+        <translation>Der Ordner &apos;%1&apos; existiert nicht und kann nicht erstellt werden.</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
     </message>
 </context>
 <context>

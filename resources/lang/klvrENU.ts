@@ -52,10 +52,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>JPEG (*.jpg)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>All Files (*)</source>
         <translation type="unfinished"></translation>
     </message>
@@ -447,7 +443,7 @@ Delete protected area</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Recontruct
+        <source>Reconstruct
 Reconstruct</source>
         <translation type="unfinished"></translation>
     </message>
@@ -684,11 +680,11 @@ Toggle StatusBar</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Unable find BEFORE image in &apos;%s&apos;</source>
+        <source>Unable to find BEFORE image in &apos;%s&apos;</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Unable find AFTER image in &apos;%s&apos;</source>
+        <source>Unable to find AFTER image in &apos;%s&apos;</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -833,21 +829,6 @@ and make sure that the device is not being used by another application or user.<
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Usage: klvr [options] [--] [file]
-Kelvara Software - KLVR, the portrait editor.
-
-Arguments:
-  file           A picture, an image folder or a workspace (.klvr) to open.
-                 Without it the program asks what to start with.
-
-Options:
-  -h, --help     Shows this text.
-  -v, --version  Shows the version.
-  --             Ends the options: a file name that begins with &quot;-&quot; follows it.
-</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>The picture &apos;%s&apos; is too large to open (%d × %d pixels).</source>
         <translation type="unfinished"></translation>
     </message>
@@ -864,7 +845,7 @@ Options:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>You are about to close this workspace. Your image isn&apos;t saved. Please confirm:</source>
+        <source>You are about to close the workspace &quot;%1&quot;. Your image isn&apos;t saved. Please confirm:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -913,6 +894,59 @@ Options:
     </message>
     <message>
         <source>not replaced, since an earlier file of the set failed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--print needs the file to print.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Usage: klvr [options] [--] [file]
+Kelvara Software - KLVR, the portrait editor.
+
+Arguments:
+  file           A picture, an image folder or a workspace (.klvr) to open.
+                 Without it the program asks what to start with.
+
+Options:
+  -h, --help     Shows this text.
+  --print        Prints the file on the default printer without a dialog
+                 (into a PDF file when there is no printer) and ends.
+  -v, --version  Shows the version.
+  --             Ends the options: a file name that begins with &quot;-&quot; follows it.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; could not be opened.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; could not be printed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; printed to &apos;%2&apos;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pictures and workspaces (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please type the full path of the folder to save in, such as &apos;%1&apos;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is a file, not a folder.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The folder &apos;%1&apos; does not exist and cannot be created.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

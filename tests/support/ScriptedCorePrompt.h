@@ -76,15 +76,17 @@ public:
         offers.push_back(offer);
         return setChoices.empty() ? std::nullopt : pop(setChoices);
     }
-    bool confirmClose() override
+    bool confirmClose(const QString& title) override
     {
         ++closeQuestions;
+        closeTitles << title;
         return closeAnswers.empty() ? false : pop(closeAnswers);
     }
 
     std::vector<ImageSetOffer> offers;
     std::deque<std::optional<ImageSetChoice>> setChoices; // an empty one cancels
     int closeQuestions = 0;
+    QStringList closeTitles;
     std::deque<bool> closeAnswers; // none left: "Go back"
 };
 

@@ -41,6 +41,23 @@ public:
         return fontAnswer;
     }
     void openUrl(const QString& address) override { urls << address; }
+    // With realFileDialogs the program's own file dialogs run (through exec()), else the
+    // scripted answers stand in for them.
+    QString openFileName(const QString& title, const QString& filter) override
+    {
+        return realFileDialogs ? UiPrompt::openFileName(title, filter) : ScriptedMessages::openFileName(title, filter);
+    }
+    QString existingFolder(const QString& title) override
+    {
+        return realFileDialogs ? UiPrompt::existingFolder(title) : ScriptedMessages::existingFolder(title);
+    }
+    QString saveFileName(const QString& title, const QString& filter, const QString& suffix) override
+    {
+        return realFileDialogs ? UiPrompt::saveFileName(title, filter, suffix)
+                               : ScriptedMessages::saveFileName(title, filter, suffix);
+    }
+
+    bool realFileDialogs = false;
 
     QStringList urls;
     int dialogsRun = 0;
@@ -52,5 +69,24 @@ public:
     std::optional<QFont> fontAnswer;
     std::vector<QFont> fontsAsked;
 };
+
+// For onShown: hands the dialog to the first handler that is set and takes its type; a dialog
+// no handler takes is rejected.
+template <typename Dialog>
+bool actOnDialogAs(QDialog& dialog, const std::function<void(Dialog&)>& handler)
+{
+    auto* typed = qobject_cast<Dialog*>(&dialog);
+    if (!typed || !handler)
+        return false;
+    handler(*typed);
+    return true;
+}
+
+template <typename... Dialogs>
+void actOnDialog(QDialog& dialog, const std::function<void(Dialogs&)>&... handlers)
+{
+    if (!(actOnDialogAs(dialog, handlers) || ...))
+        dialog.reject();
+}
 
 } // namespace klvr::test
