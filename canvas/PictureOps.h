@@ -11,6 +11,7 @@ namespace klvr {
 
 struct PictureOps {
     WarpFunction warp = ::WarpImage;
+    MirroredWarpFunction mirroredWarp = ::WarpImageMirrored;
     std::function<void(QImage&, QPoint, QPoint, int, QRgb)> paintStroke = draw::paintStroke;
     std::function<void(QImage&, draw::Shape, QPoint, QPoint, int, QRgb)> shapeCommit = draw::shapeCommit;
     std::function<void(QPainter&, draw::Shape, QPoint, QPoint, const QPen&)> shapePreview = draw::shapePreview;

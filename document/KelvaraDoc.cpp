@@ -115,8 +115,15 @@ bool CKelvaraDoc::OnNewDocument(const QByteArray& frame, const QString& title)
     return true;
 }
 
+void CKelvaraDoc::setMirrorAxisTwice(int twice)
+{
+    const int width = m_pEdited ? m_pEdited->width() : 0;
+    m_nMirrorAxisTwice = std::clamp(twice, 0, 2 * width);
+}
+
 void CKelvaraDoc::afterNewPicture()
 {
+    m_nMirrorAxisTwice = m_pEdited->width();
     m_frame.SetBrushSizeMax(m_pEdited->width());
     m_frame.applyBrushPreset(klvr::brush::Normal);
     CreateUndoStore();

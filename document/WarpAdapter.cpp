@@ -32,21 +32,46 @@ WarpRect brushSquare(QPoint centre, int size)
     return {centre.x(), centre.y(), size, size};
 }
 
-void WarpStep(const WarpFunction& warp, QImage& shown, const QImage& source, OffsetMesh& mesh,
-              QPoint from, QPoint to, int size, DistortType kind)
+namespace {
+
+bool Fits(const QImage& shown, const QImage& source, const OffsetMesh& mesh)
 {
-    if (!warp || !is32Bit(shown) || !is32Bit(source) || shown.size() != source.size()
-        || mesh.columns() != shown.width() + 1 || mesh.rows() != shown.height() + 1)
-        return;
-    // The library writes only within the two brush squares and one vertex around them; the
-    // mesh records those rows as written (unclipped centres may lie far outside it).
+    return is32Bit(shown) && is32Bit(source) && shown.size() == source.size() &&
+           mesh.columns() == shown.width() + 1 && mesh.rows() == shown.height() + 1;
+}
+
+// The library writes only within the brush squares and one vertex around them; the mesh
+// records those rows as written (unclipped centres may lie far outside it). The mirror
+// image lies on the same rows.
+_VERTEX* RowsOfStep(OffsetMesh& mesh, QPoint from, QPoint to, int size)
+{
     const long long reach = size / 2 + 2;
     const long long first = std::min<long long>(from.y(), to.y()) - reach;
     const long long last = std::max<long long>(from.y(), to.y()) + reach;
     const auto clip = [&mesh](long long row) { return int(std::clamp<long long>(row, -1, mesh.rows())); };
-    _VERTEX* offsets = mesh.offsetsForRows(clip(first), clip(last));
+    return mesh.offsetsForRows(clip(first), clip(last));
+}
+
+} // namespace
+
+void WarpStep(const WarpFunction& warp, QImage& shown, const QImage& source, OffsetMesh& mesh,
+              QPoint from, QPoint to, int size, DistortType kind)
+{
+    if (!warp || !Fits(shown, source, mesh))
+        return;
+    _VERTEX* offsets = RowsOfStep(mesh, from, to, size);
     warp(writableBitmap(shown), readOnlyBitmap(source), offsets, mesh.scratch(), mesh.falloff(),
          brushSquare(from, size), brushSquare(to, size), kind, mesh.strength());
+}
+
+void MirroredWarpStep(const MirroredWarpFunction& warp, QImage& shown, const QImage& source, OffsetMesh& mesh,
+                      QPoint from, QPoint to, int size, DistortType kind, int axisTwice)
+{
+    if (!warp || !Fits(shown, source, mesh))
+        return;
+    _VERTEX* offsets = RowsOfStep(mesh, from, to, size);
+    warp(writableBitmap(shown), readOnlyBitmap(source), offsets, mesh.scratch(), mesh.falloff(),
+         brushSquare(from, size), brushSquare(to, size), kind, mesh.strength(), axisTwice);
 }
 
 } // namespace klvr

@@ -20,6 +20,12 @@ using WarpFunction = std::function<void(const WarpBitmap& shown, const WarpBitma
                                         WarpRect from, WarpRect to, DistortType kind,
                                         float strength)>;
 
+// The library's mirrored step (WarpImageMirrored), replaceable likewise.
+using MirroredWarpFunction = std::function<void(const WarpBitmap& shown, const WarpBitmap& source,
+                                                _VERTEX* offsets, _VERTEX* scratch, const float* falloff,
+                                                WarpRect from, WarpRect to, DistortType kind,
+                                                float strength, int axisTwice)>;
+
 // Read-only protection of a block of pixels (see WarpProtectionMask).
 using ProtectionQuery = std::function<void(const _VERTEX* offsets, int width, int height, int left,
                                            int top, int columns, int rows, std::uint8_t* mask,
@@ -37,5 +43,8 @@ WarpRect brushSquare(QPoint centre, int size);
 // strength. Pictures that are not 32-bit or differ in size are left alone.
 void WarpStep(const WarpFunction& warp, QImage& shown, const QImage& source, OffsetMesh& mesh,
               QPoint from, QPoint to, int size, DistortType kind);
+// The same step at the brush and at its mirror image across x = axisTwice / 2 (pixels).
+void MirroredWarpStep(const MirroredWarpFunction& warp, QImage& shown, const QImage& source, OffsetMesh& mesh,
+                      QPoint from, QPoint to, int size, DistortType kind, int axisTwice);
 
 } // namespace klvr
