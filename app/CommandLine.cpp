@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "common/LanguageModules.h"
+
 #include <QCoreApplication>
 
 namespace klvr {
@@ -20,6 +22,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
             return {CommandLine::Action::Help, {}, false, {}};
         } else if (argument == QLatin1String("--version") || argument == QLatin1String("-v")) {
             return {CommandLine::Action::Version, {}, false, {}};
+        } else if (argument == QLatin1String("--languages")) {
+            return {CommandLine::Action::Languages, {}, false, {}};
         } else if (argument == QLatin1String("--print")) {
             result.print = true;
         } else if (result.error.isEmpty()) {
@@ -54,12 +58,27 @@ QString usageText()
                                        "  --print        Prints the file on the default printer without a dialog\n"
                                        "                 (into a PDF file when there is no printer) and ends.\n"
                                        "  -v, --version  Shows the version.\n"
+                                       "  --languages    Lists the interface languages found and the folder they are in.\n"
                                        "  --             Ends the options: a file name that begins with \"-\" follows it.\n");
 }
 
 QString versionText()
 {
     return QStringLiteral("KLVR 1.0");
+}
+
+QString languagesText(const LanguageModules& modules)
+{
+    if (modules.m_mapLangFiles.empty())
+        return QCoreApplication::translate("klvr", "No interface language modules were found.\n");
+    QString text = QCoreApplication::translate("klvr", "Interface languages in %1:\n").arg(modules.folder());
+    for (const auto& [code, file] : modules.m_mapLangFiles) {
+        const QString mark = code == modules.m_nLangCode ? QStringLiteral("* ") : QStringLiteral("  ");
+        const auto name = modules.m_mapLangNames.find(code);
+        text += mark + file + QLatin1Char('\t')
+                + (name == modules.m_mapLangNames.end() ? QString() : name->second) + QLatin1Char('\n');
+    }
+    return text;
 }
 
 } // namespace klvr

@@ -1,5 +1,6 @@
 // The program's command line: one optional path to open, --print (print that file on the
-// default printer and end), --help and --version. A path that begins with "-" follows "--".
+// default printer and end), --help, --version and --languages. A path that begins with "-"
+// follows "--".
 #pragma once
 
 #include <QString>
@@ -8,7 +9,7 @@
 namespace klvr {
 
 struct CommandLine {
-    enum class Action { Run, Help, Version, Error };
+    enum class Action { Run, Help, Version, Languages, Error };
     Action action = Action::Run;
     QString file;  // the path to open; empty: none
     bool print = false; // print `file` without a dialog, then end
@@ -21,5 +22,10 @@ CommandLine parseCommandLine(const QStringList& arguments);
 
 QString usageText();
 QString versionText();
+
+class LanguageModules;
+// What --languages prints: the folder the language modules were found in, then one line per
+// module (file name and language name), the current one marked with "*".
+QString languagesText(const LanguageModules& modules);
 
 } // namespace klvr

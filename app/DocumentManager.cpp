@@ -148,6 +148,14 @@ CKelvaraView* DocumentManager::newWindow(CKelvaraDoc& doc)
     return view;
 }
 
+void DocumentManager::redrawViews()
+{
+    for (QMdiSubWindow* window : m_area.subWindowList()) {
+        if (auto* view = qobject_cast<CKelvaraView*>(window->widget()))
+            view->redraw();
+    }
+}
+
 std::vector<QMdiSubWindow*> DocumentManager::windowsOf(const CKelvaraDoc& doc, const QObject* dying) const
 {
     std::vector<QMdiSubWindow*> windows;

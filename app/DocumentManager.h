@@ -60,6 +60,8 @@ public:
     // answer keeps its document (the later ones are not asked).
     bool SaveAllModified();
     const std::vector<std::unique_ptr<CKelvaraDoc>>& documents() const { return m_documents; }
+    // Renders every window afresh (the captions changed).
+    void redrawViews();
 
     bool onCommand(int id) override;
     bool onUpdateCommand(int id, CommandState& state) override;

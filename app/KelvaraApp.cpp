@@ -3,6 +3,7 @@
 #include "app/AboutDialog.h"
 #include "app/CommandLine.h"
 #include "common/CommandIds.h"
+#include "common/DataFolders.h"
 #include "app/CommandRouter.h"
 #include "app/DocumentManager.h"
 #include "app/MainFrame.h"
@@ -24,6 +25,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QSessionManager>
+#include <QUrl>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMimeData>
@@ -105,7 +107,7 @@ CKelvaraApp::CKelvaraApp(klvr::UiPrompt& prompt, klvr::DevMan& devices, Hooks ho
         {klvr::cmd::About, [this](int) { OnAppAbout(); }},
         {klvr::cmd::PrintSetup, [this](int) { OnFilePrintSetup(); }},
         {klvr::cmd::Community, [this](int) { m_prompt.openUrl(QStringLiteral(KLVR_COMMUNITY_URL)); }},
-        {klvr::cmd::Documentation, [this](int) { m_prompt.openUrl(klvr::loadString(klvr::str::DocumentationUrl)); }},
+        {klvr::cmd::Documentation, [this](int) { OnDocumentation(); }},
         {klvr::cmd::Suggestions, [this](int) { m_prompt.openUrl(QStringLiteral(KLVR_SUGGESTIONS_URL)); }},
         {klvr::cmd::Exit, [this](int) { m_frame->close(); }},
         {{klvr::cmd::LanguageFirst, klvr::cmd::LanguageLast}, [this](int id) { OnLanguage(id); }},
@@ -128,8 +130,7 @@ CKelvaraApp::~CKelvaraApp()
 
 bool CKelvaraApp::InitInstance(const QStringList& arguments)
 {
-    m_languages.LoadLanguageModule(m_hooks.programFolder.isEmpty() ? klvr::LanguageModules::programFolder()
-                                                                    : m_hooks.programFolder);
+    m_languages.LoadLanguageModule(programFolder());
     const klvr::CommandLine line = klvr::parseCommandLine(arguments);
     const QString fileToOpen = line.file;
 
@@ -139,10 +140,8 @@ bool CKelvaraApp::InitInstance(const QStringList& arguments)
     m_frame = std::make_unique<CMainFrame>();
     m_prompt.setParentWidget(m_frame.get());
     m_documents = std::make_unique<klvr::DocumentManager>(*m_frame->mdiArea(), *m_frame, m_prompt, m_printer.get());
-    m_settingsCommands = std::make_unique<klvr::SettingsCommands>(*m_frame, m_prompt, m_frame.get(), [this] {
-        for (const auto& doc : m_documents->documents())
-            doc->UpdateAllViews(nullptr);
-    });
+    m_settingsCommands = std::make_unique<klvr::SettingsCommands>(*m_frame, m_prompt, m_frame.get(),
+                                                                  [this] { m_documents->redrawViews(); });
     m_router = new klvr::CommandRouter(
         [this] {
             std::vector<klvr::CommandTarget*> chain;
@@ -317,6 +316,19 @@ void CKelvaraApp::OnFilePrintSetup()
     // The dialog changes the kept printer only on OK.
     QPageSetupDialog dialog(m_printer.get(), m_frame.get());
     m_prompt.exec(dialog);
+}
+
+QString CKelvaraApp::programFolder() const
+{
+    return m_hooks.programFolder.isEmpty() ? klvr::LanguageModules::programFolder() : m_hooks.programFolder;
+}
+
+void CKelvaraApp::OnDocumentation()
+{
+    const QString manual = klvr::manualPage(programFolder(), m_languages.language());
+    // The web address is read at the moment of use, so a language module can give its own.
+    m_prompt.openUrl(manual.isEmpty() ? klvr::loadString(klvr::str::DocumentationUrl)
+                                      : QUrl::fromLocalFile(manual).toString());
 }
 
 void CKelvaraApp::OnLanguage(int id)

@@ -34,7 +34,8 @@ public:
         std::function<int(klvr::UiPrompt&)> startChoice;
         // Shows the capture dialog; returns the grabbed frame, or nothing when cancelled.
         std::function<QByteArray(klvr::UiPrompt&, const QStringList& devices)> capture;
-        // The folder whose "lang" holds the language modules; empty: the program's own folder.
+        // The folder the language modules and the manual are looked for from (its "lang" and
+        // "manual", then share/klvr beside it); empty: the program's own folder.
         QString programFolder;
     };
 
@@ -58,6 +59,9 @@ public:
     void OnAppAbout();
     void OnFilePrintSetup();
     void OnLanguage(int id);
+    // Opens the shipped manual in the current interface language (installed, or in the build
+    // folder); the maker's manual page only when no manual is found.
+    void OnDocumentation();
 
     // Before the program ends (Exit, the main window's close box, the session ending):
     // false when a modified job was kept.
@@ -82,6 +86,7 @@ public:
 
 private:
     void refreshMenus();
+    QString programFolder() const;
     // --print: the file printed without a dialog; the exit code (0 printed).
     int printDirect(const QString& path);
 

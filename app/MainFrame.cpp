@@ -148,11 +148,41 @@ void CMainFrame::UpdatePreview(const QImage* picture, bool blank)
 {
     if (!m_previewLabel || !picture || picture->isNull())
         return;
+    m_previewPicture = blank ? nullptr : picture;
     m_previewBitmap = renderThumbnail(picture, blank, 1.0);
     const qreal scale = m_previewLabel->devicePixelRatioF();
     QPixmap shown = QPixmap::fromImage(scale == 1.0 ? m_previewBitmap : renderThumbnail(picture, blank, scale));
     shown.setDevicePixelRatio(scale);
     m_previewLabel->setPixmap(shown);
+}
+
+void CMainFrame::updatePreviewPart(const QImage& picture, const QRect& changed)
+{
+    // Only a thumbnail of this very picture, shown one device pixel per pixel, is patched.
+    if (!m_previewLabel || m_previewPicture != &picture || m_previewLabel->devicePixelRatioF() != 1.0
+        || picture.isNull()) {
+        UpdatePreview(&picture, false);
+        return;
+    }
+    const QRect target = klvr::framerules::previewRect(picture.width(), picture.height());
+    // Thumbnail pixels whose bilinear samples reach into `changed`, one more for rounding.
+    const auto map = [](long long p, int length, int targetLength) { return p * targetLength / length; };
+    QRect part(QPoint(target.x() + int(map(changed.left(), picture.width(), target.width())) - 2,
+                      target.y() + int(map(changed.top(), picture.height(), target.height())) - 2),
+               QPoint(target.x() + int(map(changed.right() + 1LL, picture.width(), target.width())) + 1,
+                      target.y() + int(map(changed.bottom() + 1LL, picture.height(), target.height())) + 1));
+    part &= target;
+    if (part.isEmpty())
+        return;
+    // Whole rows of the thumbnail: the toolkit steps its samples along each row from where
+    // the row's drawing starts, so only whole rows come out as a full update makes them.
+    part = QRect(target.x(), part.top(), target.width(), part.height());
+    QPainter painter(&m_previewBitmap);
+    painter.setClipRect(part);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(target), picture);
+    painter.end();
+    m_previewLabel->setPixmap(QPixmap::fromImage(m_previewBitmap));
 }
 
 void CMainFrame::UpdateColorSwatch()

@@ -43,6 +43,7 @@ public:
     void SetBrushSizeMax(int maximum) override;
     void setBrushSize(int size) override;
     void UpdatePreview(const QImage* picture, bool blank) override;
+    void updatePreviewPart(const QImage& picture, const QRect& changed) override;
     void UpdateColorSwatch() override;
 
     // klvr::CommandTarget
@@ -81,6 +82,7 @@ private:
     QWidget* barOfToggle(int id) const;
 
     QImage m_previewBitmap;
+    const QImage* m_previewPicture = nullptr; // the picture the thumbnail shows, if any
 
     QMdiArea* m_mdiArea = nullptr;
     std::array<QWidget*, klvr::FrameStateBlock::kBarCount> m_bars{};

@@ -5,6 +5,7 @@
 #include "capture/Capturer.h"
 #include "capture/DevMan.h"
 #include "capture/PropertiesDlg.h"
+#include "common/LanguageModules.h"
 
 #include <QApplication>
 
@@ -39,9 +40,19 @@ int main(int argc, char** argv)
         print(stdout, klvr::versionText() + QLatin1Char('\n'));
         return 0;
     }
+    if (early.action == klvr::CommandLine::Action::Languages) {
+        // The modules are found as at start-up, from the program's own folder; no window is needed.
+        QCoreApplication core(argc, argv);
+        klvr::LanguageModules modules;
+        modules.LoadLanguageModule();
+        print(stdout, klvr::languagesText(modules));
+        return 0;
+    }
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelvara Software - KLVR"));
+    // The desktop entry's id: the desktop shows the entry's icon and name for the windows.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.kelvara.KLVR"));
     // The toolkit has taken its own options out by now; anything else unknown is an error.
     const QStringList arguments = QApplication::arguments();
     const klvr::CommandLine line = klvr::parseCommandLine(arguments);

@@ -1,6 +1,7 @@
 // Cost of one stroke tick (warp step, back-buffer render, present), of the start of a
-// stroke (button-down to the first changed picture) and of one repaint of a 1600 x 900
-// canvas, offscreen.
+// stroke (button-down to the first changed picture), of the repaint after one tick (only
+// the part that shows the step's rectangle) and of one full repaint of a 1600 x 900 canvas,
+// offscreen.
 #include "common/CommandIds.h"
 #include "common/FrameState.h"
 #include "support/BasicFrameState.h"
@@ -93,6 +94,31 @@ void StrokeStart(benchmark::State& state)
     }
 }
 
+// The repaint one tick asks for: the After canvas renders and presents only the part of its
+// back buffer that shows the rectangle the step announced. At 100 % that rectangle covers
+// the visible region; zoomed out to 25 % the whole picture shows and the step is a part of it.
+void RepaintAfterTick(benchmark::State& state, int zoomOutSteps)
+{
+    CanvasJob job(QSize(4000, 3000));
+    for (int i = 0; i < zoomOutSteps; ++i)
+        job.view->onCommand(klvr::cmd::ZoomOut);
+    CPictDialog& canvas = job.growWithLargeBrush();
+    QRect changed;
+    QObject::connect(job.doc.get(), &CKelvaraDoc::contentsChanged, [&changed](const QRect& rect) { changed = rect; });
+    const QPoint centre = canvas.rect().center();
+    sendButton(canvas, QEvent::MouseButtonPress, centre);
+    canvas.strokeTimer().Stop();
+    QCoreApplication::processEvents();
+    canvas.OnStrokeTick(0);
+    CPicControl& control = canvas.picture();
+    const int before = control.renderCount();
+    for (auto _ : state)
+        canvas.showChange(changed);
+    state.counters["changed_pixels"] = double(changed.width()) * changed.height();
+    state.counters["renders"] = benchmark::Counter(control.renderCount() - before, benchmark::Counter::kAvgIterations);
+    sendButton(canvas, QEvent::MouseButtonRelease, centre);
+}
+
 void Render(benchmark::State& state, QSize pictureSize)
 {
     CanvasJob job(pictureSize);
@@ -106,5 +132,7 @@ void Render(benchmark::State& state, QSize pictureSize)
 BENCHMARK_CAPTURE(TickGrow, plain, false)->Name("Tick/Grow/4000x3000/1800")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(TickGrow, mirrored, true)->Name("Tick/GrowMirrored/4000x3000/1800")->Unit(benchmark::kMillisecond);
 BENCHMARK(StrokeStart)->Name("StrokeStart/4000x3000/1800")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RepaintAfterTick, 100, 0)->Name("RepaintAfterTick/4000x3000/1800")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RepaintAfterTick, 25, 3)->Name("RepaintAfterTick/4000x3000/1800/zoom25")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Render, 820x615, QSize(820, 615))->Name("Render/820x615")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Render, 4000x3000, QSize(4000, 3000))->Name("Render/4000x3000")->Unit(benchmark::kMillisecond);

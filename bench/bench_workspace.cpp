@@ -5,6 +5,7 @@
 #include "support/BasicFrameState.h"
 #include "document/DibFrame.h"
 #include "document/KelvaraDoc.h"
+#include "document/WorkspaceThumbnail.h"
 
 #include <QDir>
 #include <QFile>
@@ -84,6 +85,20 @@ void Open(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * QFileInfo(file).size());
 }
 BENCHMARK(Open)->Name("Workspace/Open/4000x3000")->Unit(benchmark::kMillisecond);
+
+// What the file manager's thumbnailer asks of `klvr-tool thumbnail`: the 256-pixel PNG of the
+// saved job, reading the edited picture and skipping the rest.
+void Thumbnail(benchmark::State& state)
+{
+    BigJob& job = bigJob();
+    const QString file = job.savedFile();
+    const QString png = job.folder.filePath(QStringLiteral("thumbnail.png"));
+    for (auto _ : state) {
+        if (!klvr::writeWorkspaceThumbnail(file, png, klvr::thumbnail::kDefaultSide))
+            state.SkipWithError("thumbnail failed");
+    }
+}
+BENCHMARK(Thumbnail)->Name("Thumbnail/4000x3000")->Unit(benchmark::kMillisecond);
 
 // The same bytes written in 1 MB pieces and flushed to the disk, as the save does.
 void WriteBytes(benchmark::State& state)

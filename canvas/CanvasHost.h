@@ -28,8 +28,6 @@ public:
     virtual void SyncScrollY(int code, int position, bool redraw) = 0;
     // A Hand drag step, in the canvas's client coordinates.
     virtual void PanBoth(QPoint previous, QPoint current) = 0;
-    // The document's update-all-views with the view as the sender.
-    virtual void UpdateAllViews() = 0;
     // Ctrl + mouse wheel: one zoom step, as the Zoom in / Zoom out commands.
     virtual void zoomByWheel(bool in) = 0;
 };

@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -110,14 +111,17 @@ void CPicControl::setCaptionSelector(int selector)
     m_nCaptionSelector = selector;
 }
 
+QRect CPicControl::sourceOf(const QRect& view) const
+{
+    const int z = m_nZoom;
+    return {view.x() * 100 / z, view.y() * 100 / z, view.width() * 100 / z, view.height() * 100 / z};
+}
+
 void CPicControl::RenderBackBuffer()
 {
     if (!m_pShown)
         return;
     const QRect view = m_host.ViewRect();
-    const int z = m_nZoom;
-    const QRect source(view.x() * 100 / z, view.y() * 100 / z, view.width() * 100 / z,
-                       view.height() * 100 / z);
     m_renderedView = view;
     m_bStale = false;
     m_bTinted = m_host.showsProtection();
@@ -128,31 +132,80 @@ void CPicControl::RenderBackBuffer()
     }
     if (m_pBackBuffer.size() != view.size())
         m_pBackBuffer = QImage(view.size(), QImage::Format_RGB32);
+    renderPart(m_pBackBuffer.rect());
+}
+
+void CPicControl::renderPart(const QRect& part)
+{
+    const QRect view = m_renderedView;
+    const QRect source = sourceOf(view);
+    const int z = m_nZoom;
     QPainter painter(&m_pBackBuffer);
+    painter.setClipRect(part);
     if (!m_pShown->rect().contains(source))
-        m_pBackBuffer.fill(Qt::black);
+        painter.fillRect(part, Qt::black);
     // Only the visible part is scaled, with bilinear sampling (the toolkit's own default is
-    // nearest, which aliases below 100 % and doubles rows unevenly at 125 and 150 %).
+    // nearest, which aliases below 100 % and doubles rows unevenly at 125 and 150 %). A part
+    // is drawn with the whole transform and clipped, so it matches a full render.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, z != 100);
     painter.drawImage(QRect(QPoint(0, 0), view.size()), *m_pShown, source);
     painter.end();
     if (m_bTinted)
-        tintProtection(source, view);
+        tintProtection(source, view, part);
     if (m_bCaption)
-        printCaption(view);
+        printCaption(view, part);
 }
 
-void CPicControl::tintProtection(const QRect& source, const QRect& view)
+void CPicControl::RedrawPart(const QRect& changed)
+{
+    if (!isVisible()) {
+        m_bStale = true;
+        return;
+    }
+    if (!m_pShown || m_bStale || m_pBackBuffer.isNull() || m_renderedView != m_host.ViewRect() || tintOutdated()) {
+        Redraw();
+        return;
+    }
+    // Back-buffer pixels whose bilinear samples reach into `changed`, one more for rounding.
+    const QRect source = sourceOf(m_renderedView);
+    const QSize size = m_pBackBuffer.size();
+    if (source.isEmpty())
+        return;
+    const auto toBuffer = [](long long p, int sourceStart, int sourceLength, int length) {
+        return (p - sourceStart) * length / sourceLength;
+    };
+    const int margin = m_nZoom / 100 + 2;
+    const long long left = toBuffer(changed.left(), source.x(), source.width(), size.width()) - margin;
+    const long long top = toBuffer(changed.top(), source.y(), source.height(), size.height()) - margin;
+    const long long right = toBuffer(changed.right() + 1LL, source.x(), source.width(), size.width()) + margin;
+    const long long bottom = toBuffer(changed.bottom() + 1LL, source.y(), source.height(), size.height()) + margin;
+    const auto clamp = [](long long v, int limit) { return int(std::clamp<long long>(v, 0, limit)); };
+    QRect part(QPoint(clamp(left, size.width()), clamp(top, size.height())),
+               QPoint(clamp(right, size.width()) - 1, clamp(bottom, size.height()) - 1));
+    part &= m_pBackBuffer.rect();
+    if (part.isEmpty())
+        return;
+    // Scaled, the toolkit steps its samples along each row from where the row's drawing
+    // starts: whole rows keep every pixel exactly as a full render makes it.
+    if (m_nZoom != 100)
+        part = QRect(0, part.top(), size.width(), part.height());
+    ++m_nRenders;
+    renderPart(part);
+    repaint(part.translated(m_renderedView.topLeft()));
+}
+
+void CPicControl::tintProtection(const QRect& source, const QRect& view, const QRect& part)
 {
     if (!m_pMesh || !m_protectionQuery || source.isEmpty())
         return;
-    if (!m_tint.valid || m_tint.source != source) {
+    if (!m_tint.valid || m_tint.source != source || m_tint.revision != m_pMesh->protectionRevision()) {
         const int stride = (source.width() + 3) & ~3;
         std::vector<std::uint8_t> mask(std::size_t(stride) * std::size_t(source.height()));
         m_protectionQuery(std::as_const(*m_pMesh).offsets(), m_pShown->width(), m_pShown->height(), source.x(),
                           source.y(), source.width(), source.height(), mask.data(), stride);
         m_tint.valid = true;
         m_tint.source = source;
+        m_tint.revision = m_pMesh->protectionRevision();
         m_tint.image = QImage();
         if (std::any_of(mask.begin(), mask.end(), [](std::uint8_t v) { return v != 0; })) {
             QImage indexed(mask.data(), source.width(), source.height(), stride, QImage::Format_Indexed8);
@@ -163,10 +216,11 @@ void CPicControl::tintProtection(const QRect& source, const QRect& view)
     if (m_tint.image.isNull())
         return;
     QPainter painter(&m_pBackBuffer);
+    painter.setClipRect(part);
     painter.drawImage(QRect(QPoint(0, 0), view.size()), m_tint.image);
 }
 
-void CPicControl::printCaption(const QRect& view)
+void CPicControl::printCaption(const QRect& view, const QRect& part)
 {
     const QString text = m_host.captionText(m_nCaptionSelector);
     if (text.isEmpty())
@@ -176,12 +230,16 @@ void CPicControl::printCaption(const QRect& view)
     const bool right = m_nCaptionSelector == 1;
     const QRectF box = right ? QRectF(0, 1, view.width() - 1.0, metrics.height() + 2)
                              : QRectF(1, 1, view.width() - 1.0, metrics.height() + 2);
-    // The ink is the negative of what lies beneath each letter.
-    QImage negative = m_pBackBuffer.copy();
+    // The ink is the negative of what lies beneath each letter, pixel by pixel, so a part
+    // needs the negative of itself only.
+    QImage negative = m_pBackBuffer.copy(part);
     negative.invertPixels();
+    QBrush ink(negative);
+    ink.setTransform(QTransform::fromTranslate(part.x(), part.y()));
     QPainter painter(&m_pBackBuffer);
+    painter.setClipRect(part);
     painter.setFont(font);
-    painter.setPen(QPen(QBrush(negative), 1));
+    painter.setPen(QPen(ink, 1));
     painter.drawText(box, (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop | Qt::TextDontClip, text);
 }
 

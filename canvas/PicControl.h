@@ -62,6 +62,9 @@ public:
     void Present();
     // RenderBackBuffer and Present; a hidden control renders when it is next painted.
     void Redraw();
+    // Picture pixels `changed` changed: renders and presents only their part of the back
+    // buffer (everything when the back buffer is out of date anyway).
+    void RedrawPart(const QRect& changed);
     const QImage& backBuffer() const { return m_pBackBuffer; }
     // The protection tint of the back buffer no longer matches the current tool.
     bool tintOutdated() const { return m_host.showsProtection() != m_bTinted; }
@@ -80,17 +83,21 @@ public:
 
     // The query behind the protection tint; the warp library's by default.
     void setProtectionQuery(klvr::ProtectionQuery query);
-    // Protection may have changed (protect steps, snapshots, undo, other views): the tint
-    // is asked for again at the next render. Other steps keep it, which spares a query of
-    // the whole visible region at every tick.
+    // The tint is asked for again at the next render. It is also asked for again whenever
+    // the mesh's protection changed (its revision); other steps keep it, which spares a query
+    // of the whole visible region at every tick.
     void invalidateProtection() { m_tint.valid = false; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void printCaption(const QRect& view);
-    void tintProtection(const QRect& source, const QRect& view);
+    // The picture pixels the back buffer shows for `view` at the current zoom.
+    QRect sourceOf(const QRect& view) const;
+    // Renders the part `part` (back-buffer pixels) of the back buffer made for m_renderedView.
+    void renderPart(const QRect& part);
+    void printCaption(const QRect& view, const QRect& part);
+    void tintProtection(const QRect& source, const QRect& view, const QRect& part);
     void watchOverlay();
 
     klvr::PicControlHost& m_host;
@@ -113,6 +120,7 @@ private:
     struct Tint {
         bool valid = false;
         QRect source;  // picture pixels the tint covers
+        unsigned revision = 0; // the mesh's protection revision it was made from
         QImage image;  // null when nothing there is protected
     } m_tint;
 };

@@ -2,10 +2,10 @@
 
 #include "common/CommandIds.h"
 #include "common/FrameState.h"
-#include "ui/UiPrompt.h"
 #include "canvas/CanvasHost.h"
 #include "canvas/TickDelivery.h"
 #include "document/KelvaraDoc.h"
+#include "ui/UiPrompt.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -295,7 +295,7 @@ void CPictDialog::mouseMoveEvent(QMouseEvent* event)
         const double x = (p.x() - m_picture->pos().x()) * 100.0 / m_picture->zoom();
         m_host.document().setMirrorAxisTwice(static_cast<int>(std::lround(2 * x)));
         m_picture->update();
-        UpdateAllViews();
+        m_host.document().UpdateAllViews();
         return;
     }
     OnMouseMove(p);
@@ -370,7 +370,12 @@ void CPictDialog::OnLButtonDown(QPoint p)
     setFocus(Qt::MouseFocusReason);
     m_ptAnchor = m_ptLast = p;
     m_bButtonDown = true;
-    m_picture->Redraw();
+    // The press's own changes are on the screen already; a tool chosen since the last render
+    // changes the tint.
+    if (m_picture->tintOutdated())
+        m_picture->Redraw();
+    else
+        m_picture->Present();
     setModified();
 }
 
@@ -459,28 +464,22 @@ void CPictDialog::OnLButtonUp(QPoint p, bool abort)
         if (tool)
             tool->cancel();
         m_picture->Redraw();
-        UpdateAllViews();
         return;
     }
     if (tool)
         tool->release(m_ptLast, p);
     // Whatever the tool is now, a stroke never leaves its timer running.
     m_timer.Stop();
-    if (!tool || tool->repaintsOnRelease()) {
+    if (!tool || tool->repaintsOnRelease())
         m_picture->Redraw();
-        UpdatePreview();
-        UpdateAllViews();
-    }
     setModified();
 }
 
 void CPictDialog::OnStrokeTick(unsigned)
 {
+    // The document announces the step's rectangle; the views repaint it.
     WarpStep(m_ptAnchor, m_ptLast, m_nTimedMode);
     m_ptAnchor = m_ptLast;
-    m_picture->Redraw();
-    UpdatePreview();
-    UpdateAllViews();
 }
 
 // ---- PicControlHost ----------------------------------------------------------------------
@@ -518,21 +517,6 @@ bool CPictDialog::onMirrorAxis(QPoint p) const
 
 // ---- ToolCanvas ------------------------------------------------------------------------------
 
-QImage* CPictDialog::shownPicture() const
-{
-    return m_picture->shown();
-}
-
-QImage* CPictDialog::secondPicture() const
-{
-    return m_picture->second();
-}
-
-const QImage* CPictDialog::originalPicture() const
-{
-    return m_host.document().original();
-}
-
 int CPictDialog::brushSize() const
 {
     return m_host.frameState().brushSize();
@@ -551,7 +535,41 @@ void CPictDialog::setColor(QRgb color)
 void CPictDialog::TakeUndoSnapshot()
 {
     m_host.document().TakeUndoSnapshot();
-    m_picture->invalidateProtection(); // a re-base clears the mesh
+}
+
+void CPictDialog::WarpStep(QPoint a, QPoint b, DistortType kind)
+{
+    m_host.document().warp(ToPicture(a), ToPicture(b), brushSize(), kind);
+}
+
+void CPictDialog::paintStroke(QPoint a, QPoint b)
+{
+    m_host.document().paintStroke(ToPicture(a), ToPicture(b), brushSize(), color());
+}
+
+void CPictDialog::drawShape(klvr::draw::Shape shape, QPoint a, QPoint b)
+{
+    m_host.document().drawShape(shape, ToPicture(a), ToPicture(b), brushSize(), color());
+}
+
+void CPictDialog::eraseStroke(QPoint a, QPoint b, bool warpSource)
+{
+    using Target = CKelvaraDoc::EraseTarget;
+    m_host.document().eraseStroke(warpSource ? Target::WarpSource : Target::Edited, ToPicture(a), ToPicture(b),
+                                  brushSize());
+}
+
+void CPictDialog::drawText(QPoint at, const QString& text, const QFont& font)
+{
+    m_host.document().drawText(ToPicture(at), text, font);
+}
+
+bool CPictDialog::pixelAt(QPoint p, QRgb& pixel) const
+{
+    const std::optional<QRgb> found = m_host.document().pixelAt(ToPicture(p));
+    if (found)
+        pixel = *found;
+    return found.has_value();
 }
 
 void CPictDialog::setModified()
@@ -559,51 +577,15 @@ void CPictDialog::setModified()
     m_host.document().SetModifiedFlag(true);
 }
 
-void CPictDialog::UpdateAllViews()
-{
-    m_host.UpdateAllViews();
-}
-
-void CPictDialog::UpdatePreview()
-{
-    m_host.frameState().UpdatePreview(m_picture->shown(), false);
-}
-
 void CPictDialog::UpdateColorSwatch()
 {
     m_host.frameState().UpdateColorSwatch();
-}
-
-void CPictDialog::renderBackBuffer()
-{
-    m_picture->RenderBackBuffer();
-}
-
-void CPictDialog::redraw()
-{
-    m_picture->Redraw();
 }
 
 void CPictDialog::drawOverlay(const QRect& frameRect, const std::function<void(QPainter&)>& paint)
 {
     m_picture->SetOverlay(frameRect.x(), frameRect.y(), frameRect.width(), frameRect.height());
     m_picture->paintOverlay(paint);
-}
-
-void CPictDialog::WarpStep(QPoint a, QPoint b, DistortType kind)
-{
-    QImage* shown = m_picture->shown();
-    QImage* second = m_picture->second();
-    klvr::OffsetMesh* mesh = m_picture->mesh();
-    if (!shown || !second || !mesh)
-        return;
-    if (m_host.frameState().mirrorStrokes())
-        klvr::MirroredWarpStep(m_ops.mirroredWarp, *shown, *second, *mesh, ToPicture(a), ToPicture(b), brushSize(),
-                               kind, m_host.document().mirrorAxisTwice());
-    else
-        klvr::WarpStep(m_ops.warp, *shown, *second, *mesh, ToPicture(a), ToPicture(b), brushSize(), kind);
-    if (kind == DistortProtect || kind == DistortUnprotect)
-        m_picture->invalidateProtection();
 }
 
 void CPictDialog::startTimedStroke(DistortType kind)

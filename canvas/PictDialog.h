@@ -5,7 +5,6 @@
 
 #include "canvas/LRTimer.h"
 #include "canvas/PicControl.h"
-#include "canvas/PictureOps.h"
 #include "canvas/tools/CanvasTool.h"
 #include "canvas/tools/ToolBox.h"
 
@@ -57,6 +56,9 @@ public:
     bool NeedsScrollY() const;
     QScrollBar* scrollBar(Qt::Orientation orientation) const;
 
+    // The document changed picture pixels `rect`: the canvas repaints their part of the screen.
+    void showChange(const QRect& rect) { m_picture->RedrawPart(rect); }
+
     // One tick of a timed tool: a warp step from the previous tick's point to the pointer.
     void OnStrokeTick(unsigned tick);
     // Escape: ends the stroke without the tool's final step.
@@ -67,8 +69,6 @@ public:
     QPoint lastPoint() const { return m_ptLast; }
     DistortType timedMode() const { return m_nTimedMode; }
     klvr::LRTimer& strokeTimer() { return m_timer; }
-    // The pixel operations the tools use; replaceable for tests.
-    klvr::PictureOps& pictureOps() { return m_ops; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -102,23 +102,20 @@ private:
     bool onMirrorAxis(QPoint p) const;
 
     // ToolCanvas
-    QImage* shownPicture() const override;
-    QImage* secondPicture() const override;
-    const QImage* originalPicture() const override;
     int brushSize() const override;
     QRgb color() const override;
     void setColor(QRgb color) override;
-    const klvr::PictureOps& ops() const override { return m_ops; }
     const QPen& outlinePen() const override { return m_outlinePen; }
     void TakeUndoSnapshot() override;
-    void setModified() override;
-    void UpdateAllViews() override;
-    void UpdatePreview() override;
-    void UpdateColorSwatch() override;
-    void renderBackBuffer() override;
-    void redraw() override;
-    void drawOverlay(const QRect& frameRect, const std::function<void(QPainter&)>& paint) override;
     void WarpStep(QPoint a, QPoint b, DistortType kind) override;
+    void paintStroke(QPoint a, QPoint b) override;
+    void drawShape(klvr::draw::Shape shape, QPoint a, QPoint b) override;
+    void eraseStroke(QPoint a, QPoint b, bool warpSource) override;
+    void drawText(QPoint at, const QString& text, const QFont& font) override;
+    bool pixelAt(QPoint p, QRgb& pixel) const override;
+    void setModified() override;
+    void UpdateColorSwatch() override;
+    void drawOverlay(const QRect& frameRect, const std::function<void(QPainter&)>& paint) override;
     void startTimedStroke(DistortType kind) override;
     void stopTimedStroke() override;
     void PanBoth(QPoint previous, QPoint current) override;
@@ -142,7 +139,6 @@ private:
     DistortType m_nTimedMode = DistortReconstruct;
     QPen m_outlinePen;
     int m_wheelZoom = 0; // Ctrl + wheel delta not yet turned into zoom steps
-    klvr::PictureOps m_ops;
     klvr::ToolBox m_tools;
     // Last, so that its thread is joined before anything else of the canvas goes.
     klvr::LRTimer m_timer;

@@ -8,29 +8,26 @@ namespace klvr {
 
 std::shared_ptr<FrameMailbox> FrameMailbox::create(QObject& owner, std::function<void(const QVideoFrame&)> deliver)
 {
-    return std::shared_ptr<FrameMailbox>(new FrameMailbox(owner, std::move(deliver)));
+    std::shared_ptr<FrameMailbox> mailbox(new FrameMailbox(std::move(deliver)));
+    mailbox->m_notifier = new Notifier(owner, mailbox);
+    return mailbox;
 }
 
-FrameMailbox::FrameMailbox(QObject& owner, std::function<void(const QVideoFrame&)> deliver)
-    : m_owner(&owner), m_deliver(std::move(deliver))
-{
-}
+FrameMailbox::FrameMailbox(std::function<void(const QVideoFrame&)> deliver) : m_deliver(std::move(deliver)) {}
 
 void FrameMailbox::put(const QVideoFrame& frame)
 {
     if (!frame.isValid())
         return;
     const std::lock_guard lock(m_mutex);
-    if (!m_owner)
+    if (!m_notifier)
         return;
     m_pending = frame;
     if (m_deliveryPosted)
         return;
     m_deliveryPosted = true;
-    // The owner is alive while the lock is held and it is set: close() takes the lock first.
-    // A delivery still queued when the owner goes is dropped with it.
-    QMetaObject::invokeMethod(
-        m_owner, [self = shared_from_this()] { self->deliverPending(); }, Qt::QueuedConnection);
+    // The notifier is alive while the lock is held and it is set: close() takes the lock first.
+    QMetaObject::invokeMethod(m_notifier, "deliver", Qt::QueuedConnection);
 }
 
 void FrameMailbox::deliverPending()
@@ -39,7 +36,7 @@ void FrameMailbox::deliverPending()
     {
         const std::lock_guard lock(m_mutex);
         m_deliveryPosted = false;
-        if (!m_owner)
+        if (!m_notifier)
             return;
         frame = std::exchange(m_pending, QVideoFrame());
     }
@@ -56,11 +53,34 @@ void FrameMailbox::drop()
 void FrameMailbox::close()
 {
     QVideoFrame released;
+    Notifier* notifier = nullptr;
     {
         const std::lock_guard lock(m_mutex);
-        m_owner = nullptr;
+        notifier = std::exchange(m_notifier, nullptr);
         released = std::exchange(m_pending, QVideoFrame());
     }
+    // A delivery still queued goes with it.
+    delete notifier;
+}
+
+FrameMailbox::Notifier::Notifier(QObject& owner, std::weak_ptr<FrameMailbox> mailbox)
+    : QObject(&owner), m_mailbox(std::move(mailbox))
+{
+}
+
+FrameMailbox::Notifier::~Notifier()
+{
+    if (const std::shared_ptr<FrameMailbox> mailbox = m_mailbox.lock()) {
+        const std::lock_guard lock(mailbox->m_mutex);
+        if (mailbox->m_notifier == this)
+            mailbox->m_notifier = nullptr;
+    }
+}
+
+void FrameMailbox::Notifier::deliver()
+{
+    if (const std::shared_ptr<FrameMailbox> mailbox = m_mailbox.lock())
+        mailbox->deliverPending();
 }
 
 } // namespace klvr

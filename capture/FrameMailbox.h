@@ -27,14 +27,31 @@ public:
     void close();
 
 private:
-    FrameMailbox(QObject& owner, std::function<void(const QVideoFrame&)> deliver);
+    class Notifier;
+
+    explicit FrameMailbox(std::function<void(const QVideoFrame&)> deliver);
     void deliverPending();
 
     std::mutex m_mutex;
-    QObject* m_owner = nullptr; // null once closed
+    Notifier* m_notifier = nullptr; // a child of the owner; null once closed
     std::function<void(const QVideoFrame&)> m_deliver;
     QVideoFrame m_pending;
     bool m_deliveryPosted = false;
+};
+
+// Lives in the owner's thread as its child: a delivery posted to it goes with the owner. The
+// posted call carries no data, so nothing crosses threads but through the mailbox's lock.
+class FrameMailbox::Notifier : public QObject {
+    Q_OBJECT
+public:
+    Notifier(QObject& owner, std::weak_ptr<FrameMailbox> mailbox);
+    // An owner that goes without closing the mailbox closes it this way.
+    ~Notifier() override;
+
+    Q_INVOKABLE void deliver();
+
+private:
+    const std::weak_ptr<FrameMailbox> m_mailbox;
 };
 
 } // namespace klvr

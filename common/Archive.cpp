@@ -1,5 +1,7 @@
 #include "common/Archive.h"
 
+#include <QIODevice>
+
 namespace klvr {
 
 Archive::Archive(QIODevice* device, Mode mode) : m_stream(device), m_mode(mode)
@@ -46,6 +48,26 @@ bool Archive::readBytes(void* data, qint64 size)
         return false;
     }
     return ok();
+}
+
+bool Archive::skipBytes(qint64 size)
+{
+    QIODevice* device = m_stream.device();
+    if (size <= 0 || !ok())
+        return ok();
+    // A file moves on by seeking; only a sequential device has to be read through.
+    if (!device->isSequential()) {
+        if (device->size() - device->pos() < size || !device->seek(device->pos() + size)) {
+            m_stream.setStatus(QDataStream::ReadPastEnd);
+            return false;
+        }
+        return true;
+    }
+    if (device->skip(size) != size) {
+        m_stream.setStatus(QDataStream::ReadPastEnd);
+        return false;
+    }
+    return true;
 }
 
 } // namespace klvr

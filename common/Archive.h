@@ -27,6 +27,9 @@ public:
     std::uint32_t readUInt32();
     // Reads exactly `size` bytes; false (and a failed archive) when the device ends early.
     bool readBytes(void* data, qint64 size);
+    // Moves past `size` bytes without reading them where the device can seek; false (and a
+    // failed archive) when the device ends first.
+    bool skipBytes(qint64 size);
 
     QDataStream& stream() { return m_stream; }
 

@@ -38,6 +38,12 @@ public:
     virtual void applyBrushPreset(int presetId) = 0; // 50000..50004
 
     virtual void UpdatePreview(const QImage* picture, bool blank) = 0;
+    // Pixels `changed` of `picture` changed: a thumbnail of it need only redraw their part.
+    virtual void updatePreviewPart(const QImage& picture, const QRect& changed)
+    {
+        (void)changed;
+        UpdatePreview(&picture, false);
+    }
     virtual void UpdateColorSwatch() = 0;
 
     // Writes or reads (as the archive says) the frame's block at the end of a workspace

@@ -1,5 +1,6 @@
 #include "common/LanguageModules.h"
 
+#include "common/DataFolders.h"
 #include "common/Settings.h"
 #include "common/StringIds.h"
 #include "common/StringTable.h"
@@ -70,12 +71,18 @@ QString LanguageModules::programFolder()
 bool LanguageModules::LoadLanguageModule(const QString& programFolder)
 {
     m_nLangCode = kFirstCode;
-    const QDir folder(QDir(programFolder).filePath(kLangFolder));
-    if (programFolder.isEmpty() || !folder.exists())
-        return false;
-    const QStringList files = folder.entryList({QStringLiteral("*.qm")}, QDir::Files, QDir::Name);
+    // The first folder that holds any module is the one: beside the program, else installed.
+    QDir folder;
+    QStringList files;
+    for (const QString& candidate : dataFolderCandidates(programFolder, kLangFolder)) {
+        folder.setPath(candidate);
+        files = folder.entryList({QStringLiteral("*.qm")}, QDir::Files, QDir::Name);
+        if (!files.isEmpty())
+            break;
+    }
     if (files.isEmpty())
         return false;
+    m_folder = folder.path();
     for (const QString& file : files)
         m_mapLangFiles[m_nLangCode++] = file;
     for (const auto& [code, file] : m_mapLangFiles)
@@ -113,6 +120,11 @@ void LanguageModules::OnLanguage(int commandId)
     if (it != m_mapLangFiles.end())
         m_strLang = it->second;
     Settings().write(kLangSetting, m_strLang);
+}
+
+QString LanguageModules::language() const
+{
+    return m_translator ? m_translator->language() : QString();
 }
 
 QString LanguageModules::currentName() const

@@ -30,9 +30,10 @@ public:
     // The folder that holds the program's own file (never the working folder).
     static QString programFolder();
 
-    // Finds the modules in `programFolder`/lang (by file name, sorted), reads their names,
-    // reads `Lang` and installs the module it names. False when the folder holds no module:
-    // `Lang` is then not read and the program's own texts stay in use.
+    // Finds the modules in `programFolder`/lang (by file name, sorted), or where that holds
+    // none in `programFolder`/../share/klvr/lang, reads their names, reads `Lang` and installs
+    // the module it names. False when neither folder holds a module: `Lang` is then not read
+    // and the program's own texts stay in use.
     bool LoadLanguageModule(const QString& programFolder = LanguageModules::programFolder());
 
     // Carries out the choice of the language command `commandId` (14464 + index): stores the
@@ -43,6 +44,10 @@ public:
     QString currentName() const;
     // Whether a module's translation is in use.
     bool isInstalled() const { return m_translator != nullptr; }
+    // The language the module in use translates into ("de_DE"); empty when none is in use.
+    QString language() const;
+    // The folder the modules were found in; empty when none was found.
+    QString folder() const { return m_folder; }
 
     int m_nLangCode = kFirstCode;
     std::map<int, QString> m_mapLangFiles; // code -> bare file name, in discovery order
@@ -51,6 +56,7 @@ public:
 
 private:
     std::unique_ptr<QTranslator> m_translator;
+    QString m_folder;
 };
 
 } // namespace klvr

@@ -15,7 +15,14 @@ Settings::WriteFailureHandler& writeFailureHandler()
     static Settings::WriteFailureHandler handler;
     return handler;
 }
+
+bool g_readOnly = false;
 } // namespace
+
+void Settings::setReadOnly(bool readOnly)
+{
+    g_readOnly = readOnly;
+}
 
 void Settings::setWriteFailureHandler(WriteFailureHandler handler)
 {
@@ -50,12 +57,16 @@ int Settings::readInt(const QString& name, int fallback) const
 
 void Settings::write(const QString& name, const QString& value)
 {
+    if (g_readOnly)
+        return;
     m_store.setValue(kSection + name, value);
     store();
 }
 
 void Settings::write(const QString& name, int value)
 {
+    if (g_readOnly)
+        return;
     m_store.setValue(kSection + name, value);
     store();
 }
@@ -111,6 +122,8 @@ void Settings::removeRecentFile(const QString& path)
 
 void Settings::writeRecentFiles(const QStringList& files)
 {
+    if (g_readOnly)
+        return;
     for (int i = 1; i <= kRecentFiles; ++i) {
         const QString key = kRecentSection + QStringLiteral("File%1").arg(i);
         if (i <= files.size())

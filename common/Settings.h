@@ -47,6 +47,10 @@ public:
     using WriteFailureHandler = std::function<void(const QString& fileName)>;
     static void setWriteFailureHandler(WriteFailureHandler handler);
 
+    // For the whole process: settings are read, never written (a run from a script must not
+    // change the user's settings or create the file). Writes are then silently dropped.
+    static void setReadOnly(bool readOnly);
+
     static constexpr int kRecentFiles = 4;
     static constexpr int kMaxImageSizeDefault = 820;
     static constexpr int kMaxImageSizeMin = 100;

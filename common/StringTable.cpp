@@ -118,6 +118,8 @@ constexpr Entry kStrings[] = {
     {str::PictureTooLarge, QT_TRANSLATE_NOOP("klvr", "The picture '%s' is too large to open (%d × %d pixels).")},
     {str::FileUnreadable, QT_TRANSLATE_NOOP("klvr", "Unable to read the file '%s'!")},
     {str::SettingsNotSaved, QT_TRANSLATE_NOOP("klvr", "Unable to save the settings in '%s'!")},
+    {str::NotEnoughMemory, QT_TRANSLATE_NOOP("klvr", "There is not enough memory to open the picture '%s'.")},
+    {str::PrintFailed, QT_TRANSLATE_NOOP("klvr", "Unable to print on the printer '%s'.")},
     {str::WorkspaceOpenFailed, QT_TRANSLATE_NOOP("klvr", "Unable to open the workspace '%s':")},
     {str::WorkspaceSaveFailed, QT_TRANSLATE_NOOP("klvr", "Unable to save the workspace '%s'. Any earlier file of that name is unchanged.")},
     {str::FileSaveFailed, QT_TRANSLATE_NOOP("klvr", "Unable to save the file '%s':")},

@@ -7,6 +7,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -184,6 +185,53 @@ void eraseStroke(QImage& target, const QImage& original, QPoint a, QPoint b, int
         y += step.uy;
         restoreBlock(target, *source, static_cast<qint64>(x), static_cast<qint64>(y), size);
     }
+}
+
+namespace {
+int bounded(qint64 v)
+{
+    return int(std::clamp<qint64>(v, INT_MIN / 2, INT_MAX / 2));
+}
+
+// The box between a and b widened by `reach` on every side.
+QRect widened(QPoint a, QPoint b, qint64 reach)
+{
+    return QRect(QPoint(bounded(qint64(std::min(a.x(), b.x())) - reach), bounded(qint64(std::min(a.y(), b.y())) - reach)),
+                 QPoint(bounded(qint64(std::max(a.x(), b.x())) + reach), bounded(qint64(std::max(a.y(), b.y())) + reach)));
+}
+} // namespace
+
+QRect strokeBounds(QPoint a, QPoint b, int size)
+{
+    // A dab reaches `size` / 2 from its path; anti-aliasing one pixel more.
+    return widened(a, b, qint64(std::max(size, 0)) / 2 + 2);
+}
+
+QRect shapeBounds(QPoint p, QPoint q, int size)
+{
+    // A mitred corner reaches up to the pen's miter limit (twice its width) from the corner.
+    return widened(p, q, 2 * qint64(std::max(size, 0)) + 2);
+}
+
+QRect eraseBounds(QPoint a, QPoint b, int size)
+{
+    const qint64 extent = std::max(size, 0);
+    const auto span = [extent](int p, int q) {
+        // Blocks start half a block before the path and end a block later; one cut at 0
+        // moves inward and so ends at `extent` at the latest.
+        const qint64 first = std::max<qint64>(qint64(std::min(p, q)) - extent / 2 - 1, 0);
+        const qint64 last = std::max<qint64>(qint64(std::max(p, q)) + extent + 1, extent);
+        return std::pair(bounded(first), bounded(last));
+    };
+    const auto [left, right] = span(a.x(), b.x());
+    const auto [top, bottom] = span(a.y(), b.y());
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+QRect textBounds(QPoint at, const QRect& picture)
+{
+    // Empty when `at` lies right of or below the picture.
+    return QRect(at, picture.bottomRight());
 }
 
 void drawText(QImage& picture, QPoint at, const QString& text, const QFont& font)

@@ -40,4 +40,14 @@ void eraseStroke(QImage& target, const QImage& original, QPoint a, QPoint b, int
 // (the primary screen's logical dots per inch, 96 without a screen).
 void drawText(QImage& picture, QPoint at, const QString& text, const QFont& font);
 
+// The pixels an operation may change, for announcing them (not clipped to the picture):
+// brush dabs between a and b of diameter `size`,
+QRect strokeBounds(QPoint a, QPoint b, int size);
+// a shape between p and q with a pen of width `size` (mitred corners reach further),
+QRect shapeBounds(QPoint p, QPoint q, int size);
+// eraser blocks from a toward b (a block cut at the left or top edge moves inward),
+QRect eraseBounds(QPoint a, QPoint b, int size);
+// and text drawn at `at` in `picture`: everything right of and below it.
+QRect textBounds(QPoint at, const QRect& picture);
+
 } // namespace klvr::draw

@@ -1,13 +1,16 @@
 #include "document/ImageSet.h"
 
+#include "common/CheckedDevice.h"
+#include "common/RegularFile.h"
+#include "common/StagedFile.h"
 #include "document/PictureFit.h"
-#include "document/PictureLoader.h" // fitPicture
+#include "document/PictureLoader.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include <array>
 #include <memory>
@@ -25,12 +28,9 @@ QStringList filesOf(const QString& folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
 }
 
-QImage decode(const QString& path)
-{
-    QImageReader reader(path);
-    reader.setAutoTransform(false);
-    return reader.read();
-}
+
+// The largest side a JPEG file can describe.
+constexpr int kMaxJpegSide = 65500;
 
 // The file for `prefix`: the first "<prefix>*.jpg", else the first "<prefix>*" that decodes.
 // Empty when there is none.
@@ -42,7 +42,10 @@ QString findMember(const QString& folder, const QStringList& files, QLatin1Strin
     }
     const QDir dir(folder);
     for (const QString& file : files) {
-        if (file.startsWith(prefix, Qt::CaseInsensitive) && QImageReader(dir.filePath(file)).canRead())
+        if (!file.startsWith(prefix, Qt::CaseInsensitive))
+            continue;
+        QFile device(dir.filePath(file));
+        if (openRegularFile(device) && QImageReader(&device).canRead())
             return file;
     }
     return {};
@@ -60,7 +63,14 @@ QString namePart(const QString& jobName)
             break;
         }
     }
-    return jobName.mid(start, 255);
+    QString name = jobName.mid(start, 255);
+    // A name from a file may hold anything; control characters (a NUL would cut the file
+    // name short) become '_'.
+    for (QChar& c : name) {
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char('_');
+    }
+    return name;
 }
 
 QString suggestedFolderName(const QString& jobName)
@@ -71,19 +81,27 @@ QString suggestedFolderName(const QString& jobName)
 
 bool writeJpegResized(const QImage& picture, QSize size, QIODevice& device, QString* reason)
 {
-    if (size.isEmpty() || picture.isNull()) {
+    const auto fail = [reason](const QString& why) {
         if (reason)
-            *reason = QStringLiteral("a picture of %1 x %2 pixels cannot be made").arg(size.width()).arg(size.height());
+            *reason = why;
         return false;
-    }
+    };
+    if (size.isEmpty() || picture.isNull())
+        return fail(QCoreApplication::translate("klvr", "a picture of %1 x %2 pixels cannot be made").arg(size.width()).arg(size.height()));
+    if (size.width() > kMaxJpegSide || size.height() > kMaxJpegSide)
+        return fail(QCoreApplication::translate("klvr", "a JPEG file holds at most %1 x %1 pixels, not %2 x %3")
+                        .arg(kMaxJpegSide).arg(size.width()).arg(size.height()));
     const QImage resized = fitPicture(picture, size.width(), size.height());
-    QImageWriter writer(&device, "jpeg");
+    if (resized.isNull())
+        return fail(QCoreApplication::translate("klvr", "there is not enough memory for a picture of %1 x %2 pixels").arg(size.width()).arg(size.height()));
+    // The encoder does not notice a write the device took only in part.
+    CheckedDevice checked(device);
+    QImageWriter writer(&checked, "jpeg");
     writer.setQuality(kJpegQuality);
-    if (writer.write(resized))
+    const bool written = writer.write(resized);
+    if (written && !checked.failed())
         return true;
-    if (reason)
-        *reason = device.errorString().isEmpty() ? writer.errorString() : device.errorString();
-    return false;
+    return fail(checked.failed() ? checked.reason() : writer.errorString());
 }
 
 WriteResult writeSet(const QString& folder, const QString& name, const SetPictures& pictures)
@@ -97,27 +115,29 @@ WriteResult writeSet(const QString& folder, const QString& name, const SetPictur
         pictures.size.isValid() ? pictures.size : pictures.edited.size(),
         pictures.combinedSize.isValid() ? pictures.combinedSize : pictures.combined.size()};
 
-    std::array<std::unique_ptr<QSaveFile>, 3> staged;
+    std::array<std::unique_ptr<StagedFile>, 3> staged;
     for (std::size_t i = 0; i < staged.size(); ++i) {
-        staged[i] = std::make_unique<QSaveFile>(result.files[int(i)]);
+        staged[i] = std::make_unique<StagedFile>(result.files[int(i)]);
         QString reason;
-        if (!staged[i]->open(QIODevice::WriteOnly))
+        if (!staged[i]->open())
             reason = staged[i]->errorString();
-        else
-            writeJpegResized(*sources[i], sizes[i], *staged[i], &reason);
+        else if (writeJpegResized(*sources[i], sizes[i], *staged[i], &reason) && !staged[i]->finish())
+            reason = staged[i]->errorString();
         if (!reason.isEmpty())
             result.failures.push_back({result.files[int(i)], reason});
     }
     if (!result.ok())
         return result; // the staged files are discarded; the old set stays whole
-    // A file that cannot take its place stops the rest, so no newer file joins older ones.
-    for (std::size_t i = 0; i < staged.size(); ++i) {
-        if (!result.ok())
-            result.failures.push_back(
-                {result.files[int(i)],
-                 QCoreApplication::translate("klvr", "not replaced, since an earlier file of the set failed.")});
-        else if (!staged[i]->commit())
-            result.failures.push_back({result.files[int(i)], staged[i]->errorString()});
+    // All three take their places, or the earlier set is put back whole.
+    QString failed;
+    QString reason;
+    const std::array<StagedFile*, 3> files = {staged[0].get(), staged[1].get(), staged[2].get()};
+    if (!StagedFile::commitAll(files, &failed, &reason)) {
+        result.failures.push_back({failed, reason});
+        for (const QString& file : result.files) {
+            if (file != failed)
+                result.failures.push_back({file, QCoreApplication::translate("klvr", "not replaced, since another file of the set failed.")});
+        }
     }
     return result;
 }
@@ -142,18 +162,32 @@ ReadResult readSet(const QString& folder, int maxImageSize)
     // The after file names the job, as the last one found.
     result.name = after.mid(kAfter.size());
 
-    const QImage beforePicture = decode(result.beforeFile);
-    const QImage afterPicture = decode(result.afterFile);
-    int w = beforePicture.width();
-    int h = beforePicture.height();
-    if (!beforePicture.isNull())
-        FitToMaxImageSize(w, h, maxImageSize);
-    if (beforePicture.isNull() || afterPicture.isNull() || w <= 0 || h <= 0) {
+    // Members are decoded under the limits of a picture opened alone; the first that fails
+    // is named with its reason.
+    const auto failed = [&result](const QString& file, const LoadedPicture& picture) {
         result.error = ReadResult::Error::Undecodable;
+        result.failedFile = file;
+        result.failure = picture;
         return result;
-    }
-    result.original = fitPicture(beforePicture, w, h);
-    result.edited = fitPicture(afterPicture, w, h);
+    };
+    LoadedPicture beforePicture = decodeStoredPicture(result.beforeFile);
+    if (beforePicture.status != LoadedPicture::Status::Loaded)
+        return failed(result.beforeFile, beforePicture);
+    int w = beforePicture.picture.width();
+    int h = beforePicture.picture.height();
+    FitToMaxImageSize(w, h, maxImageSize);
+    if (w <= 0 || h <= 0)
+        return failed(result.beforeFile, {LoadedPicture::Status::Unsupported, {}, beforePicture.size});
+    result.original = fitPicture(beforePicture.picture, w, h);
+    beforePicture.picture = QImage(); // one large picture at a time
+    if (result.original.isNull())
+        return failed(result.beforeFile, {LoadedPicture::Status::OutOfMemory, {}, beforePicture.size});
+    const LoadedPicture afterPicture = decodeStoredPicture(result.afterFile);
+    if (afterPicture.status != LoadedPicture::Status::Loaded)
+        return failed(result.afterFile, afterPicture);
+    result.edited = fitPicture(afterPicture.picture, w, h);
+    if (result.edited.isNull())
+        return failed(result.afterFile, {LoadedPicture::Status::OutOfMemory, {}, afterPicture.size});
     return result;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "document/CombinedPicture.h"
+#include "document/PictureLoader.h"
 
 #include <QImage>
 #include <QSize>
@@ -17,7 +18,8 @@ namespace klvr::imageset {
 
 constexpr int kJpegQuality = 100;
 
-// N: the last component of a job name (after the last '\\', '/' or ':'), at most 255 characters.
+// N: the last component of a job name (after the last '\\', '/' or ':'), at most 255 characters,
+// its control characters replaced by '_'.
 QString namePart(const QString& jobName);
 // The folder name Save image as suggests: N without its last four characters.
 QString suggestedFolderName(const QString& jobName);
@@ -45,12 +47,13 @@ struct SetPictures {
 };
 
 // Encodes `picture` resized to `size` (high-quality resampling) as a JPEG of quality 100
-// into `device`; false when the size is empty or the encoder failed.
+// into `device`; false with the reason when the size is empty or beyond a JPEG's, memory
+// runs out, or the device did not take every byte.
 bool writeJpegResized(const QImage& picture, QSize size, QIODevice& device, QString* reason = nullptr);
 
 // Writes the three files of N into the existing `folder`. Each file is first written beside
-// its final place; only when all three were written completely do they replace the old
-// files, so a failure leaves an earlier set as it was.
+// its final place and forced to the disk; only when all three were written completely do they
+// replace the old files, all or none, so a failure leaves an earlier set as it was.
 WriteResult writeSet(const QString& folder, const QString& name, const SetPictures& pictures);
 
 // A set read back: the before and after pictures fitted to the maximum image size (the after
@@ -63,6 +66,9 @@ struct ReadResult {
     QString name;
     QString beforeFile;
     QString afterFile;
+    // Undecodable: the member that failed and how (its status and stated size).
+    QString failedFile;
+    LoadedPicture failure;
 };
 
 // Finds "before-*.jpg" and "after-*.jpg" (case-insensitive, the first in alphabetical order);

@@ -57,6 +57,11 @@ bool CKelvaraDoc::OnOpenDocument(const QString& path)
     }
     if (info.isDir())
         return OpenImageSet(path);
+    // A pipe or a device would block or never end: only regular files are read.
+    if (!info.isFile()) {
+        m_prompt.message(Prompt::Icon::Warning, klvr::formatString(klvr::loadString(klvr::str::FileUnreadable), path));
+        return false;
+    }
     if (path.endsWith(QLatin1String(".klvr"), Qt::CaseInsensitive))
         return LoadWorkspace(path);
     return LoadPictureFile(path);
@@ -69,22 +74,8 @@ bool CKelvaraDoc::LoadPictureFile(const QString& path)
         const klvr::BusyCursor busy;
         loaded = klvr::loadFittedPicture(path, m_frame.maxImageSize());
     }
-    using Status = klvr::LoadedPicture::Status;
-    switch (loaded.status) {
-    case Status::Loaded:
-        break;
-    case Status::Unreadable:
-        m_prompt.message(Prompt::Icon::Warning, klvr::formatString(klvr::loadString(klvr::str::FileUnreadable), path));
-        return false;
-    case Status::TooLarge: {
-        // The numbers go in first: a file name may itself contain "%d".
-        QString text = klvr::loadString(klvr::str::PictureTooLarge);
-        text = klvr::formatString(klvr::formatString(text, loaded.size.width()), loaded.size.height());
-        m_prompt.message(Prompt::Icon::Warning, klvr::formatString(text, path));
-        return false;
-    }
-    case Status::Unsupported:
-        m_prompt.message(Prompt::Icon::Warning, klvr::loadString(klvr::str::UnsupportedFormat));
+    if (loaded.status != klvr::LoadedPicture::Status::Loaded) {
+        m_prompt.message(Prompt::Icon::Warning, klvr::failureMessage(path, loaded));
         return false;
     }
     setPictures(loaded.picture);
@@ -171,41 +162,122 @@ void CKelvaraDoc::writeStateToStore()
         m_hUndoStore->write(*m_pEdited, *m_pMesh);
 }
 
-void CKelvaraDoc::TakeUndoSnapshot()
+QRect CKelvaraDoc::wholePicture() const
+{
+    return m_pEdited ? m_pEdited->rect() : QRect();
+}
+
+QRect CKelvaraDoc::announce(const QRect& rect)
+{
+    const QRect changed = rect & wholePicture();
+    if (changed.isEmpty())
+        return {};
+    emit contentsChanged(changed);
+    m_frame.updatePreviewPart(*m_pEdited, changed);
+    return changed;
+}
+
+QRect CKelvaraDoc::TakeUndoSnapshot()
 {
     if (!m_pEdited || !m_pMesh)
-        return;
-    if (m_frame.rebase()) {
+        return {};
+    const bool rebase = m_frame.rebase();
+    if (rebase) {
         copyPixels(*m_pEdited, *m_pWarpSource);
         m_pMesh->clearOffsets();
     }
     writeStateToStore();
+    // A re-base changes no pixel that shows, but the mesh's protection is gone.
+    if (rebase)
+        return announce(wholePicture());
     m_frame.UpdatePreview(m_pEdited.get(), false);
+    return {};
 }
 
-void CKelvaraDoc::SwapWithUndoStore()
+QRect CKelvaraDoc::SwapWithUndoStore()
 {
     if (!m_pEdited || !m_pMesh || !m_hUndoStore)
-        return;
+        return {};
     m_hUndoStore->swap(*m_pEdited, *m_pMesh);
-    UpdateAllViews(nullptr);
-    m_frame.UpdatePreview(m_pEdited.get(), false);
+    m_pMesh->protectionChanged();
+    return announce(wholePicture());
 }
 
-void CKelvaraDoc::OnUndoRedo()
+QRect CKelvaraDoc::OnUndoRedo()
 {
-    SwapWithUndoStore();
+    return SwapWithUndoStore();
 }
 
-void CKelvaraDoc::OnReset()
+QRect CKelvaraDoc::OnReset()
 {
     if (!m_pEdited || !m_pOriginal || !m_pMesh)
-        return;
+        return {};
     copyPixels(*m_pOriginal, *m_pEdited);
     copyPixels(*m_pOriginal, *m_pWarpSource);
     m_pMesh->clearOffsets();
-    UpdateAllViews(nullptr);
-    m_frame.UpdatePreview(m_pEdited.get(), false);
+    return announce(wholePicture());
+}
+
+QRect CKelvaraDoc::warp(QPoint from, QPoint to, int size, DistortType kind)
+{
+    if (!m_pEdited || !m_pWarpSource || !m_pMesh)
+        return {};
+    const bool mirrored = m_frame.mirrorStrokes();
+    if (mirrored ? !klvr::MirroredWarpStep(m_ops.mirroredWarp, *m_pEdited, *m_pWarpSource, *m_pMesh, from, to, size,
+                                           kind, m_nMirrorAxisTwice)
+                 : !klvr::WarpStep(m_ops.warp, *m_pEdited, *m_pWarpSource, *m_pMesh, from, to, size, kind))
+        return {};
+    if (kind == DistortProtect || kind == DistortUnprotect)
+        m_pMesh->protectionChanged();
+    QRect changed = klvr::warpStepBounds(from, to, size);
+    if (mirrored) {
+        // The mirror image of the brushes: x maps to axisTwice / 2 * 2 - x, pixel column x
+        // to axisTwice - 1 - x.
+        const QRect image(QPoint(m_nMirrorAxisTwice - 1 - changed.right(), changed.top()),
+                          QPoint(m_nMirrorAxisTwice - 1 - changed.left(), changed.bottom()));
+        changed |= image;
+    }
+    return announce(changed);
+}
+
+QRect CKelvaraDoc::paintStroke(QPoint a, QPoint b, int size, QRgb color)
+{
+    if (!m_pEdited || !m_ops.paintStroke)
+        return {};
+    m_ops.paintStroke(*m_pEdited, a, b, size, color);
+    return announce(klvr::draw::strokeBounds(a, b, size));
+}
+
+QRect CKelvaraDoc::drawShape(klvr::draw::Shape shape, QPoint p, QPoint q, int size, QRgb color)
+{
+    if (!m_pEdited || !m_ops.shapeCommit)
+        return {};
+    m_ops.shapeCommit(*m_pEdited, shape, p, q, size, color);
+    return announce(klvr::draw::shapeBounds(p, q, size));
+}
+
+QRect CKelvaraDoc::eraseStroke(EraseTarget target, QPoint a, QPoint b, int size)
+{
+    QImage* picture = target == EraseTarget::Edited ? m_pEdited.get() : m_pWarpSource.get();
+    if (!picture || !m_pOriginal || !m_ops.eraseStroke)
+        return {};
+    m_ops.eraseStroke(*picture, *m_pOriginal, a, b, size);
+    return announce(klvr::draw::eraseBounds(a, b, size));
+}
+
+QRect CKelvaraDoc::drawText(QPoint at, const QString& text, const QFont& font)
+{
+    if (!m_pEdited || !m_ops.drawText)
+        return {};
+    m_ops.drawText(*m_pEdited, at, text, font);
+    return announce(klvr::draw::textBounds(at, wholePicture()));
+}
+
+std::optional<QRgb> CKelvaraDoc::pixelAt(QPoint p) const
+{
+    if (!m_pEdited || !m_pEdited->rect().contains(p))
+        return std::nullopt;
+    return m_pEdited->pixel(p);
 }
 
 bool CKelvaraDoc::onCommand(int id)
@@ -226,7 +298,7 @@ void CKelvaraDoc::SetModifiedFlag(bool modified)
     emit modifiedChanged(modified);
 }
 
-void CKelvaraDoc::UpdateAllViews(QObject* sender)
+void CKelvaraDoc::UpdateAllViews()
 {
-    emit viewsUpdateRequested(sender);
+    announce(wholePicture());
 }

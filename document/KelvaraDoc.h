@@ -1,16 +1,23 @@
 // One editing job: the original picture, the edited picture, the warp source, the
-// deformation mesh, the job name and the one-slot undo store.
+// deformation mesh, the job name and the one-slot undo store. Every change of the pictures
+// and the mesh is one of the job's operations: each returns the rectangle it changed (picture
+// pixels, empty when nothing changed) and announces it through contentsChanged, which the
+// views repaint; the Preview bar is told the same rectangle.
 #pragma once
 
 #include "common/CommandTable.h"
+#include "document/DrawingOps.h"
 #include "document/OffsetMesh.h"
+#include "document/PictureOps.h"
 #include "document/UndoStore.h"
 
 #include <QImage>
 #include <QObject>
+#include <QRect>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace klvr {
 class Archive;
@@ -33,10 +40,34 @@ public:
     bool LoadPictureFile(const QString& path);
     void CreateUndoStore();
 
-    void TakeUndoSnapshot();
-    void SwapWithUndoStore();
-    void OnUndoRedo();
-    void OnReset();
+    // The state Undo returns to, taken before an edit; re-bases the warp source (copies the
+    // edited picture into it and clears the mesh) when the frame's flag is set.
+    QRect TakeUndoSnapshot();
+    QRect SwapWithUndoStore();
+    QRect OnUndoRedo();
+    // The original back in the edited picture and the warp source, and a mesh without any
+    // displacement or protection: the next stroke starts from the original.
+    QRect OnReset();
+
+    // The editing operations, in picture pixels. A warp step of any kind (Protect and Delete
+    // protected area change the mesh's protection, the others the edited picture) from the
+    // brush square of `size` at `from` to the one at `to`.
+    QRect warp(QPoint from, QPoint to, int size, DistortType kind);
+    // Brush dabs from a toward b in `color` (see draw::paintStroke).
+    QRect paintStroke(QPoint a, QPoint b, int size, QRgb color);
+    // A finished shape between p and q.
+    QRect drawShape(klvr::draw::Shape shape, QPoint p, QPoint q, int size, QRgb color);
+    // Eraser blocks from a toward b: the original restored into the edited picture, or into
+    // the warp source (so that a later warp does not bring erased content back).
+    enum class EraseTarget { Edited, WarpSource };
+    QRect eraseStroke(EraseTarget target, QPoint a, QPoint b, int size);
+    // Text with its top-left at `at`.
+    QRect drawText(QPoint at, const QString& text, const QFont& font);
+    // The edited picture's pixel at `p`, or nothing outside the picture.
+    std::optional<QRgb> pixelAt(QPoint p) const;
+    // The pixel operations the editing operations use; replaceable so that a test can stand
+    // in for the warp library or a drawing operation.
+    klvr::PictureOps& pictureOps() { return m_ops; }
 
     // "Save selected workspace": asks for a file and writes the job into it.
     void OnSaveWorkspace();
@@ -83,11 +114,12 @@ public:
     bool IsModified() const { return m_bModified; }
     void SetModifiedFlag(bool modified = true);
 
-    // Asks every view of the job to redraw, except `sender`.
-    void UpdateAllViews(QObject* sender);
+    // Announces the whole picture as changed: every view redraws.
+    void UpdateAllViews();
 
 signals:
-    void viewsUpdateRequested(QObject* sender);
+    // The pictures or the mesh changed within `rect` (picture pixels, never empty).
+    void contentsChanged(const QRect& rect);
     void modifiedChanged(bool modified);
     void titleChanged(const QString& title);
 
@@ -113,6 +145,10 @@ protected:
     QString m_strUndoStoreName;
 
 private:
+    // Clips `rect` to the picture and, unless empty, announces it to the views and the
+    // Preview bar. Returns the clipped rectangle.
+    QRect announce(const QRect& rect);
+    QRect wholePicture() const;
     void afterNewPicture();
     // Writes the set into `folder` (sizes empty: working size); tells the user about every
     // file that failed. True when all three files were written.
@@ -129,4 +165,5 @@ private:
     bool m_bModified = false;
     int m_nMirrorAxisTwice = 0;
     klvr::CommandTable m_commands;
+    klvr::PictureOps m_ops;
 };

@@ -102,7 +102,15 @@ bool CKelvaraDoc::OpenImageSet(const QString& folder)
     case Error::Undecodable: message = klvr::str::LoadFailed; break;
     }
     if (message != 0) {
-        m_prompt.message(Prompt::Icon::Error, klvr::formatString(klvr::loadString(message), folder));
+        QString text = klvr::formatString(klvr::loadString(message), folder);
+        // Which member failed, and why.
+        if (!set.failedFile.isEmpty()) {
+            QString why = klvr::failureMessage(set.failedFile, set.failure);
+            if (!why.contains(set.failedFile))
+                why = set.failedFile + QStringLiteral(": ") + why;
+            text += QLatin1Char('\n') + why;
+        }
+        m_prompt.message(Prompt::Icon::Error, text);
         return false;
     }
     setPictures(set.original, set.edited);

@@ -4,7 +4,9 @@
 #include "common/CommandIds.h"
 #include "common/FrameState.h"
 #include "common/Prompt.h"
+#include "common/RegularFile.h"
 #include "common/Settings.h"
+#include "common/StagedFile.h"
 #include "common/Archive.h"
 #include "document/BusyCursor.h"
 #include "document/WorkspaceFile.h"
@@ -14,7 +16,6 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
-#include <QSaveFile>
 
 using klvr::Prompt;
 
@@ -36,16 +37,13 @@ bool CKelvaraDoc::SaveWorkspaceAs(const QString& path)
         const klvr::BusyCursor busy;
         // The new file is written beside the old one and takes its place only when complete,
         // so a full disk or a crash never costs the user the workspace they had.
-        QSaveFile file(path);
-        if (file.open(QIODevice::WriteOnly)) {
+        klvr::StagedFile file(path);
+        if (file.open()) {
             klvr::Archive ar(&file, klvr::Archive::Store);
             if (Serialize(ar) && file.commit())
                 return true;
-            error = file.errorString();
-            file.cancelWriting();
-        } else {
-            error = file.errorString();
         }
+        error = file.errorString();
     }
     QString text = klvr::formatString(klvr::loadString(klvr::str::WorkspaceSaveFailed), path);
     if (!error.isEmpty())
@@ -61,11 +59,9 @@ bool CKelvaraDoc::LoadWorkspace(const QString& path)
     {
         const klvr::BusyCursor busy;
         QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) {
+        if (klvr::openRegularFile(file, &reason)) {
             klvr::Archive ar(&file, klvr::Archive::Load);
             loaded = Serialize(ar, &reason);
-        } else {
-            reason = file.errorString();
         }
     }
     if (!loaded) {

@@ -32,6 +32,7 @@ void OffsetMesh::clearOffsets()
 {
     m_offsets.zero();
     std::fill(m_rowWritten.begin(), m_rowWritten.end(), 0);
+    protectionChanged();
 }
 
 void OffsetMesh::markRows(int first, int last)

@@ -56,6 +56,11 @@ public:
     // Sets every offset byte to zero (re-base, reset).
     void clearOffsets();
 
+    // Counts the changes of protection (protect steps, clearing, undo), so that whoever shows
+    // it knows when to read it again; warp steps keep protection as it is.
+    unsigned protectionRevision() const { return m_protectionRevision; }
+    void protectionChanged() { ++m_protectionRevision; }
+
     // Stores columns, rows, reserved and the raw offsets; loading rebuilds the rest.
     // Loading returns false when the archive ends early or the sizes are impossible.
     bool Serialize(Archive& ar);
@@ -73,6 +78,7 @@ private:
     PageMemory m_falloff;
     float m_strength = 0.8f;
     std::vector<std::uint8_t> m_rowWritten; // one per row: 1 = may hold non-zero bytes
+    unsigned m_protectionRevision = 0;
 };
 
 } // namespace klvr

@@ -1,5 +1,8 @@
 #include "document/PictureLoader.h"
 
+#include "common/RegularFile.h"
+#include "common/StringIds.h"
+#include "common/StringTable.h"
 #include "document/PictureFit.h"
 #include "document/Resample.h"
 
@@ -30,8 +33,9 @@ QImage orient(QImage image, QImageIOHandler::Transformations tf)
         return image;
     if (tf == QImageIOHandler::TransformationRotate270)
         return image.transformed(QTransform().rotate(270));
-    image = image.mirrored(tf.testFlag(QImageIOHandler::TransformationMirror),
-                           tf.testFlag(QImageIOHandler::TransformationFlip));
+    // In place: a large picture is not held twice for a mirror.
+    image = std::move(image).mirrored(tf.testFlag(QImageIOHandler::TransformationMirror),
+                                      tf.testFlag(QImageIOHandler::TransformationFlip));
     if (tf.testFlag(QImageIOHandler::TransformationRotate90))
         image = image.transformed(QTransform().rotate(90));
     return image;
@@ -74,14 +78,21 @@ QSize requestReducedDecode(QImageReader& reader, QSize stored, QSize target)
     return stored;
 }
 
+// The bytes of a decoded picture of `size` in `format` (32 bits a pixel when unknown).
+qint64 bytesOf(QSize size, QImage::Format format)
+{
+    const int bits = format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
+    return qint64(size.width()) * size.height() * bits / 8;
+}
+
 // Raises the decoder's allocation limit for one decode whose size was checked, and puts the
-// limit back afterwards, so every other decode keeps it.
+// limit back afterwards, so every other decode keeps it. Should the decoder produce more
+// than the header made us expect, its own check still refuses the decode.
 class AllocationLimitFor {
 public:
-    explicit AllocationLimitFor(QSize decoded) : m_previous(QImageReader::allocationLimit())
+    explicit AllocationLimitFor(qint64 bytes) : m_previous(QImageReader::allocationLimit())
     {
-        // Eight bytes a pixel covers the widest format a decoder produces (16 bits a channel).
-        const qint64 megabytes = qint64(decoded.width()) * decoded.height() * 8 / (1024 * 1024) + 1;
+        const qint64 megabytes = bytes / (1024 * 1024) + 1;
         if (m_previous > 0 && megabytes > m_previous)
             QImageReader::setAllocationLimit(int(megabytes));
     }
@@ -93,6 +104,43 @@ private:
     int m_previous;
 };
 
+// A picture file opened for decoding: only a regular file, read through one open handle.
+class PictureFile {
+public:
+    explicit PictureFile(const QString& path) : m_file(path) {}
+
+    bool open()
+    {
+        if (!openRegularFile(m_file))
+            return false;
+        // The reader still takes the format hint from the file's name.
+        m_reader.setDevice(&m_file);
+        m_reader.setAutoTransform(false);
+        return true;
+    }
+    QImageReader& reader() { return m_reader; }
+
+    // Decodes the picture when `decoded` (the size the decode will produce, invalid when the
+    // header does not tell) keeps to the limits; `turned`: a quarter turn copies it once more.
+    LoadedPicture::Status read(QSize decoded, bool turned, QImage& image)
+    {
+        std::optional<AllocationLimitFor> limit;
+        if (decoded.isValid() && !decoded.isEmpty()) {
+            const QImage::Format format = m_reader.imageFormat();
+            if (decodeTooLarge(decoded, format, turned))
+                return LoadedPicture::Status::TooLarge;
+            limit.emplace(bytesOf(decoded, format));
+        }
+        // Without a size from the header the decoder's own allocation limit guards the decode.
+        image = m_reader.read();
+        return image.isNull() ? LoadedPicture::Status::Unsupported : LoadedPicture::Status::Loaded;
+    }
+
+private:
+    QFile m_file;
+    QImageReader m_reader;
+};
+
 LoadedPicture failed(LoadedPicture::Status status, QSize size = {})
 {
     return {status, {}, size};
@@ -100,9 +148,35 @@ LoadedPicture failed(LoadedPicture::Status status, QSize size = {})
 
 } // namespace
 
-bool decodeTooLarge(QSize decoded)
+bool decodeTooLarge(QSize decoded, QImage::Format format, bool turned)
 {
-    return qint64(decoded.width()) * decoded.height() > kMaxDecodePixels;
+    const qint64 picture = bytesOf(decoded, format);
+    // A format of other than 32 bits a pixel may be converted to 32 bits (a colour profile)
+    // while it is still held.
+    const int bits = format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
+    const qint64 converted = bits == 32 ? 0 : bytesOf(decoded, QImage::Format_RGB32);
+    return picture * (turned ? 2 : 1) + converted > kMaxDecodeBytes;
+}
+
+QString failureMessage(const QString& path, const LoadedPicture& picture)
+{
+    using Status = LoadedPicture::Status;
+    switch (picture.status) {
+    case Status::Loaded:
+        break;
+    case Status::Unreadable:
+        return formatString(loadString(str::FileUnreadable), path);
+    case Status::TooLarge: {
+        // The numbers go in first: a file name may itself contain "%d".
+        const QString text = loadString(str::PictureTooLarge);
+        return formatString(formatString(formatString(text, picture.size.width()), picture.size.height()), path);
+    }
+    case Status::OutOfMemory:
+        return formatString(loadString(str::NotEnoughMemory), path);
+    case Status::Unsupported:
+        return loadString(str::UnsupportedFormat);
+    }
+    return {};
 }
 
 QImage fitPicture(const QImage& decoded, int width, int height)
@@ -112,34 +186,43 @@ QImage fitPicture(const QImage& decoded, int width, int height)
     return resampleBicubic(decoded, width, height);
 }
 
+LoadedPicture decodeStoredPicture(const QString& path)
+{
+    PictureFile file(path);
+    if (!file.open())
+        return failed(LoadedPicture::Status::Unreadable);
+    const QSize stored = file.reader().size();
+    QImage image;
+    const LoadedPicture::Status status = file.read(stored, false, image);
+    if (status != LoadedPicture::Status::Loaded)
+        return failed(status, stored);
+    return {status, image, image.size()};
+}
+
 LoadedPicture loadFittedPicture(const QString& path, int maxSize)
 {
-    if (QFile file(path); !file.open(QIODevice::ReadOnly))
+    PictureFile file(path);
+    if (!file.open())
         return failed(LoadedPicture::Status::Unreadable);
-
-    QImageReader reader(path);
-    reader.setAutoTransform(false);
+    QImageReader& reader = file.reader();
     const QImageIOHandler::Transformations tf = reader.transformation();
     const bool quarterTurn = tf.testFlag(QImageIOHandler::TransformationRotate90);
     const QSize stored = reader.size();
-    // Without a size from the header the decoder's own allocation limit guards the decode.
-    std::optional<AllocationLimitFor> limit;
+    QSize decoded;
     if (stored.isValid() && !stored.isEmpty()) {
         const QSize upright = quarterTurn ? stored.transposed() : stored;
         const QSize target = fittedSize(upright, maxSize);
         if (target.isEmpty())
             return failed(LoadedPicture::Status::Unsupported, upright);
-        const QSize decoded = requestReducedDecode(reader, stored, quarterTurn ? target.transposed() : target);
-        if (decodeTooLarge(decoded))
-            return failed(LoadedPicture::Status::TooLarge, upright);
-        limit.emplace(decoded);
+        decoded = requestReducedDecode(reader, stored, quarterTurn ? target.transposed() : target);
     }
-
-    QImage image = reader.read();
-    limit.reset();
-    if (image.isNull())
-        return failed(LoadedPicture::Status::Unsupported);
+    QImage image;
+    if (const LoadedPicture::Status status = file.read(decoded, quarterTurn, image);
+        status != LoadedPicture::Status::Loaded)
+        return failed(status, quarterTurn ? stored.transposed() : stored);
     image = orient(toSRgb(std::move(image)), tf);
+    if (image.isNull())
+        return failed(LoadedPicture::Status::OutOfMemory, image.size());
 
     // The fitted size comes from the full-resolution dimensions, whatever scale was decoded.
     QSize full = stored.isValid() && !stored.isEmpty() ? stored : image.size();
@@ -148,7 +231,10 @@ LoadedPicture loadFittedPicture(const QString& path, int maxSize)
     const QSize target = fittedSize(full, maxSize);
     if (target.isEmpty())
         return failed(LoadedPicture::Status::Unsupported, full);
-    return {LoadedPicture::Status::Loaded, fitPicture(image, target.width(), target.height()), full};
+    QImage fitted = fitPicture(image, target.width(), target.height());
+    if (fitted.isNull())
+        return failed(LoadedPicture::Status::OutOfMemory, full);
+    return {LoadedPicture::Status::Loaded, std::move(fitted), full};
 }
 
 QStringList pictureFileSuffixes()

@@ -9,12 +9,15 @@
 
 namespace klvr {
 
-// The most pixels one decode may produce. A picture beyond it (after the reduced-scale JPEG
-// decode) is refused before anything is allocated for it.
-constexpr qint64 kMaxDecodePixels = 200'000'000;
+// The most bytes one decode and the copies it needs on the way may take: 200 million pixels of
+// 32 bits. A picture beyond it (after the reduced-scale JPEG decode, counted in the format the
+// decoder produces: 8 bytes a pixel for 16 bits a channel) is refused before anything is
+// allocated for it.
+constexpr qint64 kMaxDecodeBytes = 800'000'000;
 
 struct LoadedPicture {
-    enum class Status { Loaded, Unreadable, Unsupported, TooLarge };
+    // OutOfMemory: the decoded picture could not be fitted for lack of memory.
+    enum class Status { Loaded, Unreadable, Unsupported, TooLarge, OutOfMemory };
     Status status = Status::Unsupported;
     // Opaque Format_RGB32, fitted; null unless loaded.
     QImage picture;
@@ -22,21 +25,29 @@ struct LoadedPicture {
     QSize size;
 };
 
-// The picture at `path` fitted into `maxSize`. Unreadable: the file cannot be opened;
-// Unsupported: it cannot be decoded or would fit to a side of zero pixels; TooLarge: its
-// decode would exceed kMaxDecodePixels. Very large JPEG files are decoded at a reduced scale
-// first, so they open quickly.
+// The picture at `path` fitted into `maxSize`. Unreadable: the file cannot be opened or is
+// not a regular file; Unsupported: it cannot be decoded or would fit to a side of zero pixels;
+// TooLarge: its decode would exceed kMaxDecodeBytes. Very large JPEG files are decoded at a
+// reduced scale first, so they open quickly.
 LoadedPicture loadFittedPicture(const QString& path, int maxSize);
 
 // The file name suffixes (lower case, without the dot, sorted) of every picture format the
 // installed decoders read.
 QStringList pictureFileSuffixes();
 
-// True when decoding `decoded` pixels (the size the decoder will produce) is refused.
-bool decodeTooLarge(QSize decoded);
+// The picture at `path` as stored (no orientation or colour change, full scale, the format
+// the decoder gives), under the same checks and limits as loadFittedPicture.
+LoadedPicture decodeStoredPicture(const QString& path);
+
+// True when decoding `decoded` pixels of `format` (the size and format the decoder will
+// produce) is refused; `turned`: a quarter turn copies the decoded picture once more.
+bool decodeTooLarge(QSize decoded, QImage::Format format = QImage::Format_RGB32, bool turned = false);
+
+// What the user is told when the picture at `path` did not load, naming the file.
+QString failureMessage(const QString& path, const LoadedPicture& picture);
 
 // Builds the job's picture of width x height from a decoded picture (high-quality scaling,
-// or a plain copy when the size already matches).
+// or a plain copy when the size already matches). Null when there is not enough memory.
 QImage fitPicture(const QImage& decoded, int width, int height);
 
 } // namespace klvr

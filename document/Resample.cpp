@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <vector>
 
 namespace klvr {
@@ -67,30 +68,43 @@ inline int clampByte(int v)
     return std::clamp((v + (1 << (kShift - 1))) >> kShift, 0, 255);
 }
 
-} // namespace
+// The horizontal pass of source rows into 3 ints a pixel, kept for as many rows as one output
+// row reads: the vertical pass walks down the source, so the rows behind it are dropped.
+class FilteredRows {
+public:
+    FilteredRows(const QImage& source, const std::vector<Contribution>& across, int rows)
+        : m_source(source),
+          m_across(across),
+          m_width(int(across.size())),
+          m_capacity(std::max(rows, 1)),
+          m_rows(std::size_t(m_width) * 3 * std::size_t(m_capacity)),
+          // Opaque 32-bit and premultiplied rows are read in place; any other format is
+          // converted one row at a time, so no full-size copy of a large picture is made.
+          m_direct(source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32_Premultiplied)
+    {
+    }
 
-QImage resampleBicubic(const QImage& source, int width, int height)
-{
-    if (source.isNull() || width <= 0 || height <= 0)
-        return {};
-    const int sw = source.width();
-    const int sh = source.height();
-    // Opaque 32-bit and premultiplied rows are read in place; any other format is converted
-    // one row at a time, so no full-size copy of a large picture is ever made.
-    const bool direct = source.format() == QImage::Format_RGB32
-                        || source.format() == QImage::Format_ARGB32_Premultiplied;
-    QImage row;
+    // Source row `y` filtered; rows are asked for in non-decreasing order of their first row.
+    const int* row(int y)
+    {
+        while (m_next <= y)
+            filter(m_next++);
+        return slot(y);
+    }
 
-    // Horizontal pass into 3 ints a pixel, then the vertical pass into the result.
-    const auto across = contributions(sw, width);
-    std::vector<int> middle(std::size_t(width) * sh * 3);
-    for (int y = 0; y < sh; ++y) {
-        if (!direct)
-            row = source.copy(0, y, sw, 1).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        const uchar* line = direct ? source.constScanLine(y) : row.constScanLine(0);
-        int* out = middle.data() + std::size_t(y) * width * 3;
-        for (int x = 0; x < width; ++x) {
-            const Contribution& c = across[x];
+private:
+    int* slot(int y) { return m_rows.data() + std::size_t(y % m_capacity) * m_width * 3; }
+
+    void filter(int y)
+    {
+        if (!m_direct)
+            m_converted = m_source.copy(0, y, m_source.width(), 1).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const uchar* line = m_direct ? m_source.constScanLine(y) : m_converted.constScanLine(0);
+        if (!line)
+            throw std::bad_alloc();
+        int* out = slot(y);
+        for (int x = 0; x < m_width; ++x) {
+            const Contribution& c = m_across[x];
             int b = 0, g = 0, r = 0;
             const uchar* p = line + c.first * 4;
             for (int w : c.weights) {
@@ -105,14 +119,34 @@ QImage resampleBicubic(const QImage& source, int width, int height)
         }
     }
 
-    const auto down = contributions(sh, height);
+    const QImage& m_source;
+    const std::vector<Contribution>& m_across;
+    const int m_width;
+    const int m_capacity;
+    std::vector<int> m_rows;
+    const bool m_direct;
+    QImage m_converted;
+    int m_next = 0;
+};
+
+QImage resample(const QImage& source, int width, int height)
+{
+    const auto across = contributions(source.width(), width);
+    const auto down = contributions(source.height(), height);
+    std::size_t taps = 1;
+    for (const Contribution& c : down)
+        taps = std::max(taps, c.weights.size());
+    FilteredRows rows(source, across, int(taps));
+
     QImage result(width, height, QImage::Format_RGB32);
+    if (result.isNull())
+        return result;
     std::vector<long long> acc(std::size_t(width) * 3);
     for (int y = 0; y < height; ++y) {
         const Contribution& c = down[y];
         std::fill(acc.begin(), acc.end(), 0);
         for (std::size_t k = 0; k < c.weights.size(); ++k) {
-            const int* row = middle.data() + std::size_t(c.first + int(k)) * width * 3;
+            const int* row = rows.row(c.first + int(k));
             const long long w = c.weights[k];
             for (int i = 0; i < width * 3; ++i)
                 acc[i] += row[i] * w;
@@ -126,6 +160,19 @@ QImage resampleBicubic(const QImage& source, int width, int height)
         }
     }
     return result;
+}
+
+} // namespace
+
+QImage resampleBicubic(const QImage& source, int width, int height)
+{
+    if (source.isNull() || width <= 0 || height <= 0 || 4LL * width * height > kMaxResampledBytes)
+        return {};
+    try {
+        return resample(source, width, height);
+    } catch (const std::bad_alloc&) {
+        return {}; // the caller tells the user there is not enough memory
+    }
 }
 
 } // namespace klvr

@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <climits>
 
 namespace klvr {
 
@@ -33,45 +34,54 @@ WarpRect brushSquare(QPoint centre, int size)
 }
 
 namespace {
-
-bool Fits(const QImage& shown, const QImage& source, const OffsetMesh& mesh)
+// How far a step reaches from a brush centre: half the square and one vertex.
+long long stepReach(int size)
 {
-    return is32Bit(shown) && is32Bit(source) && shown.size() == source.size() &&
-           mesh.columns() == shown.width() + 1 && mesh.rows() == shown.height() + 1;
+    return size / 2 + 2;
+}
+} // namespace
+
+QRect warpStepBounds(QPoint from, QPoint to, int size)
+{
+    const long long reach = stepReach(size);
+    const auto bound = [](long long v) { return int(std::clamp<long long>(v, INT_MIN / 2, INT_MAX / 2)); };
+    return QRect(QPoint(bound(std::min(from.x(), to.x()) - reach), bound(std::min(from.y(), to.y()) - reach)),
+                 QPoint(bound(std::max(from.x(), to.x()) + reach), bound(std::max(from.y(), to.y()) + reach)));
 }
 
-// The library writes only within the brush squares and one vertex around them; the mesh
-// records those rows as written (unclipped centres may lie far outside it). The mirror
-// image lies on the same rows.
-_VERTEX* RowsOfStep(OffsetMesh& mesh, QPoint from, QPoint to, int size)
+bool WarpStep(const WarpFunction& warp, QImage& shown, const QImage& source, OffsetMesh& mesh,
+              QPoint from, QPoint to, int size, DistortType kind)
 {
-    const long long reach = size / 2 + 2;
+    if (!warp || !is32Bit(shown) || !is32Bit(source) || shown.size() != source.size()
+        || mesh.columns() != shown.width() + 1 || mesh.rows() != shown.height() + 1)
+        return false;
+    // The library writes only within the two brush squares and one vertex around them; the
+    // mesh records those rows as written (unclipped centres may lie far outside it).
+    const long long reach = stepReach(size);
     const long long first = std::min<long long>(from.y(), to.y()) - reach;
     const long long last = std::max<long long>(from.y(), to.y()) + reach;
     const auto clip = [&mesh](long long row) { return int(std::clamp<long long>(row, -1, mesh.rows())); };
-    return mesh.offsetsForRows(clip(first), clip(last));
-}
-
-} // namespace
-
-void WarpStep(const WarpFunction& warp, QImage& shown, const QImage& source, OffsetMesh& mesh,
-              QPoint from, QPoint to, int size, DistortType kind)
-{
-    if (!warp || !Fits(shown, source, mesh))
-        return;
-    _VERTEX* offsets = RowsOfStep(mesh, from, to, size);
+    _VERTEX* offsets = mesh.offsetsForRows(clip(first), clip(last));
     warp(writableBitmap(shown), readOnlyBitmap(source), offsets, mesh.scratch(), mesh.falloff(),
          brushSquare(from, size), brushSquare(to, size), kind, mesh.strength());
+    return true;
 }
 
-void MirroredWarpStep(const MirroredWarpFunction& warp, QImage& shown, const QImage& source, OffsetMesh& mesh,
+bool MirroredWarpStep(const MirroredWarpFunction& warp, QImage& shown, const QImage& source, OffsetMesh& mesh,
                       QPoint from, QPoint to, int size, DistortType kind, int axisTwice)
 {
-    if (!warp || !Fits(shown, source, mesh))
-        return;
-    _VERTEX* offsets = RowsOfStep(mesh, from, to, size);
+    if (!warp || !is32Bit(shown) || !is32Bit(source) || shown.size() != source.size()
+        || mesh.columns() != shown.width() + 1 || mesh.rows() != shown.height() + 1)
+        return false;
+    // The mirror image lies on the same rows as the brush squares.
+    const long long reach = stepReach(size);
+    const long long first = std::min<long long>(from.y(), to.y()) - reach;
+    const long long last = std::max<long long>(from.y(), to.y()) + reach;
+    const auto clip = [&mesh](long long row) { return int(std::clamp<long long>(row, -1, mesh.rows())); };
+    _VERTEX* offsets = mesh.offsetsForRows(clip(first), clip(last));
     warp(writableBitmap(shown), readOnlyBitmap(source), offsets, mesh.scratch(), mesh.falloff(),
          brushSquare(from, size), brushSquare(to, size), kind, mesh.strength(), axisTwice);
+    return true;
 }
 
 } // namespace klvr

@@ -5,6 +5,7 @@
 #include "warp/WarpImage.h"
 
 #include <QPoint>
+#include <QRect>
 
 #include <functional>
 
@@ -40,11 +41,14 @@ WarpBitmap readOnlyBitmap(const QImage& picture);
 WarpRect brushSquare(QPoint centre, int size);
 
 // One step from `from` to `to` (picture pixels, not clipped) with the mesh's arrays and
-// strength. Pictures that are not 32-bit or differ in size are left alone.
-void WarpStep(const WarpFunction& warp, QImage& shown, const QImage& source, OffsetMesh& mesh,
+// strength. Pictures that are not 32-bit or differ in size are left alone (false).
+bool WarpStep(const WarpFunction& warp, QImage& shown, const QImage& source, OffsetMesh& mesh,
               QPoint from, QPoint to, int size, DistortType kind);
+// The pixels and vertices such a step may change: the two brush squares and one vertex
+// around them (not clipped to the picture).
+QRect warpStepBounds(QPoint from, QPoint to, int size);
 // The same step at the brush and at its mirror image across x = axisTwice / 2 (pixels).
-void MirroredWarpStep(const MirroredWarpFunction& warp, QImage& shown, const QImage& source, OffsetMesh& mesh,
+bool MirroredWarpStep(const MirroredWarpFunction& warp, QImage& shown, const QImage& source, OffsetMesh& mesh,
                       QPoint from, QPoint to, int size, DistortType kind, int axisTwice);
 
 } // namespace klvr

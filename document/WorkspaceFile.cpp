@@ -81,7 +81,12 @@ void restoreTail(QImage& picture, const PictureLayout& layout, const unsigned ch
 
 class Reader {
 public:
-    Reader(Archive& ar, WorkspaceContent& content) : m_ar(ar), m_content(content) {}
+    // With `editedRows`, only the edited picture is kept, and it goes row by row to the
+    // receiver; the other blocks are checked and skipped.
+    Reader(Archive& ar, WorkspaceContent& content, PictureRowSink* editedRows = nullptr)
+        : m_ar(ar), m_content(content), m_editedRows(editedRows)
+    {
+    }
 
     bool read()
     {
@@ -90,12 +95,14 @@ public:
         m_content.name = readArchiveText(m_ar);
         if (!m_ar.ok())
             return cutOff(tr("job name"));
-        if (!readPicture(tr("original picture"), m_content.original, true)
-            || !readPicture(tr("edited picture"), m_content.edited)
-            || !readPicture(tr("warp source"), m_content.warpSource)
-            || !readMesh(tr("mesh"), m_content.mesh)
-            || !readPicture(tr("undo picture"), m_content.undoEdited)
-            || !readMesh(tr("undo mesh"), m_content.undoMesh))
+        const bool all = !m_editedRows;
+        if (!readPicture(tr("original picture"), m_content.original, all, true)
+            || !(m_editedRows ? readPictureRows(tr("edited picture"), *m_editedRows)
+                              : readPicture(tr("edited picture"), m_content.edited, true))
+            || !readPicture(tr("warp source"), m_content.warpSource, all)
+            || !readMesh(tr("mesh"), m_content.mesh, all)
+            || !readPicture(tr("undo picture"), m_content.undoEdited, all)
+            || !readMesh(tr("undo mesh"), m_content.undoMesh, all))
             return false;
         return readFrameState() && readTrailer();
     }
@@ -130,8 +137,9 @@ private:
         return true;
     }
 
-    // The first picture fixes the job's size; every later block must match it.
-    bool readPicture(const QString& what, QImage& picture, bool first = false)
+    // A picture block's size. The first picture fixes the job's size; every later block must
+    // match it, and the block must lie within the file.
+    bool readPictureSize(const QString& what, bool first)
     {
         const std::int32_t width = m_ar.readInt32();
         const std::int32_t height = m_ar.readInt32();
@@ -147,27 +155,78 @@ private:
                             .arg(what).arg(width).arg(height).arg(m_layout.width).arg(m_layout.height));
         if (m_layout.blockBytes() > left())
             return cutOff(what);
+        return true;
+    }
 
-        picture = QImage(width, height, QImage::Format_RGB32);
-        if (picture.isNull())
-            return fail(tr("not enough memory for the %1").arg(what));
+    // Reads the block's padded rows chunk by chunk and hands each to `row` (y, padded bytes);
+    // what the block leaves out of the buffer reads as zero.
+    template <typename Row>
+    bool readRows(const QString& what, Row&& row)
+    {
         const qint64 stride = m_layout.stride();
         const int chunkRows = rowsPerChunk(m_layout);
         std::vector<unsigned char> chunk(std::size_t(chunkRows * stride));
-        for (int y0 = 0; y0 < height; y0 += chunkRows) {
-            const int rows = std::min(chunkRows, height - y0);
-            // The block ends before the buffer does; what it leaves out reads as zero.
+        for (int y0 = 0; y0 < m_layout.height; y0 += chunkRows) {
+            const int rows = std::min(chunkRows, m_layout.height - y0);
             const qint64 inFile = std::clamp<qint64>(m_layout.blockBytes() - y0 * stride, 0, rows * stride);
             if (!m_ar.readBytes(chunk.data(), inFile))
                 return cutOff(what);
             std::fill(chunk.begin() + inFile, chunk.begin() + rows * stride, 0);
             for (int r = 0; r < rows; ++r)
-                toPixels(chunk.data() + r * stride, reinterpret_cast<QRgb*>(picture.scanLine(y0 + r)), width);
+                row(y0 + r, chunk.data() + r * stride);
         }
         return true;
     }
 
-    bool readMesh(const QString& what, std::unique_ptr<OffsetMesh>& mesh)
+    // A block that is not kept is skipped once its size is known to lie within the file.
+    bool readPicture(const QString& what, QImage& picture, bool keep, bool first = false)
+    {
+        if (!readPictureSize(what, first))
+            return false;
+        if (!keep)
+            return m_ar.skipBytes(m_layout.blockBytes()) || cutOff(what);
+        picture = QImage(m_layout.width, m_layout.height, QImage::Format_RGB32);
+        if (picture.isNull())
+            return fail(tr("not enough memory for the %1").arg(what));
+        return readRows(what, [&picture, width = m_layout.width](int y, const unsigned char* bgr) {
+            toPixels(bgr, reinterpret_cast<QRgb*>(picture.scanLine(y)), width);
+        });
+    }
+
+    // The rows wholly within the block go to `sink` at once; the last rows, which the block
+    // may leave bytes of out, are kept until the trailer has brought those bytes.
+    bool readPictureRows(const QString& what, PictureRowSink& sink)
+    {
+        if (!readPictureSize(what, false))
+            return false;
+        if (!sink.begin(m_layout.width, m_layout.height))
+            return fail(tr("not enough memory for the %1").arg(what));
+        const qint64 stride = m_layout.stride();
+        m_firstHeldRow = m_layout.tailBytes() == 0 ? m_layout.height : int(m_layout.blockBytes() / stride);
+        return readRows(what, [&](int y, const unsigned char* row) {
+            if (y < m_firstHeldRow)
+                sink.row(y, row);
+            else
+                m_heldRows.insert(m_heldRows.end(), row, row + stride);
+        });
+    }
+
+    // Puts the buffer bytes the edited block left out into the held rows and hands them on.
+    void releaseHeldRows(const unsigned char* tail)
+    {
+        if (!m_editedRows)
+            return;
+        const qint64 stride = m_layout.stride();
+        const qint64 first = qint64(m_firstHeldRow) * stride;
+        if (tail) {
+            for (qint64 o = m_layout.blockBytes(); o < m_layout.bufferBytes(); ++o)
+                m_heldRows[std::size_t(o - first)] = *tail++;
+        }
+        for (int y = m_firstHeldRow; y < m_layout.height; ++y)
+            m_editedRows->row(y, m_heldRows.data() + (y - m_firstHeldRow) * stride);
+    }
+
+    bool readMesh(const QString& what, std::unique_ptr<OffsetMesh>& mesh, bool keep)
     {
         const std::int32_t columns = m_ar.readInt32();
         const std::int32_t rows = m_ar.readInt32();
@@ -181,6 +240,8 @@ private:
         const qint64 bytes = qint64(sizeof(_VERTEX)) * columns * rows;
         if (bytes > left())
             return cutOff(what);
+        if (!keep)
+            return m_ar.skipBytes(bytes) || cutOff(what);
         mesh = std::make_unique<OffsetMesh>(m_layout.width, m_layout.height);
         mesh->setReserved(reserved);
         if (!m_ar.readBytes(mesh->offsets(), bytes))
@@ -214,6 +275,7 @@ private:
         const qint64 expected = 4 * tail;
         if (atEnd()) {
             m_content.complete = expected == 0;
+            releaseHeldRows(nullptr); // what is missing stays black
             return true;
         }
         unsigned char tag[4] = {};
@@ -232,7 +294,10 @@ private:
             return fail(tr("unexpected data after the pixel trailer"));
         const unsigned char* from = bytes.data();
         for (QImage* picture : {&m_content.original, &m_content.edited, &m_content.warpSource, &m_content.undoEdited}) {
-            restoreTail(*picture, m_layout, from);
+            if (picture == &m_content.edited && m_editedRows)
+                releaseHeldRows(from);
+            else if (!picture->isNull()) // a skipped block
+                restoreTail(*picture, m_layout, from);
             from += tail;
         }
         m_content.complete = true;
@@ -241,8 +306,45 @@ private:
 
     Archive& m_ar;
     WorkspaceContent& m_content;
+    PictureRowSink* const m_editedRows;
     PictureLayout m_layout;
+    int m_firstHeldRow = 0;
+    std::vector<unsigned char> m_heldRows;
 };
+
+// Fills a Format_RGB32 picture row by row.
+class PictureFill : public PictureRowSink {
+public:
+    explicit PictureFill(QImage& picture) : m_picture(picture) {}
+    bool begin(int width, int height) override
+    {
+        m_picture = QImage(width, height, QImage::Format_RGB32);
+        return !m_picture.isNull();
+    }
+    void row(int y, const unsigned char* bgr) override
+    {
+        toPixels(bgr, reinterpret_cast<QRgb*>(m_picture.scanLine(y)), m_picture.width());
+    }
+
+private:
+    QImage& m_picture;
+};
+
+bool readContent(Archive& ar, WorkspaceContent& content, QString* reason, PictureRowSink* editedRows)
+{
+    Reader reader(ar, content, editedRows);
+    bool ok = false;
+    try {
+        ok = reader.read();
+    } catch (const std::bad_alloc&) {
+        // Every size is checked against the file first, but a large job can still meet a
+        // machine without the memory for it.
+        reader.reason = tr("there is not enough memory to read it");
+    }
+    if (!ok && reason)
+        *reason = reader.reason;
+    return ok;
+}
 
 // Writes one picture block and keeps the bytes it leaves out for the trailer.
 void writePicture(Archive& ar, const PictureLayout& layout, const PictureRows& rows,
@@ -287,18 +389,18 @@ void writeMesh(Archive& ar, const PictureLayout& layout, std::int32_t reserved, 
 
 bool readWorkspace(Archive& ar, WorkspaceContent& content, QString* reason)
 {
-    Reader reader(ar, content);
-    bool ok = false;
-    try {
-        ok = reader.read();
-    } catch (const std::bad_alloc&) {
-        // Every size is checked against the file first, but a large job can still meet a
-        // machine without the memory for it.
-        reader.reason = tr("there is not enough memory to read it");
-    }
-    if (!ok && reason)
-        *reason = reader.reason;
-    return ok;
+    return readContent(ar, content, reason, nullptr);
+}
+
+bool readWorkspaceEdited(Archive& ar, WorkspaceContent& content, PictureRowSink& edited, QString* reason)
+{
+    return readContent(ar, content, reason, &edited);
+}
+
+bool readWorkspaceEdited(Archive& ar, WorkspaceContent& content, QString* reason)
+{
+    PictureFill fill(content.edited);
+    return readContent(ar, content, reason, &fill);
 }
 
 PictureRows rowsOf(const QImage& picture)

@@ -76,6 +76,25 @@ struct WorkspaceContent {
 // user, naming what is wrong and where) when the file is not a sound workspace; `content` is
 // then unspecified and must not be used.
 bool readWorkspace(Archive& ar, WorkspaceContent& content, QString* reason = nullptr);
+// Receives a picture row by row, top to bottom.
+class PictureRowSink {
+public:
+    virtual ~PictureRowSink() = default;
+    // The picture's size, before any row; false when the receiver cannot take one this large.
+    virtual bool begin(int width, int height) = 0;
+    // Row `y`: blue, green, red for each pixel (the bytes after the last pixel are padding).
+    virtual void row(int y, const unsigned char* bgr) = 0;
+};
+
+// The same reading and the same checks, but only the job's name, its edited picture and the
+// frame state are kept: the other pictures and the meshes are skipped over once their sizes
+// are known to lie within the file, so a preview of a large job reads one picture's bytes.
+// The edited picture goes row by row to `edited` (the rows the pixel trailer completes come
+// last, once it is read); `content`'s pictures and meshes stay empty. The rows are only of use
+// when the whole read succeeds.
+bool readWorkspaceEdited(Archive& ar, WorkspaceContent& content, PictureRowSink& edited, QString* reason = nullptr);
+// The same into `content.edited`.
+bool readWorkspaceEdited(Archive& ar, WorkspaceContent& content, QString* reason = nullptr);
 
 // Fills `bgr` with row `y` of a picture: blue, green, red for each pixel, no padding.
 using PictureRows = std::function<void(int y, unsigned char* bgr)>;

@@ -15,6 +15,7 @@
 #include "support/Fixtures.h"
 #include "support/PdfPage.h"
 #include "support/PrintedPage.h"
+#include "support/AppRig.h"
 #include "support/ScriptedPrompt.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include <QImageReader>
 #include <QLineEdit>
 #include <QTreeView>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -35,8 +37,13 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <optional>
+
+using klvr::test::AppRig;
+#include <sys/stat.h>
+#include <unistd.h>
 
 using klvr::test::ScriptedPrompt;
 namespace cmd = klvr::cmd;
@@ -90,6 +97,9 @@ private slots:
     void webcamGrabMakesANewModifiedDocument();
     void aboutBoxVersionAndCodeWords();
     void webPagesOpenTheirAddresses();
+    void documentationOpensTheManualOfTheLanguage_data();
+    void documentationOpensTheManualOfTheLanguage();
+    void documentationOpensTheBuildFoldersManual();
     void menusFollowTheOpenDocuments();
     void titleFollowsTheCurrentDocument();
     void documentWindowsKeepARoomySize();
@@ -102,11 +112,14 @@ private slots:
     void commandLineIsParsed();
     void helpVersionAndBadOptions_data();
     void helpVersionAndBadOptions();
+    void languagesAreListedWithoutAWindow();
     void pathAfterDoubleDashOpens();
     void pictureBombOnTheCommandLineEndsStartUp();
     void printOptionPrintsWithoutADialog();
     void printOptionWithABadFileFails();
     void directPrintCommandUsesTheKeptPrinter();
+    void pipeOrDeviceOnTheCommandLineEndsStartUp_data();
+    void pipeOrDeviceOnTheCommandLineEndsStartUp();
     void unwritableSettingsWarnOnce();
 
 private:
@@ -137,25 +150,24 @@ void TestApp::startChoices()
     QFETCH(int, choice);
     QFETCH(QString, firstDialog);
     QFETCH(int, documents);
-    ScriptedPrompt prompt;
-    FakeDevices devices;
+    AppRig rig;
     if (choice == 1)
-        prompt.fileNames.push_back(photo());
+        rig.prompt.fileNames.push_back(photo());
     int shown = 0;
-    CKelvaraApp app(prompt, devices, {[&](klvr::UiPrompt&) { ++shown; return choice; }, {}, {}});
-    QVERIFY(app.InitInstance({"klvr"}));
+    const CKelvaraApp::Hooks hooks{[&](klvr::UiPrompt&) { ++shown; return choice; }, {}, {}};
+    QVERIFY(rig.start({}, hooks));
     QCOMPARE(shown, 1);
-    QCOMPARE(prompt.fileDialogs.value(0), firstDialog);
-    QCOMPARE(int(app.documents()->documentCount()), documents);
-    QCOMPARE(app.m_nStartChoice, 1);
+    QCOMPARE(rig.prompt.fileDialogs.value(0), firstDialog);
+    QCOMPARE(int(rig.app().documents()->documentCount()), documents);
+    QCOMPARE(rig.app().m_nStartChoice, 1);
 
     // Every later New opens an image file, whatever the start choice was.
-    prompt.fileDialogs.clear();
-    app.mainFrame()->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(app.mainFrame()));
-    QTest::keyClick(app.mainFrame(), Qt::Key_N, Qt::ControlModifier);
-    QCOMPARE(prompt.fileDialogs, QStringList({"Open|" + CKelvaraApp::openFilter()}));
-    QCOMPARE(int(app.documents()->documentCount()), documents); // cancelled: nothing more
+    rig.prompt.fileDialogs.clear();
+    rig.app().mainFrame()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(rig.app().mainFrame()));
+    QTest::keyClick(rig.app().mainFrame(), Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(rig.prompt.fileDialogs, QStringList({"Open|" + CKelvaraApp::openFilter()}));
+    QCOMPARE(int(rig.app().documents()->documentCount()), documents); // cancelled: nothing more
 }
 
 void TestApp::newDialogFilterListsEveryFormat()
@@ -275,24 +287,21 @@ void TestApp::fileDialogsShowNamesAndTypes()
 
 void TestApp::fileOnTheCommandLineSkipsTheStartChoice()
 {
-    ScriptedPrompt prompt;
-    FakeDevices devices;
+    AppRig rig;
     int shown = 0;
-    CKelvaraApp app(prompt, devices, {[&](klvr::UiPrompt&) { ++shown; return 1; }, {}, {}});
-    QVERIFY(app.InitInstance({"klvr", photo()}));
+    const CKelvaraApp::Hooks hooks{[&](klvr::UiPrompt&) { ++shown; return 1; }, {}, {}};
+    QVERIFY(rig.start({photo()}, hooks));
     QCOMPARE(shown, 0);
-    QVERIFY(prompt.fileDialogs.isEmpty());
-    QCOMPARE(app.documents()->activeDocument()->title(), QString("photo.png"));
+    QVERIFY(rig.prompt.fileDialogs.isEmpty());
+    QCOMPARE(rig.app().documents()->activeDocument()->title(), QString("photo.png"));
 }
 
 void TestApp::failingCommandLineFileEndsStartUp()
 {
-    ScriptedPrompt prompt;
-    FakeDevices devices;
-    CKelvaraApp app(prompt, devices);
+    AppRig rig;
     const QString missing = m_dir.filePath("gone.jpg");
-    QVERIFY(!app.InitInstance({"klvr", missing}));
-    QCOMPARE(prompt.messages.at(0).text, QString("File or directory '%1' doesn't exist!").arg(missing));
+    QVERIFY(!rig.start({missing}));
+    QCOMPARE(rig.prompt.messages.at(0).text, QString("File or directory '%1' doesn't exist!").arg(missing));
 }
 
 void TestApp::relativePathsOpenAsFullPaths_data()
@@ -308,13 +317,11 @@ void TestApp::relativePathsOpenAsFullPaths()
     const QString before = QDir::currentPath();
     QVERIFY(QDir().mkpath(m_dir.filePath("sub")));
     QVERIFY(QDir::setCurrent(m_dir.path()));
-    ScriptedPrompt prompt;
-    FakeDevices devices;
-    CKelvaraApp app(prompt, devices);
-    const bool started = app.InitInstance({"klvr", argument});
+    AppRig rig;
+    const bool started = rig.start({argument});
     QDir::setCurrent(before);
     QVERIFY(started);
-    const CKelvaraDoc* doc = app.documents()->activeDocument();
+    const CKelvaraDoc* doc = rig.app().documents()->activeDocument();
     QCOMPARE(doc->name(), photo());
     QCOMPARE(doc->pathName(), photo());
     QCOMPARE(klvr::Settings().recentFiles().value(0), photo());
@@ -325,11 +332,9 @@ void TestApp::recentEntryThatFailsLeavesTheList()
     const QString gone = m_dir.filePath("gone.png");
     klvr::Settings().addRecentFile(photo());
     klvr::Settings().addRecentFile(gone);
-    ScriptedPrompt prompt;
-    FakeDevices devices;
-    CKelvaraApp app(prompt, devices);
-    QVERIFY(app.InitInstance({"klvr"}));
-    QMenu* file = app.mainFrame()->menuBar()->actions().value(0)->menu();
+    AppRig rig;
+    QVERIFY(rig.start());
+    QMenu* file = rig.app().mainFrame()->menuBar()->actions().value(0)->menu();
     auto clickEntry = [file](const QString& path) {
         file->popup(QPoint(0, 0));
         for (QAction* act : file->actions()) {
@@ -343,59 +348,53 @@ void TestApp::recentEntryThatFailsLeavesTheList()
     };
 
     QVERIFY(clickEntry(gone));
-    QCOMPARE(prompt.messages.at(0).text, QString("File or directory '%1' doesn't exist!").arg(gone));
+    QCOMPARE(rig.prompt.messages.at(0).text, QString("File or directory '%1' doesn't exist!").arg(gone));
     QVERIFY(!klvr::Settings().recentFiles().contains(gone));
     QVERIFY(!clickEntry(gone));
     QVERIFY(clickEntry(photo()));
-    QCOMPARE(int(app.documents()->documentCount()), 1);
+    QCOMPARE(int(rig.app().documents()->documentCount()), 1);
     QCOMPARE(klvr::Settings().recentFiles().value(0), photo());
 }
 
 void TestApp::webcamWithoutDevicesWarns()
 {
-    ScriptedPrompt prompt;
-    FakeDevices devices;
+    AppRig rig;
     int captures = 0;
-    CKelvaraApp app(prompt, devices,
-                    {[](klvr::UiPrompt&) { return 3; },
-                     [&](klvr::UiPrompt&, const QStringList&) { ++captures; return QByteArray(); }, {}});
-    QVERIFY(app.InitInstance({"klvr"}));
-    QCOMPARE(int(prompt.messages.size()), 1);
-    QCOMPARE(prompt.messages[0].text, QString("Unable to find any video device!"));
-    QVERIFY(prompt.messages[0].icon == klvr::Prompt::Icon::Warning);
+    const CKelvaraApp::Hooks hooks{[](klvr::UiPrompt&) { return 3; },
+                                    [&](klvr::UiPrompt&, const QStringList&) { ++captures; return QByteArray(); }, {}};
+    QVERIFY(rig.start({}, hooks));
+    QCOMPARE(int(rig.prompt.messages.size()), 1);
+    QCOMPARE(rig.prompt.messages[0].text, QString("Unable to find any video device!"));
+    QVERIFY(rig.prompt.messages[0].icon == klvr::Prompt::Icon::Warning);
     QCOMPARE(captures, 0);
 }
 
 void TestApp::webcamGrabMakesANewModifiedDocument()
 {
-    ScriptedPrompt prompt;
-    FakeDevices devices;
-    devices.names = {"Test camera"};
+    AppRig rig;
+    rig.devices.names = {"Test camera"};
     QStringList offered;
-    CKelvaraApp app(prompt, devices,
-                    {{}, [&](klvr::UiPrompt&, const QStringList& names) {
-                         offered = names;
-                         return klvr::dibFromImage(klvr::test::filled(64, 48, Qt::yellow));
-                     }, {}});
-    QVERIFY(app.InitInstance({"klvr"}));
-    app.router()->execute(cmd::WebcamCapture);
-    QCOMPARE(offered, devices.names);
-    CKelvaraDoc* doc = app.documents()->activeDocument();
+    const CKelvaraApp::Hooks hooks{{}, [&](klvr::UiPrompt&, const QStringList& names) {
+                                        offered = names;
+                                        return klvr::dibFromImage(klvr::test::filled(64, 48, Qt::yellow));
+                                    }, {}};
+    QVERIFY(rig.start({}, hooks));
+    rig.app().router()->execute(cmd::WebcamCapture);
+    QCOMPARE(offered, rig.devices.names);
+    CKelvaraDoc* doc = rig.app().documents()->activeDocument();
     QVERIFY(doc);
     QCOMPARE(doc->name(), QString("CapturedPicture1.jpg"));
     QVERIFY(doc->IsModified());
-    app.router()->execute(cmd::WebcamCapture);
-    QCOMPARE(app.documents()->activeDocument()->name(), QString("CapturedPicture2.jpg"));
+    rig.app().router()->execute(cmd::WebcamCapture);
+    QCOMPARE(rig.app().documents()->activeDocument()->name(), QString("CapturedPicture2.jpg"));
 }
 
 void TestApp::aboutBoxVersionAndCodeWords()
 {
-    ScriptedPrompt prompt;
-    FakeDevices devices;
-    CKelvaraApp app(prompt, devices);
-    QVERIFY(app.InitInstance({"klvr"}));
+    AppRig rig;
+    QVERIFY(rig.start());
     QString version;
-    prompt.onExec = [&](QDialog& dialog) {
+    rig.prompt.onExec = [&](QDialog& dialog) {
         auto* about = qobject_cast<CAboutDlg*>(&dialog);
         if (!about)
             return int(QDialog::Rejected);
@@ -403,38 +402,109 @@ void TestApp::aboutBoxVersionAndCodeWords()
         QTest::keyClicks(about, "kel", Qt::ControlModifier);
         QTest::keyClick(about, Qt::Key_X); // a plain key empties what was collected
         QTest::keyClicks(about, "vark", Qt::ControlModifier);
-        const std::size_t before = prompt.messages.size();
+        const std::size_t before = rig.prompt.messages.size();
         QTest::keyClicks(about, "kelvar", Qt::ControlModifier);
-        return int(prompt.messages.size() == before + 1 ? QDialog::Accepted : QDialog::Rejected);
+        return int(rig.prompt.messages.size() == before + 1 ? QDialog::Accepted : QDialog::Rejected);
     };
-    app.router()->execute(cmd::About);
+    rig.app().router()->execute(cmd::About);
     QCOMPARE(version, QString("Version 1.0"));
-    QCOMPARE(int(prompt.messages.size()), 1);
-    QVERIFY(prompt.messages[0].icon == klvr::Prompt::Icon::Information);
+    QCOMPARE(int(rig.prompt.messages.size()), 1);
+    QVERIFY(rig.prompt.messages[0].icon == klvr::Prompt::Icon::Information);
 }
 
 void TestApp::webPagesOpenTheirAddresses()
 {
+    // A program folder with neither languages nor a manual: the documentation is the web page.
+    QTemporaryDir programFolder;
+    AppRig rig;
+    CKelvaraApp::Hooks hooks;
+    hooks.programFolder = programFolder.path();
+    QVERIFY(rig.start({}, hooks));
+    for (int id : {cmd::Community, cmd::Documentation, cmd::Suggestions})
+        QVERIFY(rig.app().router()->execute(id));
+    QCOMPARE(rig.prompt.urls.size(), 3);
+    for (const QString& url : rig.prompt.urls)
+        QVERIFY2(QUrl(url).host().endsWith("example.org"), qPrintable(url));
+    QCOMPARE(rig.prompt.urls[1], klvr::loadString(klvr::str::DocumentationUrl));
+    QVERIFY(rig.prompt.urls[2].endsWith("/en/klvr/suggestions"));
+}
+
+void TestApp::documentationOpensTheManualOfTheLanguage_data()
+{
+    QTest::addColumn<QString>("lang");       // the setting Lang
+    QTest::addColumn<QStringList>("manuals"); // manual/<these>/index.html exist
+    QTest::addColumn<bool>("installed");      // the manual in share/klvr, not beside the program
+    QTest::addColumn<QString>("opened");      // the page opened, or the web address
+    const QStringList both = {"en", "de"};
+    QTest::newRow("English") << "klvrENU.qm" << both << false << "manual/en/index.html";
+    QTest::newRow("German") << "klvrDEU.qm" << both << false << "manual/de/index.html";
+    QTest::newRow("German, installed") << "klvrDEU.qm" << both << true << "share/klvr/manual/de/index.html";
+    QTest::newRow("German, only English there") << "klvrDEU.qm" << QStringList{"en"} << false << "manual/en/index.html";
+    QTest::newRow("no manual: the language's web page") << "klvrDEU.qm" << QStringList() << false
+                                                        << "https://www.example.org/de/klvr/manual";
+}
+
+void TestApp::documentationOpensTheManualOfTheLanguage()
+{
+    QFETCH(QString, lang);
+    QFETCH(QStringList, manuals);
+    QFETCH(bool, installed);
+    QFETCH(QString, opened);
+    // prefix/bin holds the program and its languages; the manual beside it or in prefix/share/klvr.
+    QTemporaryDir prefix;
+    const QDir bin(prefix.filePath("bin"));
+    QVERIFY(QDir().mkpath(bin.filePath("lang")));
+    for (const char* module : {"klvrENU.qm", "klvrDEU.qm"})
+        QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + "/lang/" + module, bin.filePath(QStringLiteral("lang/") + QLatin1String(module))));
+    const QDir manualBase(installed ? prefix.filePath("share/klvr") : bin.path());
+    for (const QString& language : manuals) {
+        QVERIFY(QDir().mkpath(manualBase.filePath("manual/" + language)));
+        QVERIFY(klvr::test::writeBytes(manualBase.filePath("manual/" + language + "/index.html"), "<html></html>"));
+    }
+    klvr::Settings().write(QStringLiteral("Lang"), lang);
+    ScriptedPrompt prompt;
+    FakeDevices devices;
+    CKelvaraApp::Hooks hooks;
+    hooks.programFolder = bin.path();
+    CKelvaraApp app(prompt, devices, hooks);
+    QVERIFY(app.InitInstance({"klvr"}));
+    // Through the Help menu, as the user reaches it.
+    QAction* item = nullptr;
+    for (QAction* popup : app.mainFrame()->menuBar()->actions()) {
+        for (QAction* action : popup->menu()->actions()) {
+            if (action->data().toInt() == cmd::Documentation)
+                item = action;
+        }
+    }
+    QVERIFY(item);
+    item->trigger();
+    klvr::Settings().write(QStringLiteral("Lang"), QString());
+    QCOMPARE(prompt.urls.size(), 1);
+    const QString expected = opened.startsWith("https:")
+                                 ? opened
+                                 : QUrl::fromLocalFile(QDir(installed ? prefix.path() : bin.path()).filePath(opened)).toString();
+    QCOMPARE(prompt.urls[0], expected);
+}
+
+void TestApp::documentationOpensTheBuildFoldersManual()
+{
+    // The build lays the manual out as an installation does, so the program in build/bin
+    // opens the one the build made.
     ScriptedPrompt prompt;
     FakeDevices devices;
     CKelvaraApp app(prompt, devices);
     QVERIFY(app.InitInstance({"klvr"}));
-    for (int id : {cmd::Community, cmd::Documentation, cmd::Suggestions})
-        QVERIFY(app.router()->execute(id));
-    QCOMPARE(prompt.urls.size(), 3);
-    for (const QString& url : prompt.urls)
-        QVERIFY2(QUrl(url).host().endsWith("example.org"), qPrintable(url));
-    QCOMPARE(prompt.urls[1], klvr::loadString(klvr::str::DocumentationUrl));
-    QVERIFY(prompt.urls[2].endsWith("/en/klvr/suggestions"));
+    QVERIFY(app.router()->execute(cmd::Documentation));
+    QCOMPARE(prompt.urls, QStringList{QUrl::fromLocalFile(QDir::cleanPath(QCoreApplication::applicationDirPath()
+                                                                          + "/../share/klvr/manual/en/index.html"))
+                                          .toString()});
 }
 
 void TestApp::menusFollowTheOpenDocuments()
 {
-    ScriptedPrompt prompt;
-    FakeDevices devices;
-    CKelvaraApp app(prompt, devices);
-    QVERIFY(app.InitInstance({"klvr"}));
-    QMenuBar& bar = *app.mainFrame()->menuBar();
+    AppRig rig;
+    QVERIFY(rig.start());
+    QMenuBar& bar = *rig.app().mainFrame()->menuBar();
     const QStringList view = {"&View: &File Bar=59392 &Tools Bar=32789 &Zoom Bar=32791 Si&ze Bar=32792 "
                               "Custom &Size Bar=32814 &Color Bar=32797 P&review Bar=32790 &Status Bar=59393 "
                               "Ca&pture Bar=32824",
@@ -448,10 +518,10 @@ void TestApp::menusFollowTheOpenDocuments()
                                    + QStringList{community, "&Help: &About Kelvara...=57664 &Documentation=32837 "
                                                             "&Make suggestions=32838"};
     QCOMPARE(menuItems(bar), noDocument);
-    QVERIFY(!app.router()->state(cmd::UndoRedo).enabled);
+    QVERIFY(!rig.app().router()->state(cmd::UndoRedo).enabled);
     const int popups = int(bar.findChildren<QMenu*>(Qt::FindDirectChildrenOnly).size());
 
-    QVERIFY(app.OpenDocumentFile(photo()));
+    QVERIFY(rig.app().OpenDocumentFile(photo()));
     QCOMPARE(menuItems(bar),
              QStringList({"&File: &New\tCtrl+N=57600 &Open image folder\tCtrl+O=57601 &Close=57602 "
                           "&Save image\tCtrl+S=57603 Save image &as...=57604 - Open workspace=32821 "
@@ -463,11 +533,11 @@ void TestApp::menusFollowTheOpenDocuments()
                                 community,
                                 "&Help: &About Kelvara Software - KLVR...=57664 &Documentation=32837 "
                                 "&Make suggestions=32838"}));
-    QVERIFY(app.router()->state(cmd::UndoRedo).enabled);
+    QVERIFY(rig.app().router()->state(cmd::UndoRedo).enabled);
 
-    app.router()->execute(cmd::Close);
+    rig.app().router()->execute(cmd::Close);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCOMPARE(int(app.documents()->documentCount()), 0);
+    QCOMPARE(int(rig.app().documents()->documentCount()), 0);
     QCOMPARE(menuItems(bar), noDocument);
     // The popups of the menus replaced are gone, not merely unplugged.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -476,86 +546,78 @@ void TestApp::menusFollowTheOpenDocuments()
 
 void TestApp::titleFollowsTheCurrentDocument()
 {
-    ScriptedPrompt prompt;
-    FakeDevices devices;
-    CKelvaraApp app(prompt, devices);
-    QVERIFY(app.InitInstance({"klvr"}));
-    QMainWindow& frame = *app.mainFrame();
+    AppRig rig;
+    QVERIFY(rig.start());
+    QMainWindow& frame = *rig.app().mainFrame();
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
     QCOMPARE(frame.windowTitle(), QString("Kelvara Software - KLVR"));
 
     // The first window fills the area: its title shows in brackets.
-    QVERIFY(app.OpenDocumentFile(photo()));
+    QVERIFY(rig.app().OpenDocumentFile(photo()));
     QCOMPARE(frame.windowTitle(), QString("Kelvara Software - KLVR - [photo.png]"));
-    app.router()->execute(cmd::Cascade);
+    rig.app().router()->execute(cmd::Cascade);
     QCOMPARE(frame.windowTitle(), QString("Kelvara Software - KLVR - photo.png"));
 
     const QString other = m_dir.filePath("other.png");
     QVERIFY(klvr::test::writePicture(klvr::test::filled(40, 30, Qt::red), other, "png"));
-    QVERIFY(app.OpenDocumentFile(other));
+    QVERIFY(rig.app().OpenDocumentFile(other));
     QCOMPARE(frame.windowTitle(), QString("Kelvara Software - KLVR - other.png"));
 
     // Clicking the first window's title bar makes it current again.
-    QMdiSubWindow* first = app.mainFrame()->mdiArea()->subWindowList().first();
+    QMdiSubWindow* first = rig.app().mainFrame()->mdiArea()->subWindowList().first();
     QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(first->width() / 2, 6));
     QCOMPARE(frame.windowTitle(), QString("Kelvara Software - KLVR - photo.png"));
 
-    app.router()->execute(cmd::Close);
-    app.router()->execute(cmd::Close);
+    rig.app().router()->execute(cmd::Close);
+    rig.app().router()->execute(cmd::Close);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCOMPARE(int(app.documents()->documentCount()), 0);
+    QCOMPARE(int(rig.app().documents()->documentCount()), 0);
     QCOMPARE(frame.windowTitle(), QString("Kelvara Software - KLVR"));
 }
 
 void TestApp::documentWindowsKeepARoomySize()
 {
-    ScriptedPrompt prompt;
-    FakeDevices devices;
-    CKelvaraApp app(prompt, devices);
-    QVERIFY(app.InitInstance({"klvr"}));
-    QVERIFY(QTest::qWaitForWindowExposed(app.mainFrame()));
-    QMdiArea& area = *app.mainFrame()->mdiArea();
+    AppRig rig;
+    QVERIFY(rig.start());
+    QVERIFY(QTest::qWaitForWindowExposed(rig.app().mainFrame()));
+    QMdiArea& area = *rig.app().mainFrame()->mdiArea();
     auto roomy = [&area](const QMdiSubWindow* window) {
         return window->width() >= area.viewport()->width() / 2 && window->height() >= area.viewport()->height() / 2;
     };
-    QVERIFY(app.OpenDocumentFile(photo()));
-    app.router()->execute(cmd::Cascade);
+    QVERIFY(rig.app().OpenDocumentFile(photo()));
+    rig.app().router()->execute(cmd::Cascade);
     QVERIFY(!area.subWindowList().first()->isMaximized());
     QVERIFY(roomy(area.subWindowList().first()));
     // A window opened beside a restored one is not squeezed to its title bar either.
-    QVERIFY(app.OpenDocumentFile(m_dir.filePath("second.png")));
+    QVERIFY(rig.app().OpenDocumentFile(m_dir.filePath("second.png")));
     QVERIFY(roomy(area.subWindowList().last()));
 }
 
 void TestApp::droppedFilesOpen()
 {
-    ScriptedPrompt prompt;
-    FakeDevices devices;
-    CKelvaraApp app(prompt, devices);
-    QVERIFY(app.InitInstance({"klvr"}));
+    AppRig rig;
+    QVERIFY(rig.start());
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(photo())});
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(app.mainFrame(), &enter);
+    QCoreApplication::sendEvent(rig.app().mainFrame(), &enter);
     QVERIFY(enter.isAccepted());
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(app.mainFrame(), &drop);
-    QCOMPARE(int(app.documents()->documentCount()), 1);
+    QCoreApplication::sendEvent(rig.app().mainFrame(), &drop);
+    QCOMPARE(int(rig.app().documents()->documentCount()), 1);
 }
 
 void TestApp::settingsCommandsAreRouted()
 {
-    ScriptedPrompt prompt;
-    FakeDevices devices;
-    CKelvaraApp app(prompt, devices);
-    QVERIFY(app.InitInstance({"klvr"}));
+    AppRig rig;
+    QVERIFY(rig.start());
     QStringList dialogs;
-    prompt.onExec = [&](QDialog& dialog) {
+    rig.prompt.onExec = [&](QDialog& dialog) {
         dialogs << dialog.metaObject()->className();
         return int(QDialog::Rejected);
     };
-    QVERIFY(app.router()->execute(cmd::Watermarks));
-    QVERIFY(app.router()->execute(cmd::MaxImageSize));
+    QVERIFY(rig.app().router()->execute(cmd::Watermarks));
+    QVERIFY(rig.app().router()->execute(cmd::MaxImageSize));
     QCOMPARE(dialogs, QStringList({"CWatermarkDialog", "CImageSizeDlg"}));
 }
 
@@ -586,37 +648,33 @@ QMenu* menuOf(const QMenuBar& bar, const QString& menuTitle)
 
 void TestApp::closeEndsTheWholeDocument()
 {
-    ScriptedPrompt prompt;
-    FakeDevices devices;
-    CKelvaraApp app(prompt, devices);
-    QVERIFY(app.InitInstance({"klvr"}));
-    QVERIFY(app.OpenDocumentFile(m_dir.filePath("second.png")));
-    QVERIFY(app.OpenDocumentFile(photo()));
-    QMenuBar& bar = *app.mainFrame()->menuBar();
+    AppRig rig;
+    QVERIFY(rig.start());
+    QVERIFY(rig.app().OpenDocumentFile(m_dir.filePath("second.png")));
+    QVERIFY(rig.app().OpenDocumentFile(photo()));
+    QMenuBar& bar = *rig.app().mainFrame()->menuBar();
     menuAction(bar, "&Window", cmd::NewWindow)->trigger();
-    QMdiArea& area = *app.mainFrame()->mdiArea();
+    QMdiArea& area = *rig.app().mainFrame()->mdiArea();
     QCOMPARE(area.subWindowList().size(), 3);
-    QCOMPARE(int(app.documents()->documentCount()), 2);
+    QCOMPARE(int(rig.app().documents()->documentCount()), 2);
 
     // Close takes both windows of photo.png, and only them.
     menuAction(bar, "&File", cmd::Close)->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCOMPARE(int(app.documents()->documentCount()), 1);
+    QCOMPARE(int(rig.app().documents()->documentCount()), 1);
     QCOMPARE(area.subWindowList().size(), 1);
     QCOMPARE(area.subWindowList().first()->windowTitle(), QString("second.png"));
 }
 
 void TestApp::windowMenuListsTheWindows()
 {
-    ScriptedPrompt prompt;
-    FakeDevices devices;
-    CKelvaraApp app(prompt, devices);
-    QVERIFY(app.InitInstance({"klvr"}));
-    QVERIFY(app.OpenDocumentFile(photo()));
-    QMenuBar& bar = *app.mainFrame()->menuBar();
+    AppRig rig;
+    QVERIFY(rig.start());
+    QVERIFY(rig.app().OpenDocumentFile(photo()));
+    QMenuBar& bar = *rig.app().mainFrame()->menuBar();
     menuAction(bar, "&Window", cmd::NewWindow)->trigger();
-    QVERIFY(app.OpenDocumentFile(m_dir.filePath("second.png")));
-    QMdiArea& area = *app.mainFrame()->mdiArea();
+    QVERIFY(rig.app().OpenDocumentFile(m_dir.filePath("second.png")));
+    QMdiArea& area = *rig.app().mainFrame()->mdiArea();
     const QList<QMdiSubWindow*> windows = area.subWindowList();
     QCOMPARE(windows.size(), 3);
     // The windows of a document with two are numbered.
@@ -642,7 +700,7 @@ void TestApp::windowMenuListsTheWindows()
     QAction* first = menu->actions().at(5);
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(first).center());
     QCOMPARE(area.activeSubWindow(), windows[0]);
-    QCOMPARE(static_cast<QWidget*>(app.documents()->activeView()), windows[0]->widget());
+    QCOMPARE(static_cast<QWidget*>(rig.app().documents()->activeView()), windows[0]->widget());
     QCOMPARE(listed().mid(5), QStringList({"&1 photo.png:1*", "&2 photo.png:2", "&3 second.png"}));
     menu->hide();
 
@@ -657,28 +715,26 @@ void TestApp::windowMenuListsTheWindows()
 void TestApp::openingAnOpenFileActivatesIt()
 {
     klvr::Settings().addRecentFile(photo());
-    ScriptedPrompt prompt;
-    FakeDevices devices;
-    CKelvaraApp app(prompt, devices);
-    QVERIFY(app.InitInstance({"klvr"}));
-    CKelvaraDoc* doc = app.OpenDocumentFile(photo());
+    AppRig rig;
+    QVERIFY(rig.start());
+    CKelvaraDoc* doc = rig.app().OpenDocumentFile(photo());
     QVERIFY(doc);
-    QVERIFY(app.OpenDocumentFile(m_dir.filePath("second.png")));
-    QMdiArea& area = *app.mainFrame()->mdiArea();
+    QVERIFY(rig.app().OpenDocumentFile(m_dir.filePath("second.png")));
+    QMdiArea& area = *rig.app().mainFrame()->mdiArea();
     QMdiSubWindow* photoWindow = area.subWindowList().first();
     QVERIFY(area.activeSubWindow() != photoWindow);
 
     // Another spelling of the same path, through the New command's file dialog.
-    prompt.fileNames.push_back(m_dir.path() + "/./photo.png");
-    QVERIFY(app.router()->execute(cmd::New));
-    QCOMPARE(int(app.documents()->documentCount()), 2);
+    rig.prompt.fileNames.push_back(m_dir.path() + "/./photo.png");
+    QVERIFY(rig.app().router()->execute(cmd::New));
+    QCOMPARE(int(rig.app().documents()->documentCount()), 2);
     QCOMPARE(area.activeSubWindow(), photoWindow);
-    QCOMPARE(app.documents()->activeDocument(), doc);
+    QCOMPARE(rig.app().documents()->activeDocument(), doc);
 
     // The recent-file list of the File menu.
-    QVERIFY(app.OpenDocumentFile(m_dir.filePath("second.png")));
+    QVERIFY(rig.app().OpenDocumentFile(m_dir.filePath("second.png")));
     QVERIFY(area.activeSubWindow() != photoWindow);
-    QMenu* file = menuOf(*app.mainFrame()->menuBar(), "&File");
+    QMenu* file = menuOf(*rig.app().mainFrame()->menuBar(), "&File");
     file->popup(QPoint(0, 0));
     QAction* entry = nullptr;
     for (QAction* act : file->actions())
@@ -686,9 +742,9 @@ void TestApp::openingAnOpenFileActivatesIt()
             entry = act;
     QVERIFY(entry);
     QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(entry).center());
-    QCOMPARE(int(app.documents()->documentCount()), 2);
+    QCOMPARE(int(rig.app().documents()->documentCount()), 2);
     QCOMPARE(area.activeSubWindow(), photoWindow);
-    QVERIFY(prompt.messages.empty());
+    QVERIFY(rig.prompt.messages.empty());
 }
 
 void TestApp::commandLineIsParsed_data()
@@ -709,6 +765,9 @@ void TestApp::commandLineIsParsed_data()
     QTest::newRow("dash path after --") << QStringList{"klvr", "--", "-a.jpg"} << int(Action::Run) << "-a.jpg";
     QTest::newRow("--help after -- is a path") << QStringList{"klvr", "--", "--help"} << int(Action::Run) << "--help";
     QTest::newRow("a lone dash is a path") << QStringList{"klvr", "-"} << int(Action::Run) << "-";
+    QTest::newRow("--languages") << QStringList{"klvr", "a.jpg", "--languages"} << int(Action::Languages) << QString();
+    QTest::newRow("--languages after -- is a path") << QStringList{"klvr", "--", "--languages"} << int(Action::Run)
+                                                    << "--languages";
     QTest::newRow("--print a file") << QStringList{"klvr", "--print", "a.jpg"} << int(Action::Run) << "a.jpg";
     QTest::newRow("a file then --print") << QStringList{"klvr", "a.jpg", "--print"} << int(Action::Run) << "a.jpg";
     QTest::newRow("--print alone") << QStringList{"klvr", "--print"} << int(Action::Error) << QString();
@@ -765,33 +824,49 @@ void TestApp::helpVersionAndBadOptions()
     QVERIFY2(err.isEmpty() ? errors.isEmpty() : errors.endsWith(err), qPrintable(errors));
 }
 
+void TestApp::languagesAreListedWithoutAWindow()
+{
+    // The modules beside the program, the current one marked, in the current language.
+    klvr::Settings().write(QStringLiteral("Lang"), QStringLiteral("klvrDEU.qm"));
+    QProcess klvr;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    environment.remove("QT_QPA_PLATFORM");
+    klvr.setProcessEnvironment(environment);
+    klvr.start(QStringLiteral(KLVR_PROGRAM), {"--languages"});
+    QVERIFY(klvr.waitForFinished(30000));
+    klvr::Settings().write(QStringLiteral("Lang"), QString());
+    QCOMPARE(klvr.exitCode(), 0);
+    const QString folder = QFileInfo(QStringLiteral(KLVR_PROGRAM)).absolutePath() + "/lang";
+    QCOMPARE(QString::fromUtf8(klvr.readAllStandardOutput()),
+             QStringLiteral("Sprachen der Oberfläche in %1:\n* klvrDEU.qm\tDeutsch\n  klvrENU.qm\tEnglish\n").arg(folder));
+}
+
 void TestApp::pathAfterDoubleDashOpens()
 {
     const QString dashed = m_dir.filePath("-dash.png");
     QVERIFY(QFile::copy(photo(), dashed));
     const QString before = QDir::currentPath();
     QVERIFY(QDir::setCurrent(m_dir.path()));
-    ScriptedPrompt prompt;
-    FakeDevices devices;
+    AppRig rig;
     int shown = 0;
-    CKelvaraApp app(prompt, devices, {[&](klvr::UiPrompt&) { ++shown; return 1; }, {}, {}});
-    const bool started = app.InitInstance({"klvr", "--", "-dash.png"});
+    const CKelvaraApp::Hooks hooks{[&](klvr::UiPrompt&) { ++shown; return 1; }, {}, {}};
+    const bool started = rig.start({"--", "-dash.png"}, hooks);
     QDir::setCurrent(before);
     QVERIFY(started);
     QCOMPARE(shown, 0);
-    QCOMPARE(app.documents()->activeDocument()->pathName(), dashed);
+    QCOMPARE(rig.app().documents()->activeDocument()->pathName(), dashed);
 }
 
 void TestApp::pictureBombOnTheCommandLineEndsStartUp()
 {
     const QString bomb = m_dir.filePath("bomb.png");
     QVERIFY(klvr::test::writeBytes(bomb, klvr::test::pngClaiming(20000, 20000)));
-    ScriptedPrompt prompt;
-    FakeDevices devices;
-    CKelvaraApp app(prompt, devices);
-    QVERIFY(!app.InitInstance({"klvr", bomb}));
-    QCOMPARE(int(prompt.messages.size()), 1);
-    QCOMPARE(prompt.messages[0].text,
+    AppRig rig;
+    QVERIFY(!rig.start({bomb}));
+    QCOMPARE(int(rig.prompt.messages.size()), 1);
+    QCOMPARE(rig.prompt.messages[0].text,
              QString("The picture '%1' is too large to open (20000 × 20000 pixels).").arg(bomb));
 }
 
@@ -868,6 +943,33 @@ void TestApp::directPrintCommandUsesTheKeptPrinter()
     QVERIFY(!klvr::test::boundsWhere(klvr::test::renderPdfPage(pdf, 50), [](QRgb c) {
                  return qRed(c) < 60 && qGreen(c) > 100 && qBlue(c) < 60;
              }).isEmpty());
+}
+
+void TestApp::pipeOrDeviceOnTheCommandLineEndsStartUp_data()
+{
+    QTest::addColumn<QString>("file"); // empty: a pipe without a writer
+    QTest::newRow("pipe") << QString();
+    QTest::newRow("device") << QStringLiteral("/dev/zero");
+}
+
+void TestApp::pipeOrDeviceOnTheCommandLineEndsStartUp()
+{
+    QFETCH(QString, file);
+    if (file.isEmpty()) {
+        file = m_dir.filePath("pipe.jpg");
+        QFile::remove(file);
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    }
+    // Waiting on the pipe would end the test here rather than hang it.
+    ::alarm(30);
+    ScriptedPrompt prompt;
+    FakeDevices devices;
+    CKelvaraApp app(prompt, devices);
+    const bool started = app.InitInstance({"klvr", file});
+    ::alarm(0);
+    QVERIFY(!started);
+    QCOMPARE(int(prompt.messages.size()), 1);
+    QCOMPARE(prompt.messages[0].text, QString("Unable to read the file '%1'!").arg(file));
 }
 
 void TestApp::unwritableSettingsWarnOnce()

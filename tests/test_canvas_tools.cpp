@@ -31,13 +31,14 @@ struct Call {
     QString text;
 };
 
-// Stands in for the warp library and the drawing operations and writes down every call.
+// Stands in for the document's warp library and drawing operations and writes down every
+// call: which picture each step went into, where, with which brush.
 struct Recorder {
     std::vector<Call> calls;
 
-    void install(CPictDialog& canvas)
+    void install(CKelvaraDoc& doc)
     {
-        klvr::PictureOps& ops = canvas.pictureOps();
+        klvr::PictureOps& ops = doc.pictureOps();
         ops.warp = [this](const WarpBitmap& shown, const WarpBitmap&, _VERTEX*, _VERTEX*, const float*,
                           WarpRect from, WarpRect to, DistortType kind, float) {
             QCOMPARE(from.width, from.height);
@@ -48,9 +49,6 @@ struct Recorder {
         };
         ops.shapeCommit = [this](QImage& picture, Shape shape, QPoint p, QPoint q, int size, QRgb color) {
             calls.push_back({"shape", picture.constBits(), p, q, size, int(shape), color, {}});
-        };
-        ops.shapePreview = [this](QPainter&, Shape shape, QPoint p, QPoint q, const QPen&) {
-            calls.push_back({"preview", nullptr, p, q, 0, int(shape), 0, {}});
         };
         ops.eraseStroke = [this](QImage& target, const QImage&, QPoint a, QPoint b, int size) {
             calls.push_back({"erase", target.constBits(), a, b, size, -1, 0, {}});
@@ -85,7 +83,7 @@ void carryWarp(const WarpBitmap& shown, const WarpBitmap& source, _VERTEX*, _VER
 struct Recorded {
     explicit Recorded(int toolId)
     {
-        rec.install(c);
+        rec.install(*job.doc);
         job.frame.selectTool(toolId);
     }
     Job job{gradient(200, 150)};
@@ -211,7 +209,7 @@ void TestCanvasTools::dragAtZoom200HalvesTheDistance()
     CPictDialog& c = job.after();
     QCOMPARE(c.picture().zoom(), 200);
     Recorder rec;
-    rec.install(c);
+    rec.install(*job.doc);
     job.frame.setBrushSize(7); // read at every step
     const QPoint a = Job::at(c, {30, 30});
     press(c, a);
@@ -232,7 +230,7 @@ void TestCanvasTools::dragCarriesContentTowardThePointer()
     const QImage original = gradient(200, 150);
     Job job(original);
     CPictDialog& c = job.after();
-    c.pictureOps().warp = carryWarp;
+    job.doc->pictureOps().warp = carryWarp;
     job.frame.setBrushSize(10);
     stroke(c, Job::at(c, {50, 40}), Job::at(c, {80, 40}));
     // What was under the pointer at the start now lies where the pointer ended.
@@ -361,7 +359,7 @@ void TestCanvasTools::escapeAbortsALineDrag()
     const QPoint a = Job::at(c, {20, 20});
     press(c, a);
     move(c, a + QPoint(30, 40));
-    QCOMPARE(rec.count("preview"), 1);
+    QVERIFY(!overlayClear(c.picture())); // the rubber band shows
     QTest::keyClick(&c, Qt::Key_Escape);
     QVERIFY(overlayClear(c.picture()));
     release(c, a + QPoint(30, 40));
@@ -451,18 +449,28 @@ void TestCanvasTools::shapesPreviewOnTheOverlayAndCommitOnRelease()
     press(c, a);
     QVERIFY(rec.calls.empty());
     move(c, Job::at(c, {40, 50}));
-    QCOMPARE(rec.calls.size(), std::size_t(1));
-    QCOMPARE(rec.calls[0].op, QStringLiteral("preview"));
-    QCOMPARE(rec.calls[0].kind, previewShape);
-    QCOMPARE(rec.calls[0].a, QPoint(90, 80)); // frame coordinates (zoom 100, not scrolled)
-    QCOMPARE(rec.calls[0].b, QPoint(40, 50));
+    QVERIFY(rec.calls.empty()); // nothing is drawn into the picture while dragging
+    // The rubber band from (90, 80) to (40, 50) (frame coordinates, zoom 100, not scrolled):
+    // filled shapes show their outline, so the middle stays clear.
     QCOMPARE(c.picture().overlayRect(), QRect(40, 50, 52, 32));
+    const QImage& band = c.picture().overlay();
+    const auto inked = [&band](int x, int y) { return qAlpha(band.pixel(x, y)) > 0; };
+    bool ink = false;
+    for (int y = 0; y < band.height(); ++y)
+        for (int x = 0; x < band.width(); ++x)
+            ink = ink || inked(x, y);
+    QVERIFY(ink);
+    switch (Shape(previewShape)) {
+    case Shape::Line: QVERIFY(!inked(50, 0) && !inked(0, 30)); break;
+    case Shape::Rectangle: QVERIFY(inked(0, 0) && !inked(25, 15)); break;
+    default: QVERIFY(!inked(0, 0) && !inked(50, 0) && !inked(25, 15)); break; // the ellipse
+    }
 
     job.touchEdited();
     release(c, Job::at(c, {35, 45}));
     QVERIFY(job.storeHoldsCurrentState()); // snapshot just before the shape
-    QCOMPARE(rec.calls.size(), std::size_t(2));
-    const Call& commit = rec.calls[1];
+    QCOMPARE(rec.calls.size(), std::size_t(1));
+    const Call& commit = rec.calls[0];
     QCOMPARE(commit.op, QStringLiteral("shape"));
     QCOMPARE(commit.kind, shape);
     QCOMPARE(commit.a, QPoint(90, 80));
@@ -646,7 +654,7 @@ void TestCanvasTools::beforeCanvasAcceptsOnlyHand()
     CPictDialog& c = job.before();
     QVERIFY(c.isVisible());
     Recorder rec;
-    rec.install(c);
+    rec.install(*job.doc);
     job.prompt.onExec = [](QDialog&) { return int(QDialog::Accepted); };
     const QRgb color = job.frame.color();
     const QPoint a = Job::at(c, {300, 200}) - QPoint(c.scrollInfo(Qt::Horizontal).pos, c.scrollInfo(Qt::Vertical).pos);
@@ -776,7 +784,7 @@ void TestCanvasTools::protectionIsTintedWhileAWarpToolIsCurrent()
     // The tint is asked for again only when protection may have changed.
     c.picture().RenderBackBuffer();
     QCOMPARE(queries, 1);
-    c.pictureOps().warp = [](auto&&...) {};
+    job.doc->pictureOps().warp = [](auto&&...) {};
     const QPoint p = Job::at(c, {40, 40});
     QTest::mousePress(&c, Qt::LeftButton, {}, p); // snapshot and a protect step
     QCOMPARE(queries, 2);
@@ -786,9 +794,9 @@ void TestCanvasTools::protectionIsTintedWhileAWarpToolIsCurrent()
     job.frame.selectTool(tool::Drag);
     const int beforeDrag = queries;
     stroke(c, p, p + QPoint(5, 5));
-    QCOMPARE(queries, beforeDrag + 1); // the snapshot's; drag steps keep the tint
+    QCOMPARE(queries, beforeDrag); // drag steps and a snapshot without re-base keep the tint
     job.doc->OnUndoRedo();
-    QCOMPARE(queries, beforeDrag + 2);
+    QCOMPARE(queries, beforeDrag + 1);
     QVERIFY(c.picture().backBuffer().pixel(40, 40) != original.pixel(40, 40));
 }
 
@@ -797,7 +805,7 @@ void TestCanvasTools::undoTwiceReturnsTheStroke()
     const QImage original = gradient(200, 150);
     Job job(original);
     CPictDialog& c = job.after();
-    c.pictureOps().warp = carryWarp;
+    job.doc->pictureOps().warp = carryWarp;
     job.frame.setBrushSize(10);
     stroke(c, Job::at(c, {50, 40}), Job::at(c, {80, 40}));
     const QImage afterStroke = job.doc->edited()->copy();
@@ -815,7 +823,7 @@ void TestCanvasTools::resetThenUndoBringsBackTheStateBeforeTheStroke()
     const QImage original = gradient(200, 150);
     Job job(original);
     CPictDialog& c = job.after();
-    c.pictureOps().warp = carryWarp;
+    job.doc->pictureOps().warp = carryWarp;
     job.frame.setBrushSize(10);
     stroke(c, Job::at(c, {50, 40}), Job::at(c, {80, 40}));
     const QImage firstStroke = job.doc->edited()->copy();
@@ -834,24 +842,22 @@ void TestCanvasTools::closingDuringATimedStrokeIsSafe()
     for (bool guiBusy : {false, true}) {
         Job job(gradient(200, 150));
         std::atomic<int> steps{0};
-        job.after().pictureOps().warp = [&](auto&&...) { ++steps; };
+        job.doc->pictureOps().warp = [&](auto&&...) { ++steps; };
         job.frame.selectTool(tool::Grow);
         press(job.after(), Job::at(job.after(), {60, 70}));
         QTRY_VERIFY(steps.load() >= 1);
         if (guiBusy) // a tick is waiting for the GUI thread when the view goes
             std::this_thread::sleep_for(std::chrono::milliseconds(120));
-        QSignalSpy updates(job.doc.get(), &CKelvaraDoc::viewsUpdateRequested);
-        const QObject* view = job.view.get();
         job.view.reset();
-        // The stroke was ended by the view itself, before it went: the cancel path told the
-        // other views, naming this one as the sender.
-        QCOMPARE(updates.count(), 1);
-        QCOMPARE(updates.at(0).at(0).value<QObject*>(), view);
+        // The stroke was ended by the view itself, before it went: no tick reaches the job
+        // any more.
+        QSignalSpy changes(job.doc.get(), &CKelvaraDoc::contentsChanged);
         QCoreApplication::processEvents();
         QTest::qWait(80);
         const int done = steps.load();
         QTest::qWait(80);
         QCOMPARE(steps.load(), done);
+        QVERIFY(changes.count() <= 1); // at most the tick that was already on its way
     }
 }
 

@@ -478,7 +478,7 @@ void TestCanvasView::editsShowInEveryViewOfTheDocument()
     second.show();
     QVERIFY(QTest::qWaitForWindowExposed(&second));
     const QRgb red = qRgb(255, 0, 0);
-    job.after().pictureOps().paintStroke = [](QImage& picture, QPoint a, QPoint, int size, QRgb color) {
+    job.doc->pictureOps().paintStroke = [](QImage& picture, QPoint a, QPoint, int size, QRgb color) {
         for (int y = a.y(); y < a.y() + size; ++y)
             for (int x = a.x(); x < a.x() + size; ++x)
                 picture.setPixel(x, y, color);

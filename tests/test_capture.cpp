@@ -395,7 +395,8 @@ void TestCapture::camerasQtListsTwice()
 }
 
 // A camera's streaming thread puts frames in without pause while the owner closes the mailbox
-// and goes: close() waits for the put that is running, and nothing is delivered after it.
+// and goes (or just goes): closing waits for the put that is running, and nothing is
+// delivered after it.
 void TestCapture::mailboxCloseWaitsForARunningPut()
 {
     const QVideoFrame frame = klvr::test::videoFrame(klvr::test::filled(64, 48, Qt::red), PF::Format_BGRA8888);
@@ -417,8 +418,9 @@ void TestCapture::mailboxCloseWaitsForARunningPut()
             }
         });
         QTRY_VERIFY(delivered > 0);
-        mailbox->close();
-        owner.reset();
+        if (round % 2 == 0)
+            mailbox->close();
+        owner.reset(); // on odd rounds without closing first, which closes it too
         const int deliveredAtClose = delivered;
         const int putsAtClose = puts;
         QTRY_VERIFY(puts > putsAtClose + 100);

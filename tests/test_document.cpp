@@ -461,7 +461,7 @@ void TestDocument::undoRedoSwapsPixelsAndMesh()
     CKelvaraDoc doc(frame, prompt);
     QVERIFY(doc.LoadPictureFile(path("odd.png")));
     int redraws = 0;
-    connect(&doc, &CKelvaraDoc::viewsUpdateRequested, this, [&redraws] { ++redraws; });
+    connect(&doc, &CKelvaraDoc::contentsChanged, this, [&redraws] { ++redraws; });
 
     doc.TakeUndoSnapshot();
     const QByteArray beforeEdit = packedState(doc);

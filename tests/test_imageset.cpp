@@ -473,10 +473,11 @@ void TestImageSet::reopenErrors_data()
     QTest::newRow("no before") << QStringList{"after-a.jpg", "combined-a.jpg"} << "Unable to find BEFORE image in '%1'";
     QTest::newRow("no after") << QStringList{"before-a.jpg"} << "Unable to find AFTER image in '%1'";
     QTest::newRow("empty folder") << QStringList{} << "Unable to find BEFORE image in '%1'";
+    // The member that failed is named, with its reason.
     QTest::newRow("before does not decode") << QStringList{"before-a.jpg=text", "after-a.jpg"}
-                                            << "Error while loading files from '%1'";
+                                            << "Error while loading files from '%1'\n%1/before-a.jpg: Unsupported picture format!";
     QTest::newRow("after does not decode") << QStringList{"before-a.jpg", "after-a.jpg=text"}
-                                           << "Error while loading files from '%1'";
+                                           << "Error while loading files from '%1'\n%1/after-a.jpg: Unsupported picture format!";
     QTest::newRow("fall-back finds no picture") << QStringList{"before-a.txt=text", "after-a.png"}
                                                 << "Unable to find BEFORE image in '%1'";
 }

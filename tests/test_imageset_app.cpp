@@ -12,6 +12,7 @@
 #include "common/Settings.h"
 #include "support/Fixtures.h"
 #include "support/NoDevices.h"
+#include "support/AppRig.h"
 #include "support/ScriptedPrompt.h"
 
 #include <QDir>
@@ -29,6 +30,7 @@
 #include <QUrl>
 
 using klvr::test::NoDevices;
+using klvr::test::AppRig;
 using klvr::test::ScriptedPrompt;
 namespace cmd = klvr::cmd;
 
@@ -379,36 +381,34 @@ void TestImageSetApp::confirmDialogTexts()
 
 void TestImageSetApp::saveAsFromTheMenuThenCtrlS()
 {
-    ScriptedPrompt prompt;
-    NoDevices devices;
-    CKelvaraApp app(prompt, devices);
-    QVERIFY(app.InitInstance({"klvr", path("photo.jpg")}));
-    CKelvaraDoc* doc = app.documents()->activeDocument();
+    AppRig rig;
+    QVERIFY(rig.start({path("photo.jpg")}));
+    CKelvaraDoc* doc = rig.app().documents()->activeDocument();
     QVERIFY(doc);
     doc->SetModifiedFlag(true);
     QVERIFY(QDir(m_dir.path()).mkpath("menu"));
-    prompt.folders.push_back(path("menu"));
-    prompt.onShown = [&](QDialog& dialog) {
+    rig.prompt.folders.push_back(path("menu"));
+    rig.prompt.onShown = [&](QDialog& dialog) {
         QTest::mouseClick(button(dialog, "button1020"), Qt::LeftButton);
         retype(edit(dialog, 1021), "410");
         QTest::mouseClick(button(dialog, "button1"), Qt::LeftButton);
     };
-    app.router()->action(cmd::SaveImageAs)->trigger();
+    rig.app().router()->action(cmd::SaveImageAs)->trigger();
     const QString folder = path("menu/photo");
     QCOMPARE(QImageReader(folder + "/before-photo.jpg").size(), QSize(410, 307));
     QCOMPARE(QImageReader(folder + "/combined-photo.jpg").size(), QSize(1648, 615));
-    QCOMPARE(int(prompt.messages.size()), 1);
+    QCOMPARE(int(rig.prompt.messages.size()), 1);
     QVERIFY(!doc->IsModified());
-    QCOMPARE(app.mainFrame()->mdiArea()->activeSubWindow()->windowTitle(), folder);
+    QCOMPARE(rig.app().mainFrame()->mdiArea()->activeSubWindow()->windowTitle(), folder);
 
     // Ctrl+S rewrites the set at working size, with no dialog and no message.
     doc->SetModifiedFlag(true);
-    prompt.onShown = [](QDialog&) { QFAIL("no dialog expected"); };
-    app.mainFrame()->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(app.mainFrame()));
-    QTest::keyClick(app.mainFrame(), Qt::Key_S, Qt::ControlModifier);
+    rig.prompt.onShown = [](QDialog&) { QFAIL("no dialog expected"); };
+    rig.app().mainFrame()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(rig.app().mainFrame()));
+    QTest::keyClick(rig.app().mainFrame(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(QImageReader(folder + "/before-photo.jpg").size(), QSize(820, 615));
-    QCOMPARE(int(prompt.messages.size()), 1);
+    QCOMPARE(int(rig.prompt.messages.size()), 1);
     QVERIFY(!doc->IsModified());
 }
 
@@ -417,17 +417,15 @@ void TestImageSetApp::openImageFolderWithCtrlO()
     QVERIFY(QDir(m_dir.path()).mkpath("keyset"));
     QVERIFY(klvr::test::writePicture(klvr::test::filled(80, 60, Qt::red), path("keyset/before-k.jpg"), "jpeg"));
     QVERIFY(klvr::test::writePicture(klvr::test::filled(80, 60, Qt::blue), path("keyset/after-k.jpg"), "jpeg"));
-    ScriptedPrompt prompt;
-    NoDevices devices;
-    CKelvaraApp app(prompt, devices);
-    QVERIFY(app.InitInstance({"klvr", path("other.jpg")}));
-    prompt.folders.push_back(path("keyset"));
-    app.mainFrame()->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(app.mainFrame()));
-    QTest::keyClick(app.mainFrame(), Qt::Key_O, Qt::ControlModifier);
-    QCOMPARE(prompt.folderDialogs, QStringList({"Select folder"}));
-    QCOMPARE(int(app.documents()->documentCount()), 2);
-    CKelvaraDoc* doc = app.documents()->activeDocument();
+    AppRig rig;
+    QVERIFY(rig.start({path("other.jpg")}));
+    rig.prompt.folders.push_back(path("keyset"));
+    rig.app().mainFrame()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(rig.app().mainFrame()));
+    QTest::keyClick(rig.app().mainFrame(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(rig.prompt.folderDialogs, QStringList({"Select folder"}));
+    QCOMPARE(int(rig.app().documents()->documentCount()), 2);
+    CKelvaraDoc* doc = rig.app().documents()->activeDocument();
     QCOMPARE(doc->name(), QStringLiteral("k.jpg"));
     QCOMPARE(doc->pathName(), path("keyset"));
 }
@@ -440,22 +438,20 @@ void TestImageSetApp::commandLineAndDropOpenASet()
     QVERIFY(QDir(m_dir.path()).mkpath("dropset"));
     QVERIFY(klvr::test::writePicture(klvr::test::filled(80, 60, Qt::red), path("dropset/before-a.png"), "png"));
     QVERIFY(klvr::test::writePicture(klvr::test::filled(80, 60, Qt::blue), path("dropset/after-a.png"), "png"));
-    ScriptedPrompt prompt;
-    NoDevices devices;
-    CKelvaraApp app(prompt, devices);
-    QVERIFY(app.InitInstance({"klvr", path("argset")}));
-    QCOMPARE(app.documents()->activeDocument()->title(), QStringLiteral("argset"));
+    AppRig rig;
+    QVERIFY(rig.start({path("argset")}));
+    QCOMPARE(rig.app().documents()->activeDocument()->title(), QStringLiteral("argset"));
 
     // Another set folder dropped on the main window opens a second job.
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(path("dropset"))});
     QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(app.mainFrame(), &enter);
+    QApplication::sendEvent(rig.app().mainFrame(), &enter);
     QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(app.mainFrame(), &drop);
-    QCOMPARE(int(app.documents()->documentCount()), 2);
-    QCOMPARE(app.documents()->activeDocument()->name(), QStringLiteral("a.png"));
-    QVERIFY(prompt.messages.empty());
+    QApplication::sendEvent(rig.app().mainFrame(), &drop);
+    QCOMPARE(int(rig.app().documents()->documentCount()), 2);
+    QCOMPARE(rig.app().documents()->activeDocument()->name(), QStringLiteral("a.png"));
+    QVERIFY(rig.prompt.messages.empty());
 }
 
 void TestImageSetApp::closeWindow_data()
@@ -482,46 +478,42 @@ void TestImageSetApp::closeWindow()
     QFETCH(bool, byMenu);
     QFETCH(int, asked);
     QFETCH(bool, closed);
-    ScriptedPrompt prompt;
-    NoDevices devices;
-    CKelvaraApp app(prompt, devices);
-    QVERIFY(app.InitInstance({"klvr", path("photo.jpg")}));
-    app.documents()->activeDocument()->SetModifiedFlag(modified);
+    AppRig rig;
+    QVERIFY(rig.start({path("photo.jpg")}));
+    rig.app().documents()->activeDocument()->SetModifiedFlag(modified);
     std::vector<QString> script{answer};
     int questions = 0;
-    prompt.onShown = answerClose(script, questions);
+    rig.prompt.onShown = answerClose(script, questions);
     if (byMenu) {
-        app.router()->action(cmd::Close)->trigger();
+        rig.app().router()->action(cmd::Close)->trigger();
     } else {
-        QMdiSubWindow* window = app.mainFrame()->mdiArea()->activeSubWindow();
+        QMdiSubWindow* window = rig.app().mainFrame()->mdiArea()->activeSubWindow();
         QVERIFY(window);
         window->close(); // what the window's close box does
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(questions, asked);
-    QCOMPARE(int(app.documents()->documentCount()), closed ? 0 : 1);
+    QCOMPARE(int(rig.app().documents()->documentCount()), closed ? 0 : 1);
 }
 
 void TestImageSetApp::secondWindowClosesWithoutAsking()
 {
-    ScriptedPrompt prompt;
-    NoDevices devices;
-    CKelvaraApp app(prompt, devices);
-    QVERIFY(app.InitInstance({"klvr", path("photo.jpg")}));
-    CKelvaraDoc* doc = app.documents()->activeDocument();
+    AppRig rig;
+    QVERIFY(rig.start({path("photo.jpg")}));
+    CKelvaraDoc* doc = rig.app().documents()->activeDocument();
     doc->SetModifiedFlag(true);
-    app.documents()->newWindow(*doc);
+    rig.app().documents()->newWindow(*doc);
     std::vector<QString> script{"back"};
     int questions = 0;
-    prompt.onShown = answerClose(script, questions);
-    app.mainFrame()->mdiArea()->activeSubWindow()->close();
+    rig.prompt.onShown = answerClose(script, questions);
+    rig.app().mainFrame()->mdiArea()->activeSubWindow()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(questions, 0); // the job still has a window
-    QCOMPARE(app.documents()->windowCount(*doc), 1);
-    app.mainFrame()->mdiArea()->activeSubWindow()->close();
+    QCOMPARE(rig.app().documents()->windowCount(*doc), 1);
+    rig.app().mainFrame()->mdiArea()->activeSubWindow()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(questions, 1);
-    QCOMPARE(app.documents()->windowCount(*doc), 1); // "Go back" kept it
+    QCOMPARE(rig.app().documents()->windowCount(*doc), 1); // "Go back" kept it
 }
 
 void TestImageSetApp::exitAsksForEachModifiedJob_data()
@@ -539,20 +531,18 @@ void TestImageSetApp::exitAsksForEachModifiedJob()
     QFETCH(std::vector<QString>, answers);
     QFETCH(int, asked);
     QFETCH(bool, exits);
-    ScriptedPrompt prompt;
-    NoDevices devices;
-    CKelvaraApp app(prompt, devices);
-    QVERIFY(app.InitInstance({"klvr", path("photo.jpg")}));
-    QVERIFY(app.OpenDocumentFile(path("other.jpg")));
+    AppRig rig;
+    QVERIFY(rig.start({path("photo.jpg")}));
+    QVERIFY(rig.app().OpenDocumentFile(path("other.jpg")));
     QFile::remove(path("third.jpg"));
     QVERIFY(QFile::copy(path("photo.jpg"), path("third.jpg")));
-    QVERIFY(app.OpenDocumentFile(path("third.jpg"))); // unmodified: never asked
-    app.documents()->documents()[0]->SetModifiedFlag(true);
-    app.documents()->documents()[1]->SetModifiedFlag(true);
+    QVERIFY(rig.app().OpenDocumentFile(path("third.jpg"))); // unmodified: never asked
+    rig.app().documents()->documents()[0]->SetModifiedFlag(true);
+    rig.app().documents()->documents()[1]->SetModifiedFlag(true);
     int questions = 0;
     QStringList texts;
-    prompt.onShown = answerClose(answers, questions, &texts);
-    app.router()->action(cmd::Exit)->trigger();
+    rig.prompt.onShown = answerClose(answers, questions, &texts);
+    rig.app().router()->action(cmd::Exit)->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(questions, asked);
     // Each question names its job, so the two can be told apart.
@@ -561,42 +551,38 @@ void TestImageSetApp::exitAsksForEachModifiedJob()
         QVERIFY2(texts[i].contains(QLatin1Char('"') + titles[i] + QLatin1Char('"')), qPrintable(texts[i]));
         QVERIFY(!texts[i].contains(titles[1 - i]));
     }
-    QCOMPARE(app.mainFrame()->isVisible(), !exits);
-    QCOMPARE(int(app.documents()->documentCount()), 3); // no window was closed on the way
+    QCOMPARE(rig.app().mainFrame()->isVisible(), !exits);
+    QCOMPARE(int(rig.app().documents()->documentCount()), 3); // no window was closed on the way
 }
 
 void TestImageSetApp::mainWindowCloseBoxAsks()
 {
-    ScriptedPrompt prompt;
-    NoDevices devices;
-    CKelvaraApp app(prompt, devices);
-    QVERIFY(app.InitInstance({"klvr", path("photo.jpg")}));
-    app.documents()->activeDocument()->SetModifiedFlag(true);
+    AppRig rig;
+    QVERIFY(rig.start({path("photo.jpg")}));
+    rig.app().documents()->activeDocument()->SetModifiedFlag(true);
     std::vector<QString> script{"back", "quit"};
     int questions = 0;
-    prompt.onShown = answerClose(script, questions);
-    QVERIFY(!app.mainFrame()->close());
-    QVERIFY(app.mainFrame()->isVisible());
-    QVERIFY(app.mainFrame()->close());
+    rig.prompt.onShown = answerClose(script, questions);
+    QVERIFY(!rig.app().mainFrame()->close());
+    QVERIFY(rig.app().mainFrame()->isVisible());
+    QVERIFY(rig.app().mainFrame()->close());
     QCOMPARE(questions, 2);
-    QVERIFY(!app.mainFrame()->isVisible());
+    QVERIFY(!rig.app().mainFrame()->isVisible());
 }
 
 void TestImageSetApp::sessionEndAsks()
 {
     // The session manager cannot be made in a test; its handler asks through queryExit.
-    ScriptedPrompt prompt;
-    NoDevices devices;
-    CKelvaraApp app(prompt, devices);
-    QVERIFY(app.InitInstance({"klvr", path("photo.jpg")}));
+    AppRig rig;
+    QVERIFY(rig.start({path("photo.jpg")}));
     std::vector<QString> script{"back", "quit"};
     int questions = 0;
-    prompt.onShown = answerClose(script, questions);
-    QVERIFY(app.queryExit()); // unmodified: no question
+    rig.prompt.onShown = answerClose(script, questions);
+    QVERIFY(rig.app().queryExit()); // unmodified: no question
     QCOMPARE(questions, 0);
-    app.documents()->activeDocument()->SetModifiedFlag(true);
-    QVERIFY(!app.queryExit());
-    QVERIFY(app.queryExit());
+    rig.app().documents()->activeDocument()->SetModifiedFlag(true);
+    QVERIFY(!rig.app().queryExit());
+    QVERIFY(rig.app().queryExit());
     QCOMPARE(questions, 2);
 }
 

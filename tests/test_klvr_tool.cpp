@@ -60,11 +60,7 @@ WorkspaceContent job(int w, int h)
 
 QByteArray bytesOf(const WorkspaceContent& content)
 {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    klvr::Archive ar(&buffer, klvr::Archive::Store);
-    klvr::writeWorkspace(ar, klvr::sourceOf(content));
-    return buffer.data();
+    return klvr::test::workspaceBytes(content);
 }
 
 } // namespace

@@ -187,6 +187,7 @@ private slots:
     void langNamingAMissingFileRunsInEnglish();
     void noModulesLeavesTheOwnTexts();
     void folderIsBesideTheProgramNotTheWorkingFolder();
+    void installedModulesAreFoundInShare();
     void everySourceTextHasAGermanTranslation();
     void shippedModulesAreNamed_data();
     void shippedModulesAreNamed();
@@ -370,6 +371,34 @@ void TestLanguages::noModulesLeavesTheOwnTexts()
     QVERIFY(!app->languages().isInstalled());
     QVERIFY(app->languages().m_mapLangFiles.empty());
     QCOMPARE(openedItems(languageMenu(*app->mainFrame()->menuBar())), QStringList({"=4464", "-"}));
+}
+
+void TestLanguages::installedModulesAreFoundInShare()
+{
+    // An installation: PREFIX/bin/klvr and PREFIX/share/klvr/lang. A lang/ beside the program
+    // that holds a module wins; an empty one does not count.
+    klvr::Settings().write(QStringLiteral("Lang"), QString());
+    QTemporaryDir prefix;
+    const QDir root(prefix.path());
+    QVERIFY(root.mkpath("bin/lang") && root.mkpath("share/klvr/lang"));
+    for (const char* module : {"klvrFRA.qm", "klvrENU.qm"})
+        QVERIFY(QFile::copy(QStringLiteral(KLVR_LANG_FIXTURES "/") + module, root.filePath(QStringLiteral("share/klvr/lang/") + module)));
+    auto found = [&](LanguageModules& modules) {
+        QStringList files;
+        if (modules.LoadLanguageModule(root.filePath("bin")))
+            for (const auto& [code, file] : modules.m_mapLangFiles)
+                files << file;
+        return files;
+    };
+    LanguageModules installed;
+    QCOMPARE(found(installed), QStringList({"klvrENU.qm", "klvrFRA.qm"}));
+    QCOMPARE(installed.folder(), root.filePath("share/klvr/lang"));
+    QCOMPARE(installed.currentName(), QStringLiteral("English"));
+
+    QVERIFY(QFile::copy(QStringLiteral(KLVR_LANG_FIXTURES "/klvrNON.qm"), root.filePath("bin/lang/klvrNON.qm")));
+    LanguageModules beside;
+    QCOMPARE(found(beside), QStringList({"klvrNON.qm"}));
+    QCOMPARE(beside.folder(), root.filePath("bin/lang"));
 }
 
 void TestLanguages::folderIsBesideTheProgramNotTheWorkingFolder()

@@ -128,6 +128,7 @@ private slots:
     void printsToAPdfFileThroughTheDialog();
     void everyPaperThroughTheDialog_data();
     void everyPaperThroughTheDialog();
+    void printThatCannotStartSaysSo();
     void previewShowsTheOnePage();
     void previewHasACloseButton();
     void printSetupChoiceReachesTheNextPrint();
@@ -263,6 +264,20 @@ void TestPrinting::everyPaperThroughTheDialog()
     QCOMPARE(printer.pageLayout().pageSize().id(), paper);
     QCOMPARE(printer.pageLayout().orientation(), orientation);
     checkPrintedPage(pdf, printer, photo);
+void TestPrinting::printThatCannotStartSaysSo()
+{
+    Job job(klvr::test::filled(30, 40, Qt::red));
+    const QString pdf = m_dir.filePath(QStringLiteral("no such folder/page.pdf"));
+    job.prompt.onExec = [&](QDialog&) {
+        job.view->printer().setOutputFormat(QPrinter::PdfFormat);
+        job.view->printer().setOutputFileName(pdf);
+        return int(QDialog::Accepted);
+    };
+    QVERIFY(job.view->onCommand(klvr::cmd::Print));
+    QCOMPARE(int(job.prompt.messages.size()), 1);
+    QCOMPARE(job.prompt.messages[0].icon, klvr::Prompt::Icon::Error);
+    QCOMPARE(job.prompt.messages[0].text, QStringLiteral("Unable to print on the printer '%1'.").arg(pdf));
+    QVERIFY(!QFile::exists(pdf));
 }
 
 void TestPrinting::previewShowsTheOnePage()

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -93,6 +94,34 @@ bool readBack(const QByteArray& bytes, WorkspaceContent& content, QString* reaso
     buffer.open(QIODevice::ReadOnly);
     klvr::Archive ar(&buffer, klvr::Archive::Load);
     return klvr::readWorkspace(ar, content, reason);
+}
+
+// A buffer that counts the bytes read from it; skipping by seeking reads none.
+class CountingBuffer : public QBuffer {
+public:
+    qint64 bytesRead = 0;
+
+protected:
+    qint64 readData(char* data, qint64 size) override
+    {
+        const qint64 n = QBuffer::readData(data, size);
+        bytesRead += std::max<qint64>(n, 0);
+        return n;
+    }
+};
+
+// Reads only the edited picture; `bytesRead` gets how much of the file that took.
+bool readEditedBack(const QByteArray& bytes, WorkspaceContent& content, QString* reason = nullptr,
+                    qint64* bytesRead = nullptr)
+{
+    CountingBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    klvr::Archive ar(&buffer, klvr::Archive::Load);
+    const bool ok = klvr::readWorkspaceEdited(ar, content, reason);
+    if (bytesRead)
+        *bytesRead = buffer.bytesRead;
+    return ok;
 }
 
 QByteArray fileBytes(const QString& path)
@@ -224,6 +253,12 @@ private slots:
     void badInput_data();
     void badInput();
     void truncatedAnywhere();
+    void editedOnlyReadsOnePicture_data();
+    void editedOnlyReadsOnePicture();
+    void editedOnlyRefusesWhatTheWholeReadRefuses_data();
+    void editedOnlyRefusesWhatTheWholeReadRefuses();
+    void editedOnlyRefusesCutFiles();
+    void editedOnlyAgreesOnRandomDamage();
     void jpegRenamedFailsCleanly();
     void fuzzSeeds();
 
@@ -706,6 +741,100 @@ void TestWorkspaceFile::truncatedAnywhere()
         } else {
             QVERIFY(!reason.isEmpty());
         }
+    }
+}
+
+void TestWorkspaceFile::editedOnlyReadsOnePicture_data()
+{
+    strideRule_data();
+}
+
+void TestWorkspaceFile::editedOnlyReadsOnePicture()
+{
+    // The edited picture comes back whole (the trailer's bytes too); the other pictures and
+    // the meshes are passed over without being read.
+    QFETCH(int, width);
+    QFETCH(int, height);
+    const WorkspaceContent content = makeContent(width, height);
+    const QByteArray bytes = written(content);
+    WorkspaceContent back;
+    QString reason;
+    qint64 bytesRead = 0;
+    QVERIFY2(readEditedBack(bytes, back, &reason, &bytesRead), qPrintable(reason));
+    QCOMPARE(back.name, content.name);
+    QCOMPARE(back.edited, content.edited);
+    QVERIFY(back.frame == content.frame);
+    QVERIFY(back.complete);
+    QVERIFY(back.original.isNull() && back.warpSource.isNull() && back.undoEdited.isNull());
+    QVERIFY(!back.mesh && !back.undoMesh);
+    const qint64 picture = qint64(3) * width * height;
+    const qint64 rest = bytes.size() - offsetsOf(width, height, 22).frame; // frame state and trailer
+    QVERIFY2(bytesRead <= 8 + 22 + 4 * 8 + 2 * 12 + picture + rest,
+             qPrintable(QStringLiteral("%1 of %2 bytes read").arg(bytesRead).arg(bytes.size())));
+}
+
+void TestWorkspaceFile::editedOnlyRefusesWhatTheWholeReadRefuses_data()
+{
+    badInput_data();
+}
+
+void TestWorkspaceFile::editedOnlyRefusesWhatTheWholeReadRefuses()
+{
+    QFETCH(Mutation, mutate);
+    QFETCH(QString, reason);
+    QByteArray bytes = written(makeContent(3, 2, QStringLiteral("ab")));
+    mutate(bytes);
+    WorkspaceContent content;
+    QString why;
+    QVERIFY(!readEditedBack(bytes, content, &why));
+    QVERIFY2(why.contains(reason), qPrintable(why));
+}
+
+void TestWorkspaceFile::editedOnlyRefusesCutFiles()
+{
+    // Cut anywhere, the file is refused as the whole read refuses it.
+    const QByteArray sound = written(makeContent(5, 3, QStringLiteral("ab")));
+    for (qsizetype size = 0; size < sound.size(); ++size) {
+        WorkspaceContent whole;
+        WorkspaceContent edited;
+        QString wholeReason;
+        QString editedReason;
+        const bool wholeRead = readBack(sound.left(size), whole, &wholeReason);
+        QCOMPARE(readEditedBack(sound.left(size), edited, &editedReason), wholeRead);
+        QCOMPARE(editedReason, wholeReason);
+    }
+}
+
+void TestWorkspaceFile::editedOnlyAgreesOnRandomDamage()
+{
+    // Random bytes overwritten, inserted or cut anywhere: both reads accept or refuse
+    // together, with the same reason, and an accepted edited picture is the same.
+    const quint32 seed = QRandomGenerator::global()->generate();
+    QRandomGenerator random(seed);
+    for (int round = 0; round < 300; ++round) {
+        const int w = random.bounded(1, 9);
+        const int h = random.bounded(1, 6);
+        QByteArray bytes = written(makeContent(w, h, QStringLiteral("n")));
+        const int changes = random.bounded(1, 4);
+        for (int c = 0; c < changes; ++c) {
+            const qsizetype at = random.bounded(bytes.size());
+            switch (random.bounded(3)) {
+            case 0: bytes[at] = char(random.bounded(256)); break;
+            case 1: bytes.insert(at, char(random.bounded(256))); break;
+            default: bytes.truncate(at); break;
+            }
+        }
+        WorkspaceContent whole;
+        WorkspaceContent edited;
+        QString wholeReason;
+        QString editedReason;
+        const bool wholeRead = readBack(bytes, whole, &wholeReason);
+        const bool editedRead = readEditedBack(bytes, edited, &editedReason);
+        const QString where = QStringLiteral("seed %1, round %2").arg(seed).arg(round);
+        QVERIFY2(editedRead == wholeRead, qPrintable(where));
+        QVERIFY2(editedReason == wholeReason, qPrintable(where + ": " + editedReason + " / " + wholeReason));
+        if (wholeRead)
+            QVERIFY2(edited.edited == whole.edited, qPrintable(where));
     }
 }
 

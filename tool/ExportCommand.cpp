@@ -2,8 +2,10 @@
 
 #include "common/StringIds.h"
 #include "common/StringTable.h"
+#include "document/CombinedPicture.h"
 #include "document/ImageSet.h"
 #include "document/KelvaraDoc.h"
+#include "document/WorkspaceFile.h"
 #include "tool/ToolCommand.h"
 #include "tool/ToolJob.h"
 
@@ -27,6 +29,26 @@ std::optional<QSize> parseSize(const QString& text)
     if (size.isEmpty())
         return std::nullopt;
     return size;
+}
+
+// The largest sizes the Save dialog offers: the working size and the combined size. No job is
+// larger than kMaxSide a side, so larger sizes are refused before any job is opened.
+QSize largestSize(QSize working, bool combined)
+{
+    return combined ? combinedSize(working) : working;
+}
+
+std::optional<QString> beyondLimit(const QCommandLineOption& option, QSize chosen, QSize limit, const QString& what)
+{
+    if (chosen.width() <= limit.width() && chosen.height() <= limit.height())
+        return std::nullopt;
+    return QStringLiteral("--%1 %2x%3 is larger than %4 (%5x%6)")
+        .arg(option.names().constFirst())
+        .arg(chosen.width())
+        .arg(chosen.height())
+        .arg(what)
+        .arg(limit.width())
+        .arg(limit.height());
 }
 
 } // namespace
@@ -62,6 +84,12 @@ int runExport(const QStringList& arguments)
                             .arg(option->names().constFirst(), parser.value(*option)));
             return kExitUsage;
         }
+        const QSize anyJob(workspace::kMaxSide, workspace::kMaxSide);
+        if (const auto message = beyondLimit(*option, **chosen, largestSize(anyJob, option == &combined),
+                                             QStringLiteral("any job can be"))) {
+            reportError(*message);
+            return kExitUsage;
+        }
     }
 
     const QString input = parser.positionalArguments().at(0);
@@ -69,6 +97,19 @@ int runExport(const QStringList& arguments)
     ToolJob job;
     if (!job.open(input))
         return kExitBadFile;
+    // As in the Save dialog: never larger than the working size and the combined size.
+    const QSize working = job.document().original()->size();
+    for (const auto& [option, chosen] : {std::pair{&size, &chosenSize}, std::pair{&combined, &chosenCombined}}) {
+        if (!*chosen)
+            continue;
+        const bool isCombined = option == &combined;
+        if (const auto message = beyondLimit(*option, **chosen, largestSize(working, isCombined),
+                                             isCombined ? QStringLiteral("the combined size")
+                                                        : QStringLiteral("the working size"))) {
+            reportError(*message);
+            return kExitUsage;
+        }
+    }
     if (!QDir().mkpath(outDir)) {
         reportError(formatString(loadString(str::CannotCreateFolder), outDir));
         return kExitBadFile;
@@ -86,7 +127,10 @@ int runExport(const QStringList& arguments)
         reportError(failures.join(QStringLiteral("; ")));
         return kExitBadFile;
     }
-    writeOut(result.files.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    QString listing;
+    for (const QString& file : result.files)
+        listing += escapeControls(file) + QLatin1Char('\n');
+    writeOut(listing);
     return kExitOk;
 }
 

@@ -1,6 +1,7 @@
 #include "tool/InfoCommand.h"
 
 #include "common/Archive.h"
+#include "common/RegularFile.h"
 #include "document/WorkspaceFile.h"
 #include "tool/ToolCommand.h"
 
@@ -101,8 +102,9 @@ int runInfo(const QStringList& arguments)
         return *done;
     const QString path = parser.positionalArguments().constFirst();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        reportError(QStringLiteral("%1: %2").arg(path, file.errorString()));
+    QString why;
+    if (!openRegularFile(file, &why)) {
+        reportError(QStringLiteral("%1: %2").arg(path, why));
         return kExitBadFile;
     }
     Archive ar(&file, Archive::Load);

@@ -1,6 +1,8 @@
 // `klvr-tool print INPUT OUT.pdf [--paper A4|Letter|A5] [--orientation portrait|landscape]
 // [--dpi N]`: the printed page of a job as a PDF file, drawn as on paper.
+#include "common/StagedFile.h"
 #include "document/KelvaraDoc.h"
+#include "document/PdfFile.h"
 #include "document/PrintPage.h"
 #include "tool/ToolCommand.h"
 #include "tool/ToolJob.h"
@@ -9,8 +11,6 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
-#include <QSaveFile>
 
 namespace klvr::tool {
 namespace {
@@ -91,27 +91,21 @@ int runPrint(const QStringList& arguments)
     if (!job.open(input))
         return kExitBadFile;
 
-    // The old file is replaced only by a whole page.
-    QSaveFile file(output);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // The old file is replaced only by a whole page that reached the disk.
+    StagedFile file(output);
+    if (!file.open()) {
         reportError(QStringLiteral("%1: %2").arg(output, file.errorString()));
         return kExitBadFile;
     }
-    {
-        QPdfWriter writer(&file);
-        writer.setResolution(dpi);
-        writer.setPageSize(paper);
-        writer.setPageOrientation(orientation);
-        writer.setTitle(job.document().title());
-        writer.setCreator(QStringLiteral("Kelvara Software - KLVR"));
-        QPainter painter;
-        if (!painter.begin(&writer)) {
-            reportError(QStringLiteral("%1: the page could not be started").arg(output));
-            return kExitBadFile;
-        }
-        const CKelvaraDoc& doc = job.document();
+    const CKelvaraDoc& doc = job.document();
+    const auto draw = [&](QPainter& painter) {
         drawPrintPage(painter, PageSurface::Paper, *doc.original(), *doc.edited(), job.frame().wmTopLeft(),
                       job.frame().wmTopRight());
+    };
+    QString reason;
+    if (!writePdfPage(file, {paper, dpi, orientation, doc.title(), QStringLiteral("Kelvara Software - KLVR")}, draw, &reason)) {
+        reportError(QStringLiteral("%1: %2").arg(output, reason));
+        return kExitBadFile;
     }
     if (!file.commit()) {
         reportError(QStringLiteral("%1: %2").arg(output, file.errorString()));

@@ -24,6 +24,8 @@ struct ToolCommand {
 
 // Writes one line to standard error, prefixed with the program's name.
 void reportError(const QString& message);
+// `text` with its control characters written as "\xNN".
+QString escapeControls(const QString& text);
 // Writes text to standard output as UTF-8.
 void writeOut(const QString& text);
 // Parses a command's `arguments` (the words after its name) with its options and positional
@@ -35,5 +37,7 @@ std::optional<int> parseCommandLine(QCommandLineParser& parser, const QString& c
 
 // `print INPUT OUT.pdf [--paper A4|Letter] [--dpi N]` (PrintCommand.cpp).
 int runPrint(const QStringList& arguments);
+// `thumbnail [--size N] INPUT OUTPUT.png` (ThumbnailCommand.cpp).
+int runThumbnail(const QStringList& arguments);
 
 } // namespace klvr::tool

@@ -1,4 +1,5 @@
 // klvr-tool: workspace files for scripts and support, with no display needed.
+#include "common/Settings.h"
 #include "tool/ExportCommand.h"
 #include "tool/InfoCommand.h"
 #include "tool/ToolCommand.h"
@@ -17,6 +18,7 @@ const ToolCommand kCommands[] = {
     {"info", "info FILE.klvr", "Print the workspace as one JSON object.", false, &runInfo},
     {"print", "print INPUT OUT.pdf", "Write the printed page of a workspace, set folder or picture as a PDF.", true, &runPrint},
     {"export", "export INPUT OUTDIR", "Write the image set of a workspace, set folder or picture.", true, &runExport},
+    {"thumbnail", "thumbnail INPUT OUT.png", "Write the edited picture of a workspace, small, as a PNG.", false, &runThumbnail},
 };
 
 const ToolCommand* findCommand(const QString& name)
@@ -49,17 +51,34 @@ QString description()
 
 } // namespace
 
+QString escapeControls(const QString& text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control)
+            escaped += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
 void reportError(const QString& message)
 {
-    // One line, whatever the message holds.
+    // One line, whatever the message holds: line breaks become spaces, other control
+    // characters (names from files may hold a NUL) are shown escaped.
     QString line = message;
     line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    std::fprintf(stderr, "klvr-tool: %s\n", line.toUtf8().constData());
+    const QByteArray bytes = QByteArrayLiteral("klvr-tool: ") + escapeControls(line).toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
 }
 
 void writeOut(const QString& text)
 {
-    std::fputs(text.toUtf8().constData(), stdout);
+    // Every byte, even after a NUL.
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
 }
 
 std::optional<int> parseCommandLine(QCommandLineParser& parser, const QString& command, const QStringList& arguments,
@@ -85,6 +104,8 @@ std::optional<int> parseCommandLine(QCommandLineParser& parser, const QString& c
 int main(int argc, char** argv)
 {
     using namespace klvr::tool;
+    // Scripts read the user's settings (the watermark texts) but never change them.
+    klvr::Settings::setReadOnly(true);
     // Pictures may be drawn without any display at all.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

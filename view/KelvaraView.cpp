@@ -31,7 +31,7 @@ CKelvaraView::CKelvaraView(CKelvaraDoc& doc, klvr::FrameState& frame, klvr::UiPr
     m_tab->setDrawBase(false);
     m_tab->hide();
     connect(m_tab, &QTabBar::currentChanged, this, &CKelvaraView::OnTabChanged);
-    connect(&m_doc, &CKelvaraDoc::viewsUpdateRequested, this, &CKelvaraView::OnDocumentChanged);
+    connect(&m_doc, &CKelvaraDoc::contentsChanged, this, &CKelvaraView::OnDocumentChanged);
     const auto hasCanvases = [this] { return canvasesExist(); };
     m_commands = {
         {klvr::cmd::ZoomIn, [this](int) { OnZoom(ZoomStep::In); }, hasCanvases},
@@ -375,23 +375,28 @@ int CKelvaraView::rememberedZoom(bool combined) const
 
 // ---- document and activation ---------------------------------------------------------------
 
-void CKelvaraView::UpdateAllViews()
+void CKelvaraView::OnDocumentChanged(const QRect& rect)
 {
-    m_doc.UpdateAllViews(this);
-}
-
-void CKelvaraView::OnDocumentChanged(QObject* sender)
-{
-    if (sender == this || !canvasesExist())
+    if (!canvasesExist())
         return;
     // A document that replaced its pictures gets them bound afresh.
     if (m_pAfter->picture().shown() != m_doc.edited() || m_pBefore->picture().shown() != m_doc.original()
-        || m_pAfter->picture().mesh() != m_doc.mesh())
+        || m_pAfter->picture().mesh() != m_doc.mesh()) {
         bindPictures();
-    for (CPictDialog* canvas : {m_pAfter, m_pBefore}) {
-        canvas->picture().invalidateProtection();
-        canvas->picture().Redraw();
+        for (CPictDialog* canvas : {m_pAfter, m_pBefore})
+            canvas->picture().Redraw();
+        return;
     }
+    // Edits change the edited picture and the mesh, never the original the Before canvas shows.
+    m_pAfter->showChange(rect);
+}
+
+void CKelvaraView::redraw()
+{
+    if (!canvasesExist())
+        return;
+    for (CPictDialog* canvas : {m_pAfter, m_pBefore})
+        canvas->picture().Redraw();
 }
 
 void CKelvaraView::activate(bool active)

@@ -61,8 +61,9 @@ public:
     void SyncScrollX(int code, int position, bool redraw) override;
     void SyncScrollY(int code, int position, bool redraw) override;
     void PanBoth(QPoint previous, QPoint current) override;
-    void UpdateAllViews() override;
     void zoomByWheel(bool in) override;
+    // Renders both canvases afresh (the captions changed).
+    void redraw();
 
     // Print: the print dialog (page 1 only), then the page on the chosen printer.
     void OnFilePrint();
@@ -85,7 +86,7 @@ protected:
 private:
     void OnTabChanged(int index);
     void OnZoom(ZoomStep step);
-    void OnDocumentChanged(QObject* sender);
+    void OnDocumentChanged(const QRect& rect);
     void bindPictures();
     void stepZoomTo(CPictDialog& canvas, int zoom);
     void zoomStep(CPictDialog& canvas, ZoomStep step);

@@ -3,6 +3,8 @@
 
 #include "ui/UiPrompt.h"
 #include "common/FrameState.h"
+#include "common/StringIds.h"
+#include "common/StringTable.h"
 #include "document/KelvaraDoc.h"
 #include "document/PrintPage.h"
 
@@ -49,10 +51,18 @@ void CKelvaraView::OnFilePrint()
     if (m_prompt.exec(dialog) != QDialog::Accepted)
         return;
     QPainter painter;
-    // A printer that cannot start the job leaves nothing to draw on.
-    if (!painter.begin(&target))
-        return;
-    OnPrint(painter, false);
+    // A printer that cannot start the job leaves nothing to draw on; one that fails while it
+    // prints says so only afterwards. Either way the user is told.
+    bool printed = painter.begin(&target);
+    if (printed) {
+        OnPrint(painter, false);
+        printed = painter.end() && target.printerState() != QPrinter::Error;
+    }
+    if (!printed) {
+        const QString name = target.outputFileName().isEmpty() ? target.printerName() : target.outputFileName();
+        m_prompt.message(klvr::Prompt::Icon::Error,
+                         klvr::formatString(klvr::loadString(klvr::str::PrintFailed), name));
+    }
 }
 
 namespace {

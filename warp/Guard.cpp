@@ -103,6 +103,27 @@ public:
 
     float areaNow(const Cell& c) const { return CellAreaNow(m_mesh, c); }
 
+    // A cell's area with each corner's move held to its own level.
+    float areaWith(const Cell& c, const std::array<int, 4>& levels) const
+    {
+        int k = 0;
+        return CellAreaOf(c, [&](int i, int j, std::int32_t& x, std::int32_t& y) { corner(i, j, levels[k++], x, y); });
+    }
+
+    // The share of a vertex's displacement its move (as held now) removes; a restoring step
+    // moves every vertex straight toward rest. A vertex at rest counts as wholly restored.
+    double removedShare(int i, int j) const
+    {
+        std::int32_t ox, oy, fx, fy;
+        old(i, j, ox, oy);
+        full(i, j, fx, fy);
+        const double length = std::hypot(double(ox), double(oy));
+        if (!(length > 0.0))
+            return 1.0;
+        const double share = std::min(std::hypot(double(fx - ox), double(fy - oy)) / length, 1.0);
+        return share * level(i, j) / kLevels;
+    }
+
     // The largest move (pixels) of a held corner, and the box of held corners.
     float largestMove() const { return std::sqrt(m_largestMove2) / kUnitsPerPixel; }
     const ChangedBox& held() const { return m_held; }
@@ -135,6 +156,49 @@ public:
                                              std::max(m_held.j1, j)};
         v = MakeVertex(Between(ox, fx, level), Between(oy, fy, level), Protection(v));
         return true;
+    }
+
+    // Takes an unprotected vertex of the disc straight to rest, once per step; true if that
+    // changed it. Its move may be held back afterwards like any other.
+    bool jump(int i, int j)
+    {
+        if (!m_disc.contains(i, j))
+            return false;
+        const std::size_t at = slot(i, j);
+        _VERTEX& v = m_mesh.row(j)[i];
+        if (m_jumped.empty())
+            m_jumped.assign(m_level.size(), 0);
+        if (m_jumped[at] || Protection(v) != 0)
+            return false;
+        std::int32_t ox, oy;
+        OldDisplacement(m_mesh, m_params, m_disc, i, j, ox, oy);
+        if (ox == 0 && oy == 0)
+            return false;
+        // Not held, the vertex's whole move is what the mesh holds: the rest position.
+        m_jumped[at] = 1;
+        m_level[at] = kLevels;
+        m_held = m_held.empty() ? ChangedBox{i, j, i, j}
+                                : ChangedBox{std::min(m_held.i0, i), std::min(m_held.j0, j), std::max(m_held.i1, i),
+                                             std::max(m_held.j1, j)};
+        v = MakeVertex(0, 0, 0);
+        return true;
+    }
+    bool jumped(int i, int j) const
+    {
+        return inBlock(i, j) && !m_jumped.empty() && m_jumped[slot(i, j)] && level(i, j) == kLevels;
+    }
+    bool atRest(int i, int j) const
+    {
+        std::int32_t ox, oy;
+        old(i, j, ox, oy);
+        return ox == 0 && oy == 0;
+    }
+    bool canJump(int i, int j) const
+    {
+        if (!m_disc.contains(i, j))
+            return false;
+        const std::size_t at = slot(i, j);
+        return (m_jumped.empty() || !m_jumped[at]) && Protection(m_mesh.row(j)[i]) == 0;
     }
 
     // Every vertex of the disc at `level` of its move (the whole step scaled back).
@@ -184,6 +248,7 @@ private:
     const StepParams& m_params;
     const Disc& m_disc;
     std::vector<std::uint16_t> m_level;        // kLevels: not held
+    std::vector<std::uint8_t> m_jumped;        // 1: taken to rest by jump()
     std::unique_ptr<std::int32_t[]> m_full;    // the whole step of each held vertex
     float m_largestMove2 = 0;
     ChangedBox m_held;
@@ -269,9 +334,66 @@ float CellAreaNow(const Mesh& mesh, const Cell& c)
 
 namespace {
 
+// The levels that leave each corner of a cell the same share of its displacement removed,
+// the least any of them has, times `scale` / kLevels. So held, the cell's corners move
+// straight toward their rest positions together: its shape follows the straight line
+// toward the rest shape, along which a squeezed cell only widens (unless it is turned
+// half round, which no step gets through).
+std::array<int, 4> EvenLevels(const Mender& mender, const Cell& cell, int scale)
+{
+    const auto corners = Corners(cell);
+    std::array<double, 4> share{};
+    double least = 1.0;
+    for (int k = 0; k < 4; ++k) {
+        share[k] = mender.removedShare(corners[k].first, corners[k].second);
+        least = std::min(least, share[k]);
+    }
+    std::array<int, 4> levels{};
+    for (int k = 0; k < 4; ++k) {
+        const int current = mender.level(corners[k].first, corners[k].second);
+        const double even = share[k] > 0.0 ? current * (least / share[k]) : current;
+        levels[k] = std::clamp(static_cast<int>(std::floor(even * scale / kLevels)), 0, current);
+    }
+    return levels;
+}
+
+// Steps of the shares a restoring step's cell tries, from the whole step down; a cell that
+// takes less than one of them is taken to rest instead where it can be.
+constexpr int kLeastEvenScale = 16;
+
+// A restoring step's unacceptable cell: its corners take the same share of their
+// displacement away (EvenLevels), as much of it as leaves the cell acceptable. A cell
+// turned far enough round passes through no area on the straight line to its rest shape
+// and out again: the shares are tried from the whole step down, so that a step may end
+// beyond that stretch (only where a step ends is the map shown).
+void SettleRestoring(Mender& mender, WorkList& work, const Cell& cell, float before)
+{
+    const auto corners = Corners(cell);
+    const bool beside = std::any_of(corners.begin(), corners.end(), [&](const auto& c) { return mender.jumped(c.first, c.second); });
+    int scale = beside ? 0 : kLevels;
+    while (scale >= kLeastEvenScale && !CellAcceptable(mender.areaWith(cell, EvenLevels(mender, cell, scale)), before))
+        scale -= kLeastEvenScale;
+    // A cell turned half round crosses no area on that line however far it goes: its
+    // corners are taken to rest, where it has its rest shape, and the cells around them are
+    // checked in turn (the region at rest grows until it meets acceptable cells).
+    if (scale < kLeastEvenScale && std::all_of(corners.begin(), corners.end(), [&](const auto& c) {
+            return mender.canJump(c.first, c.second) || mender.jumped(c.first, c.second) || mender.atRest(c.first, c.second);
+        })) {
+        for (const auto& [ci, cj] : corners)
+            if (mender.jump(ci, cj))
+                work.around(ci, cj);
+        work.add(cell.i, cell.j);
+        return;
+    }
+    const std::array<int, 4> levels = EvenLevels(mender, cell, scale);
+    for (int k = 0; k < 4; ++k)
+        if (mender.hold(corners[k].first, corners[k].second, levels[k]))
+            work.around(corners[k].first, corners[k].second);
+}
+
 // Holds corners of unacceptable cells until every cell in the work list passes.
 // Returns false if it gave up after `budget` searches (the work list is then left as is).
-bool Settle(Mender& mender, WorkList& work, long& budget)
+bool Settle(Mender& mender, WorkList& work, long& budget, bool restoring)
 {
     while (!work.empty())
         for (const Cell& cell : work.take()) {
@@ -283,6 +405,10 @@ bool Settle(Mender& mender, WorkList& work, long& budget)
                 continue;
             if (--budget < 0)
                 return false;
+            if (restoring) {
+                SettleRestoring(mender, work, cell, before);
+                continue;
+            }
             // The largest share found that passes; none at all restores the cell as it was.
             int lo = 0, hi = kLevels;
             while (hi - lo > 1) {
@@ -422,6 +548,15 @@ ChangedBox MendFolds(const Mesh& mesh, const StepParams& params, const Disc& dis
     if (params.mayScaleWhole && cells.size() > kManyCells)
         return ScaleWhole(mender, cells);
     WorkList work(mesh, params);
+    if (params.restores) {
+        // Reconstruct is settled cell by cell however long it takes: it may not be scaled
+        // back, and the shares of its corners are kept even rather than faded.
+        for (const Cell& c : cells)
+            work.add(c.i, c.j);
+        long unlimited = std::numeric_limits<long>::max();
+        Settle(mender, work, unlimited, true);
+        return mender.held();
+    }
     // Each listed cell's corners first take the share worked out for the cell, then the
     // shares fade back up around them; every cell they touch is checked, and any still
     // unacceptable is settled corner by corner.
@@ -435,7 +570,6 @@ ChangedBox MendFolds(const Mesh& mesh, const StepParams& params, const Disc& dis
                 work.around(ci, cj);
         work.add(c.i, c.j);
     }
-    // Reconstruct is settled however long it takes: it may not be scaled back.
     long budget = params.mayScaleWhole ? std::max<long>(kSearchesPerCell * static_cast<long>(cells.size()), kLeastSearches)
                                        : std::numeric_limits<long>::max();
     bool settled = true;
@@ -443,7 +577,7 @@ ChangedBox MendFolds(const Mesh& mesh, const StepParams& params, const Disc& dis
         Fade(params, mender, work);
         if (work.empty())
             break;
-        settled = Settle(mender, work, budget);
+        settled = Settle(mender, work, budget, false);
     }
     if (settled || !params.mayScaleWhole)
         return mender.held(); // pixels change wherever a corner was held

@@ -56,6 +56,8 @@ struct StepParams {
     // Whether a step whose folds do not settle vertex by vertex may be scaled back as a
     // whole (not Reconstruct, which must always make progress).
     bool mayScaleWhole = true;
+    // A restoring step (Reconstruct): every vertex moves straight toward rest.
+    bool restores = false;
 
     _VERTEX* row(int j) const { return vertices + static_cast<std::ptrdiff_t>(j) * columns; }
     // The index (in vertices) of vertex (i, j) in `old`.

@@ -116,6 +116,17 @@ Stroke::Stroke(const Mesh& mesh, _VERTEX* scratch, const float* falloff, double 
 {
 }
 
+_VERTEX* Stroke::scratchFor(const Block& block)
+{
+    // The old field takes one vertex record's room per vertex of the block. A brush square
+    // fits the scratch area of any picture; a block over most of a tall, narrow picture
+    // may not, and takes memory of its own.
+    if (block.area() <= m_capacity)
+        return m_scratch;
+    m_extra = std::make_unique<_VERTEX[]>(static_cast<std::size_t>(block.area()));
+    return m_extra.get();
+}
+
 Brush Stroke::brushAt(Point c) const
 {
     return Brush(c.x, c.y, m_diameter, m_falloff, m_tableSize, m_strength);
@@ -126,10 +137,7 @@ bool Stroke::blockFor(Point a, Point b, const Brush& brush, int margin, Block& b
     if (brush.rows(m_mesh.rows - 1).empty())
         return false;
     block = BlockAround(a.x, a.y, b.x, b.y, radius(), margin, m_mesh);
-    // The old field takes two 4-byte planes, one vertex record's room per vertex. Blocks
-    // stay near the brush size, far inside the scratch array; the test only guards
-    // against brushes larger than the contract allows.
-    return block.width > 0 && block.area() <= m_capacity;
+    return block.width > 0;
 }
 
 namespace {
@@ -196,7 +204,7 @@ void Stroke::lensAt(Point at, LensKind kind, const Canvas& canvas)
     params.tableSize = step->tableSize;
     params.indexScale = static_cast<float>(step->tableSize / (radius() * radius()));
     params.lensSign = step->sign;
-    SweepStep(m_mesh, brush, block, params, ActiveKernels().lens, Reads::Block, m_scratch, canvas);
+    SweepStep(m_mesh, brush, block, params, ActiveKernels().lens, Reads::Block, scratchFor(block), canvas);
 }
 
 void Stroke::drag(Point from, Point to)
@@ -254,7 +262,7 @@ void Stroke::dragStep(Point a, Point b, const Canvas& canvas)
     SetBrush(params, m_mesh, brush, Profile::Falloff);
     params.shiftX = static_cast<float>(a.x - b.x);
     params.shiftY = static_cast<float>(a.y - b.y);
-    SweepStep(m_mesh, brush, block, params, ActiveKernels().drag, Reads::Along, m_scratch, canvas);
+    SweepStep(m_mesh, brush, block, params, ActiveKernels().drag, Reads::Along, scratchFor(block), canvas);
 }
 
 void Stroke::reconstruct(Point at, float share, float pullPerRadius)
@@ -280,8 +288,9 @@ void Stroke::reconstructAt(Point at, float share, float pullPerRadius, const Can
     SetBrush(params, m_mesh, brush, Profile::Broad);
     params.shareRemoved = share;
     params.mayScaleWhole = false;
+    params.restores = true;
     params.pull = static_cast<float>(pullPerRadius * radius() * kUnitsPerPixel);
-    SweepStep(m_mesh, brush, block, params, ActiveKernels().reconstruct, Reads::Vertex, m_scratch, canvas);
+    SweepStep(m_mesh, brush, block, params, ActiveKernels().reconstruct, Reads::Vertex, scratchFor(block), canvas);
 }
 
 void Stroke::protect(Point from, Point to, float gain, bool raise)

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <memory>
 
 namespace warp {
 
@@ -67,8 +68,7 @@ private:
 
     Brush brushAt(Point c) const;
     double radius() const { return m_diameter / 2.0; }
-    // The block the step may read, or false if the brush misses the mesh or the block
-    // would not fit the scratch area.
+    // The block the step may read, or false if the brush misses the mesh.
     bool blockFor(Point a, Point b, const Brush& brush, int margin, Block& block) const;
 
     Mesh m_mesh;
@@ -77,6 +77,8 @@ private:
     double m_diameter;
     float m_strength;
     std::ptrdiff_t m_capacity; // vertices of scratch
+    std::unique_ptr<_VERTEX[]> m_extra; // for a block larger than scratch
+    _VERTEX* scratchFor(const Block& block);
     Canvas m_canvas;
     int m_tableSize;
     std::optional<MirrorLine> m_mirror;

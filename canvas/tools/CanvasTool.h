@@ -1,9 +1,12 @@
 // A tool of the editing canvas. The canvas runs the common steps of a stroke (read-only
 // check, capture, anchor, repaint, modified flag) and forwards the raw mouse events to the
-// current tool, which reaches the canvas only through ToolCanvas.
+// current tool, which reaches the canvas only through ToolCanvas. A tool turns input into
+// the document's operations; the document changes its pictures and announces the changed
+// rectangle, which the views repaint.
 #pragma once
 
 #include "canvas/ToolCursors.h"
+#include "document/DrawingOps.h"
 #include "warp/WarpImage.h"
 
 #include <QImage>
@@ -17,9 +20,7 @@ class QPen;
 
 namespace klvr {
 
-class OffsetMesh;
 class UiPrompt;
-struct PictureOps;
 
 // What a tool may ask of the canvas. Points are canvas client coordinates unless named
 // otherwise; pictures may be missing (then the tool does nothing).
@@ -32,30 +33,30 @@ public:
     // The button-down point of the stroke (the timed tools advance it after every tick).
     virtual QPoint anchor() const = 0;
 
-    virtual QImage* shownPicture() const = 0;
-    virtual QImage* secondPicture() const = 0;
-    virtual const QImage* originalPicture() const = 0;
     virtual int brushSize() const = 0;
     virtual QRgb color() const = 0;
     virtual void setColor(QRgb color) = 0;
-    virtual const PictureOps& ops() const = 0;
     virtual const QPen& outlinePen() const = 0;
 
-    // The document's undo snapshot, taken before an edit.
+    // The document's operations with the current brush size and colour, at canvas points.
+    // The undo snapshot, taken before an edit.
     virtual void TakeUndoSnapshot() = 0;
+    // One warp-library step from a to b.
+    virtual void WarpStep(QPoint a, QPoint b, DistortType kind) = 0;
+    virtual void paintStroke(QPoint a, QPoint b) = 0;
+    virtual void drawShape(draw::Shape shape, QPoint a, QPoint b) = 0;
+    // Eraser blocks into the edited picture, or into the warp source.
+    virtual void eraseStroke(QPoint a, QPoint b, bool warpSource) = 0;
+    virtual void drawText(QPoint at, const QString& text, const QFont& font) = 0;
+    // The shown picture's pixel under `p`; false outside the picture.
+    virtual bool pixelAt(QPoint p, QRgb& pixel) const = 0;
     virtual void setModified() = 0;
-    virtual void UpdateAllViews() = 0;
-    virtual void UpdatePreview() = 0;
     virtual void UpdateColorSwatch() = 0;
 
-    virtual void renderBackBuffer() = 0;
-    virtual void redraw() = 0;
     // A new overlay over `frameRect` (frame coordinates) painted by `paint` in overlay
     // coordinates.
     virtual void drawOverlay(const QRect& frameRect, const std::function<void(QPainter&)>& paint) = 0;
 
-    // One warp-library step from a to b with the current brush size.
-    virtual void WarpStep(QPoint a, QPoint b, DistortType kind) = 0;
     // The stroke timer of the timed warp tools.
     virtual void startTimedStroke(DistortType kind) = 0;
     virtual void stopTimedStroke() = 0;

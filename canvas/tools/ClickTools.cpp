@@ -1,7 +1,6 @@
 #include "canvas/tools/ClickTools.h"
 
 #include "ui/UiPrompt.h"
-#include "canvas/PictureOps.h"
 #include "canvas/TextToolDialog.h"
 
 #include <QDialog>
@@ -10,9 +9,8 @@ namespace klvr {
 
 CanvasTool::Press PickTool::press(QPoint p)
 {
-    const QPoint at = canvas().ToPicture(p);
-    if (const QImage* shown = canvas().shownPicture(); shown && shown->rect().contains(at))
-        canvas().setColor(shown->pixel(at));
+    if (QRgb pixel = 0; canvas().pixelAt(p, pixel))
+        canvas().setColor(pixel);
     canvas().UpdateColorSwatch();
     return Press::Done;
 }
@@ -21,13 +19,9 @@ CanvasTool::Press TextTool::press(QPoint p)
 {
     canvas().TakeUndoSnapshot();
     CTextToolDialog dialog(canvas().prompt(), canvas().dialogParent());
-    if (canvas().prompt().exec(dialog) == QDialog::Accepted) {
-        if (QImage* shown = canvas().shownPicture())
-            canvas().ops().drawText(*shown, canvas().ToPicture(p), dialog.text(), dialog.textFont());
-    }
+    if (canvas().prompt().exec(dialog) == QDialog::Accepted)
+        canvas().drawText(p, dialog.text(), dialog.textFont());
     // A cancelled dialog still leaves the snapshot and the modified mark.
-    canvas().redraw();
-    canvas().UpdatePreview();
     canvas().setModified();
     return Press::Done;
 }
@@ -41,7 +35,6 @@ CanvasTool::Press HandTool::press(QPoint)
 void HandTool::move(QPoint last, QPoint p)
 {
     canvas().PanBoth(last, p);
-    canvas().UpdateAllViews();
 }
 
 } // namespace klvr

@@ -1,7 +1,5 @@
 #include "canvas/tools/PaintTools.h"
 
-#include "canvas/PictureOps.h"
-
 #include <QPainter>
 
 namespace klvr {
@@ -21,26 +19,18 @@ draw::Shape outlineOf(draw::Shape shape)
 CanvasTool::Press BrushTool::press(QPoint p)
 {
     canvas().TakeUndoSnapshot();
-    paint(p, p);
+    canvas().paintStroke(p, p);
     return Press::Stroke;
 }
 
 void BrushTool::move(QPoint last, QPoint p)
 {
-    paint(last, p);
-    canvas().renderBackBuffer();
+    canvas().paintStroke(last, p);
 }
 
 void BrushTool::release(QPoint last, QPoint p)
 {
-    paint(last, p);
-}
-
-void BrushTool::paint(QPoint a, QPoint b)
-{
-    if (QImage* shown = canvas().shownPicture())
-        canvas().ops().paintStroke(*shown, canvas().ToPicture(a), canvas().ToPicture(b),
-                                   canvas().brushSize(), canvas().color());
+    canvas().paintStroke(last, p);
 }
 
 CanvasTool::Press ShapeTool::press(QPoint)
@@ -54,16 +44,14 @@ void ShapeTool::move(QPoint, QPoint p)
     const QPoint to = canvas().ToFrame(p);
     const draw::Shape shape = outlineOf(m_shape);
     canvas().drawOverlay(draw::shapeOverlayRect(from, to), [&](QPainter& painter) {
-        canvas().ops().shapePreview(painter, shape, from, to, canvas().outlinePen());
+        draw::shapePreview(painter, shape, from, to, canvas().outlinePen());
     });
 }
 
 void ShapeTool::release(QPoint, QPoint p)
 {
     canvas().TakeUndoSnapshot();
-    if (QImage* shown = canvas().shownPicture())
-        canvas().ops().shapeCommit(*shown, m_shape, canvas().ToPicture(canvas().anchor()),
-                                   canvas().ToPicture(p), canvas().brushSize(), canvas().color());
+    canvas().drawShape(m_shape, canvas().anchor(), p);
 }
 
 CanvasTool::Press EraserTool::press(QPoint p)
@@ -71,27 +59,18 @@ CanvasTool::Press EraserTool::press(QPoint p)
     canvas().TakeUndoSnapshot();
     // The first block goes into the second picture (the warp source), so that a later warp
     // does not bring the erased content back.
-    erase(canvas().secondPicture(), p, p);
+    canvas().eraseStroke(p, p, true);
     return Press::Stroke;
 }
 
 void EraserTool::move(QPoint last, QPoint p)
 {
-    erase(canvas().shownPicture(), last, p);
-    canvas().renderBackBuffer();
+    canvas().eraseStroke(last, p, false);
 }
 
 void EraserTool::release(QPoint last, QPoint p)
 {
-    erase(canvas().shownPicture(), last, p);
-}
-
-void EraserTool::erase(QImage* target, QPoint a, QPoint b)
-{
-    const QImage* original = canvas().originalPicture();
-    if (target && original)
-        canvas().ops().eraseStroke(*target, *original, canvas().ToPicture(a), canvas().ToPicture(b),
-                                   canvas().brushSize());
+    canvas().eraseStroke(last, p, false);
 }
 
 } // namespace klvr

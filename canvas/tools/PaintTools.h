@@ -1,5 +1,5 @@
 // The tools that paint into the shown picture: Brush, the shapes with their rubber bands,
-// and the Eraser, which restores the original picture. The pixel work is klvr::draw's.
+// and the Eraser, which restores the original picture. The pixel work is the document's.
 #pragma once
 
 #include "document/DrawingOps.h"
@@ -15,9 +15,6 @@ public:
     void release(QPoint last, QPoint p) override;
     ToolCursor cursor(bool) const override { return ToolCursor::Warp; }
     Outline outline() const override { return Outline::Ellipse; }
-
-private:
-    void paint(QPoint a, QPoint b);
 };
 
 class ShapeTool : public CanvasTool {
@@ -40,9 +37,6 @@ public:
     void release(QPoint last, QPoint p) override;
     ToolCursor cursor(bool) const override { return ToolCursor::Warp; }
     Outline outline() const override { return Outline::Square; }
-
-private:
-    void erase(QImage* target, QPoint a, QPoint b);
 };
 
 } // namespace klvr

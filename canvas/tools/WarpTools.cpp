@@ -11,7 +11,6 @@ CanvasTool::Press DragTool::press(QPoint)
 void DragTool::move(QPoint last, QPoint p)
 {
     canvas().WarpStep(last, p, DistortDrag);
-    canvas().renderBackBuffer();
 }
 
 void DragTool::release(QPoint, QPoint)
@@ -44,7 +43,6 @@ CanvasTool::Press ProtectTool::press(QPoint p)
 void ProtectTool::move(QPoint last, QPoint p)
 {
     canvas().WarpStep(last, p, m_kind);
-    canvas().renderBackBuffer();
 }
 
 void ProtectTool::release(QPoint last, QPoint p)

@@ -958,12 +958,108 @@ und stellen Sie sicher, dass es nicht von einer anderen Anwendung oder einem and
         <translation>Die Datei &apos;%s&apos; kann nicht gespeichert werden:</translation>
     </message>
     <message>
-        <source>not replaced, since an earlier file of the set failed.</source>
-        <translation>nicht ersetzt, da eine frühere Datei des Satzes fehlschlug.</translation>
+        <source>only %1 of %2 bytes could be written</source>
+        <translation>nur %1 von %2 Bytes konnten geschrieben werden</translation>
+    </message>
+    <message>
+        <source>it is not a regular file (but a device, pipe or socket)</source>
+        <translation>es ist keine gewöhnliche Datei (sondern ein Gerät, eine Pipe oder ein Socket)</translation>
+    </message>
+    <message>
+        <source>the disk is full</source>
+        <translation>der Datenträger ist voll</translation>
+    </message>
+    <message>
+        <source>the disk quota is used up</source>
+        <translation>das Speicherkontingent ist aufgebraucht</translation>
+    </message>
+    <message>
+        <source>the disk is read-only</source>
+        <translation>der Datenträger ist schreibgeschützt</translation>
+    </message>
+    <message>
+        <source>permission denied</source>
+        <translation>Zugriff verweigert</translation>
+    </message>
+    <message>
+        <source>the disk reported an input/output error</source>
+        <translation>der Datenträger meldete einen Ein-/Ausgabefehler</translation>
+    </message>
+    <message>
+        <source>there is no such file or folder</source>
+        <translation>diese Datei oder dieser Ordner existiert nicht</translation>
+    </message>
+    <message>
+        <source>a part of the path is not a folder</source>
+        <translation>ein Teil des Pfades ist kein Ordner</translation>
+    </message>
+    <message>
+        <source>a folder has that name</source>
+        <translation>ein Ordner hat diesen Namen</translation>
+    </message>
+    <message>
+        <source>the name is too long</source>
+        <translation>der Name ist zu lang</translation>
+    </message>
+    <message>
+        <source>the file is larger than the system allows</source>
+        <translation>die Datei ist größer, als das System erlaubt</translation>
+    </message>
+    <message>
+        <source>there is not enough memory</source>
+        <translation>es ist nicht genug Speicher vorhanden</translation>
+    </message>
+    <message>
+        <source>an earlier file could not be put back and is kept as &apos;%1&apos;</source>
+        <translation>eine frühere Datei konnte nicht zurückgelegt werden und bleibt als &apos;%1&apos; erhalten</translation>
+    </message>
+    <message>
+        <source>There is not enough memory to open the picture &apos;%s&apos;.</source>
+        <translation>Es ist nicht genug Speicher vorhanden, um das Bild &apos;%s&apos; zu öffnen.</translation>
+    </message>
+    <message>
+        <source>Unable to print on the printer &apos;%s&apos;.</source>
+        <translation>Drucken auf dem Drucker &apos;%s&apos; nicht möglich.</translation>
+    </message>
+    <message>
+        <source>a picture of %1 x %2 pixels cannot be made</source>
+        <translation>ein Bild von %1 x %2 Pixeln kann nicht erstellt werden</translation>
+    </message>
+    <message>
+        <source>a JPEG file holds at most %1 x %1 pixels, not %2 x %3</source>
+        <translation>eine JPEG-Datei fasst höchstens %1 x %1 Pixel, nicht %2 x %3</translation>
+    </message>
+    <message>
+        <source>there is not enough memory for a picture of %1 x %2 pixels</source>
+        <translation>es ist nicht genug Speicher für ein Bild von %1 x %2 Pixeln vorhanden</translation>
+    </message>
+    <message>
+        <source>not replaced, since another file of the set failed.</source>
+        <translation>nicht ersetzt, da eine andere Datei des Satzes fehlschlug.</translation>
+    </message>
+    <message>
+        <source>the page could not be started</source>
+        <translation>die Seite konnte nicht begonnen werden</translation>
+    </message>
+    <message>
+        <source>No interface language modules were found.
+</source>
+        <translation>Es wurden keine Sprachmodule der Oberfläche gefunden.
+</translation>
+    </message>
+    <message>
+        <source>Interface languages in %1:
+</source>
+        <translation>Sprachen der Oberfläche in %1:
+</translation>
+    </message>
+    <message>
+        <source>%1: not a regular file</source>
+        <translation>%1: keine gewöhnliche Datei</translation>
     </message>
     <message>
         <source>--print needs the file to print.</source>
-        <translation>--print braucht die Datei, die gedruckt werden soll.</translation>
+        <translation>--print braucht die zu druckende Datei.</translation>
     </message>
     <message>
         <source>Usage: klvr [options] [--] [file]
@@ -978,6 +1074,7 @@ Options:
   --print        Prints the file on the default printer without a dialog
                  (into a PDF file when there is no printer) and ends.
   -v, --version  Shows the version.
+  --languages    Lists the interface languages found and the folder they are in.
   --             Ends the options: a file name that begins with &quot;-&quot; follows it.
 </source>
         <translation>Aufruf: klvr [Optionen] [--] [Datei]
@@ -990,8 +1087,9 @@ Argumente:
 Optionen:
   -h, --help     Zeigt diesen Text.
   --print        Druckt die Datei ohne Dialog auf dem Standarddrucker
-                 (in eine PDF-Datei, wenn es keinen Drucker gibt) und endet.
+                 (in eine PDF-Datei, wenn kein Drucker da ist) und endet.
   -v, --version  Zeigt die Version.
+  --languages    Listet die gefundenen Sprachen der Oberfläche und ihren Ordner auf.
   --             Beendet die Optionen: ein Dateiname, der mit &quot;-&quot; beginnt, folgt darauf.
 </translation>
     </message>

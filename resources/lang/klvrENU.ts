@@ -893,7 +893,101 @@ and make sure that the device is not being used by another application or user.<
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>not replaced, since an earlier file of the set failed.</source>
+        <source>only %1 of %2 bytes could be written</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is not a regular file (but a device, pipe or socket)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the disk is full</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the disk quota is used up</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the disk is read-only</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>permission denied</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the disk reported an input/output error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>there is no such file or folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a part of the path is not a folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a folder has that name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the name is too long</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file is larger than the system allows</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>there is not enough memory</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>an earlier file could not be put back and is kept as &apos;%1&apos;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is not enough memory to open the picture &apos;%s&apos;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unable to print on the printer &apos;%s&apos;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a picture of %1 x %2 pixels cannot be made</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a JPEG file holds at most %1 x %1 pixels, not %2 x %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>there is not enough memory for a picture of %1 x %2 pixels</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not replaced, since another file of the set failed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the page could not be started</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No interface language modules were found.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Interface languages in %1:
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: not a regular file</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -913,6 +1007,7 @@ Options:
   --print        Prints the file on the default printer without a dialog
                  (into a PDF file when there is no printer) and ends.
   -v, --version  Shows the version.
+  --languages    Lists the interface languages found and the folder they are in.
   --             Ends the options: a file name that begins with &quot;-&quot; follows it.
 </source>
         <translation type="unfinished"></translation>

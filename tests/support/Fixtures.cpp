@@ -1,5 +1,8 @@
 #include "support/Fixtures.h"
 
+#include "common/Archive.h"
+#include "document/WorkspaceFile.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
@@ -69,13 +72,13 @@ void appendChunk(QByteArray& png, const char* type, const QByteArray& data)
 
 } // namespace
 
-QByteArray pngClaiming(int w, int h)
+QByteArray pngClaiming(int w, int h, int bitDepth, int colourType)
 {
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
     QByteArray header;
     appendBigEndian(header, quint32(w));
     appendBigEndian(header, quint32(h));
-    header.append(char(8)).append(char(2)).append(char(0)).append(char(0)).append(char(0));
+    header.append(char(bitDepth)).append(char(colourType)).append(char(0)).append(char(0)).append(char(0));
     appendChunk(png, "IHDR", header);
     // A few zero bytes of image data as a zlib stream (qCompress puts a length before it).
     appendChunk(png, "IDAT", qCompress(QByteArray(64, '\0')).mid(4));
@@ -93,6 +96,29 @@ QByteArray readBytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+WorkspaceContent plainJob(int w, int h, QColor picture, QColor edited)
+{
+    WorkspaceContent c;
+    c.name = QStringLiteral("plain.jpg");
+    c.original = filled(w, h, picture);
+    c.warpSource = c.original;
+    c.undoEdited = c.original;
+    c.edited = filled(w, h, edited);
+    c.mesh = std::make_unique<OffsetMesh>(w, h);
+    c.undoMesh = std::make_unique<OffsetMesh>(w, h);
+    c.frame.brushMax = w;
+    return c;
+}
+
+QByteArray workspaceBytes(const WorkspaceContent& content)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    Archive ar(&buffer, Archive::Store);
+    writeWorkspace(ar, sourceOf(content));
+    return buffer.data();
 }
 
 } // namespace klvr::test

@@ -1,5 +1,6 @@
-// What the canvas does to picture pixels, as replaceable function objects: the warp library
-// and the drawing operations. The canvas holds one set; tests may swap in their own.
+// What the document does to picture pixels, as replaceable function objects: the warp
+// library and the drawing operations. The document holds one set; a test may stand in for
+// one of them.
 #pragma once
 
 #include "document/DrawingOps.h"
@@ -14,7 +15,6 @@ struct PictureOps {
     MirroredWarpFunction mirroredWarp = ::WarpImageMirrored;
     std::function<void(QImage&, QPoint, QPoint, int, QRgb)> paintStroke = draw::paintStroke;
     std::function<void(QImage&, draw::Shape, QPoint, QPoint, int, QRgb)> shapeCommit = draw::shapeCommit;
-    std::function<void(QPainter&, draw::Shape, QPoint, QPoint, const QPen&)> shapePreview = draw::shapePreview;
     std::function<void(QImage&, const QImage&, QPoint, QPoint, int)> eraseStroke = draw::eraseStroke;
     std::function<void(QImage&, QPoint, const QString&, const QFont&)> drawText = draw::drawText;
 };

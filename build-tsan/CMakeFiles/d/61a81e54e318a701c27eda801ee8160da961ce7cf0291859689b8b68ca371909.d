@@ -1,0 +1,36 @@
+warp/klvr_warp_autogen/timestamp: \
+  /usr/share/cmake-3.25/Modules/CheckCXXSourceCompiles.cmake \
+  /usr/share/cmake-3.25/Modules/CheckIncludeFileCXX.cmake \
+  /usr/share/cmake-3.25/Modules/CheckLibraryExists.cmake \
+  /usr/share/cmake-3.25/Modules/FindPackageHandleStandardArgs.cmake \
+  /usr/share/cmake-3.25/Modules/FindPackageMessage.cmake \
+  /usr/share/cmake-3.25/Modules/FindThreads.cmake \
+  /work/wt/i27/warp/Bands.cpp \
+  /work/wt/i27/warp/Bands.h \
+  /work/wt/i27/warp/Brush.cpp \
+  /work/wt/i27/warp/Brush.h \
+  /work/wt/i27/warp/CMakeLists.txt \
+  /work/wt/i27/warp/Dispatch.cpp \
+  /work/wt/i27/warp/Dispatch.h \
+  /work/wt/i27/warp/Guard.cpp \
+  /work/wt/i27/warp/Guard.h \
+  /work/wt/i27/warp/KernelsAvx2.cpp \
+  /work/wt/i27/warp/KernelsAvx2.h \
+  /work/wt/i27/warp/KernelsAvx512.cpp \
+  /work/wt/i27/warp/KernelsBase.cpp \
+  /work/wt/i27/warp/Lens.cpp \
+  /work/wt/i27/warp/Lens.h \
+  /work/wt/i27/warp/Protect.cpp \
+  /work/wt/i27/warp/Protect.h \
+  /work/wt/i27/warp/Protection.cpp \
+  /work/wt/i27/warp/Render.cpp \
+  /work/wt/i27/warp/Render.h \
+  /work/wt/i27/warp/Sampler.cpp \
+  /work/wt/i27/warp/Sampler.h \
+  /work/wt/i27/warp/Stroke.cpp \
+  /work/wt/i27/warp/Stroke.h \
+  /work/wt/i27/warp/Sweep.cpp \
+  /work/wt/i27/warp/Sweep.h \
+  /work/wt/i27/warp/WarpImage.cpp \
+  /work/wt/i27/warp/WarpImage.h \
+  /usr/bin/cmake
