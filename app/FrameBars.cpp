@@ -176,7 +176,8 @@ void CMainFrame::createBars(klvr::CommandRouter& router, klvr::UiPrompt& prompt)
     using namespace klvr::tool;
     QToolBar* tools = createToolBar(FrameStateBlock::ToolsBar, klvr::str::ToolsBar,
                                     {Drag, Grow, Shrink, 0, Reconstruct, Protect, Unprotect, 0, Brush, Line,
-                                     Rectangle, FilledRectangle, Ellipse, FilledEllipse, Pick, 0, Text, 0, Eraser});
+                                     Rectangle, FilledRectangle, Ellipse, FilledEllipse, Pick, 0, Text, 0, Eraser, 0,
+                                     klvr::cmd::MirrorStrokes});
     QToolBar* size = createToolBar(FrameStateBlock::SizeBar, klvr::str::SizeBar,
                                    {klvr::brush::VerySmall, klvr::brush::Small, klvr::brush::Normal,
                                     klvr::brush::Large, klvr::brush::VeryLarge});

@@ -181,7 +181,9 @@ void buildMenuBar(QMenuBar& bar, CommandRouter& router, bool documentOpen, const
                          {cmd::Exit, QT_TRANSLATE_NOOP("klvr", "E&xit")}});
         addPopup(bar, router, QT_TRANSLATE_NOOP("klvr", "&Edit"),
                  {{cmd::UndoRedo, QT_TRANSLATE_NOOP("klvr", "&Undo/Redo"), "Ctrl+Z"},
-                  {cmd::Reset, QT_TRANSLATE_NOOP("klvr", "Reset")}});
+                  {cmd::Reset, QT_TRANSLATE_NOOP("klvr", "Reset")},
+                  {0, nullptr},
+                  {cmd::MirrorStrokes, QT_TRANSLATE_NOOP("klvr", "Mirror strokes"), "Ctrl+M"}});
     }
     installRecentFiles(file, router, recent);
 

@@ -18,6 +18,8 @@ SettingsCommands::SettingsCommands(FrameState& frame, UiPrompt& prompt, QWidget*
     m_commands = {
         {cmd::Watermarks, [this](int) { OnWatermarks(); }, always},
         {cmd::MaxImageSize, [this](int) { OnMaxImageSize(); }, always},
+        {cmd::MirrorStrokes, [this](int) { OnMirrorStrokes(); }, always,
+         [this](int) { return m_frame.mirrorStrokes(); }},
     };
 }
 
@@ -57,6 +59,15 @@ void SettingsCommands::OnMaxImageSize()
         return;
     m_frame.setMaxImageSize(dialog.m_nMaxSize);
     Settings().write(QStringLiteral("MaxImageSize"), dialog.m_nMaxSize);
+}
+
+void SettingsCommands::OnMirrorStrokes()
+{
+    m_frame.setMirrorStrokes(!m_frame.mirrorStrokes());
+    Settings().write(QStringLiteral("MirrorStrokes"), m_frame.mirrorStrokes() ? 1 : 0);
+    // The After canvases show or hide the mirror axis.
+    if (m_redrawAllDocuments)
+        m_redrawAllDocuments();
 }
 
 } // namespace klvr

@@ -1,4 +1,5 @@
-// The main frame's settings commands: Watermarks (32816) and Max image size (32835). Each runs
+// The main frame's settings commands: Watermarks (32816), Max image size (32835) and Mirror
+// strokes (32840). Each runs
 // its dialog and, only on OK, writes the settings store and makes the new values effective.
 #pragma once
 
@@ -26,6 +27,8 @@ public:
 
     void OnWatermarks();
     void OnMaxImageSize();
+    // Turns mirrored strokes on or off and keeps the choice in the settings.
+    void OnMirrorStrokes();
 
 private:
     FrameState& m_frame;

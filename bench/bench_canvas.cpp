@@ -61,13 +61,14 @@ struct CanvasJob {
     std::unique_ptr<CKelvaraView> view;
 };
 
-void TickGrow(benchmark::State& state)
+void TickGrow(benchmark::State& state, bool mirrored)
 {
     CanvasJob job(QSize(4000, 3000));
     CPictDialog& canvas = job.growWithLargeBrush();
-    // A real button-down at the centre sets the stroke's points; the ticks are then run
-    // here one after another instead of by the timer.
-    const QPoint centre = canvas.rect().center();
+    job.frame.setMirrorStrokes(mirrored);
+    // A real button-down at the centre sets the stroke's points (for a mirrored stroke,
+    // beside the axis); the ticks are then run here one after another instead of by the timer.
+    const QPoint centre = canvas.rect().center() - QPoint(mirrored ? 400 : 0, 0);
     sendButton(canvas, QEvent::MouseButtonPress, centre);
     canvas.strokeTimer().Stop();
     QCoreApplication::processEvents();
@@ -128,7 +129,8 @@ void Render(benchmark::State& state, QSize pictureSize)
 
 } // namespace
 
-BENCHMARK(TickGrow)->Name("Tick/Grow/4000x3000/1800")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TickGrow, plain, false)->Name("Tick/Grow/4000x3000/1800")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TickGrow, mirrored, true)->Name("Tick/GrowMirrored/4000x3000/1800")->Unit(benchmark::kMillisecond);
 BENCHMARK(StrokeStart)->Name("StrokeStart/4000x3000/1800")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RepaintAfterTick, 100, 0)->Name("RepaintAfterTick/4000x3000/1800")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RepaintAfterTick, 25, 3)->Name("RepaintAfterTick/4000x3000/1800/zoom25")->Unit(benchmark::kMillisecond);

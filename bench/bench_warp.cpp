@@ -49,6 +49,38 @@ void Step(benchmark::State& state, const Case& c, DistortType kind)
     }
 }
 
+// A step beside the middle (where a cheek would be), plain or mirrored across the middle;
+// the mirror image lies clear of the brush, as it does for most mirrored strokes.
+void StepAside(benchmark::State& state, const Case& c, DistortType kind, bool mirrored)
+{
+    Warped& warped = WarpedScene(c);
+    warped.restore();
+    warptest::Scene& scene = warped.scene;
+    const int cx = c.width / 2 - c.brush * 3 / 5, cy = c.height / 2;
+    auto step = [&](WarpRect from, WarpRect to) {
+        if (mirrored)
+            WarpImageMirrored(scene.shown.bitmap(), scene.source.bitmap(), scene.mesh.offsets(), scene.mesh.scratch(),
+                              scene.mesh.falloff(), from, to, kind, 0.8f, c.width);
+        else
+            scene.step(kind, from, to);
+    };
+    int k = 0;
+    for (auto _ : state) {
+        if (++k % kStepsBeforeRestore == 0) {
+            state.PauseTiming();
+            warped.restore();
+            state.ResumeTiming();
+        }
+        if (kind == DistortDrag) {
+            const int a = (k % 2) * 10;
+            step(Square(cx + a, cy, c.brush), Square(cx + 10 - a, cy, c.brush));
+        } else {
+            step(Square(cx, cy, c.brush), Square(cx, cy, c.brush));
+        }
+        benchmark::ClobberMemory();
+    }
+}
+
 // The brush box resampled through a map of source positions computed beforehand.
 void Remap(benchmark::State& state, const Case& c)
 {
@@ -102,6 +134,13 @@ const bool kRegistered = [] {
             benchmark::RegisterBenchmark(("WarpStep/" + std::string(name) + "/" + Size(c)).c_str(),
                                          [c, kind = kind](benchmark::State& s) { Step(s, c, kind); })
                 ->Unit(benchmark::kMillisecond);
+    for (const Case& c : {kSmall, kLarge})
+        for (const auto& [name, kind] : {kinds[0], kinds[2]})
+            for (const bool mirrored : {false, true})
+                benchmark::RegisterBenchmark(
+                    ((mirrored ? "WarpStepMirrored/" : "WarpStepAside/") + std::string(name) + "/" + Size(c)).c_str(),
+                    [c, kind = kind, mirrored](benchmark::State& s) { StepAside(s, c, kind, mirrored); })
+                    ->Unit(benchmark::kMillisecond);
     for (const Case& c : {kSmall, kLarge})
         benchmark::RegisterBenchmark(("Remap/" + Size(c)).c_str(), [c](benchmark::State& s) { Remap(s, c); })
             ->Unit(benchmark::kMillisecond);

@@ -11,6 +11,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <utility>
 #include <vector>
@@ -273,6 +274,17 @@ void CPicControl::paintEvent(QPaintEvent* event)
     painter.drawImage(origin, m_pBackBuffer);
     if (!m_pOverlay.isNull() && !m_host.isReadOnly())
         painter.drawImage(origin + m_overlayClip.topLeft(), m_pOverlay);
+    const double axis = m_host.mirrorAxisX();
+    if (axis >= 0) {
+        // A thin dashed line, dark on light dashes, visible on any picture.
+        const double x = std::floor(axis * m_nZoom / 100.0) + 0.5;
+        QPen light(QColor(255, 255, 255, 200), 1);
+        painter.setPen(light);
+        painter.drawLine(QPointF(x, m_renderedView.top()), QPointF(x, m_renderedView.bottom() + 1));
+        QPen dark(QColor(20, 90, 200), 1, Qt::DashLine);
+        painter.setPen(dark);
+        painter.drawLine(QPointF(x, m_renderedView.top()), QPointF(x, m_renderedView.bottom() + 1));
+    }
 }
 
 void CPicControl::SetOverlay(int x, int y, int width, int height)

@@ -28,6 +28,8 @@ public:
     virtual QString captionText(int selector) const = 0;
     // Whether protected areas are tinted (an editable canvas while a warp tool is current).
     virtual bool showsProtection() const = 0;
+    // Where the mirror axis of mirrored strokes is drawn, in picture pixels; negative: not shown.
+    virtual double mirrorAxisX() const { return -1; }
 };
 } // namespace klvr
 

@@ -17,6 +17,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 
 namespace {
@@ -300,18 +301,37 @@ void CPictDialog::mousePressEvent(QMouseEvent* event)
         QWidget::mousePressEvent(event);
         return;
     }
+    if (onMirrorAxis(event->position().toPoint())) {
+        m_bAxisDrag = true;
+        return;
+    }
     OnLButtonDown(event->position().toPoint());
 }
 
 void CPictDialog::mouseMoveEvent(QMouseEvent* event)
 {
-    OnMouseMove(event->position().toPoint());
+    const QPoint p = event->position().toPoint();
+    if (m_bAxisDrag) {
+        // The axis stays on a pixel edge or a pixel's middle.
+        const double x = (p.x() - m_picture->pos().x()) * 100.0 / m_picture->zoom();
+        m_host.document().setMirrorAxisTwice(static_cast<int>(std::lround(2 * x)));
+        m_picture->update();
+        m_host.document().UpdateAllViews();
+        return;
+    }
+    OnMouseMove(p);
+    if (!m_bButtonDown && onMirrorAxis(p))
+        setCursor(Qt::SplitHCursor);
 }
 
 void CPictDialog::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) {
         QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    if (m_bAxisDrag) {
+        m_bAxisDrag = false;
         return;
     }
     OnLButtonUp(event->position().toPoint(), false);
@@ -499,6 +519,26 @@ QString CPictDialog::captionText(int selector) const
 bool CPictDialog::showsProtection() const
 {
     return !m_bReadOnly && klvr::tool::isWarpTool(m_host.frameState().tool());
+}
+
+double CPictDialog::mirrorAxisX() const
+{
+    const CKelvaraDoc& doc = m_host.document();
+    if (m_bReadOnly || !m_host.frameState().mirrorStrokes() || !doc.isLoaded())
+        return -1;
+    return doc.mirrorAxisTwice() / 2.0;
+}
+
+bool CPictDialog::onMirrorAxis(QPoint p) const
+{
+    const double axis = mirrorAxisX();
+    if (axis < 0 || m_bButtonDown)
+        return false;
+    const QPoint origin = m_picture->pos();
+    const double x = origin.x() + std::floor(axis * m_picture->zoom() / 100.0) + 0.5;
+    const QSize size = m_picture->zoomedSize();
+    return std::abs(p.x() - x) <= 3.0 && p.y() >= origin.y() && p.y() < origin.y() + size.height() &&
+           visibleScreenRect().contains(mapToGlobal(p));
 }
 
 // ---- ToolCanvas ------------------------------------------------------------------------------

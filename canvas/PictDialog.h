@@ -111,6 +111,9 @@ private:
     // PicControlHost
     QString captionText(int selector) const override;
     bool showsProtection() const override;
+    double mirrorAxisX() const override;
+    // Whether `p` (canvas coordinates) lies on the mirror axis the canvas shows.
+    bool onMirrorAxis(QPoint p) const;
 
     // ToolCanvas
     int brushSize() const override;
@@ -143,6 +146,7 @@ private:
     ScrollInfo m_vInfo;
     bool m_bReadOnly = true;
     bool m_bButtonDown = false;
+    bool m_bAxisDrag = false; // the mirror axis follows the pointer
     QPoint m_ptAnchor;
     QPoint m_ptLast;
     QRect m_confine; // screen rectangle the pointer is held in during a stroke

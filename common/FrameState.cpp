@@ -53,6 +53,7 @@ void FrameValues::readSettings()
     m_strWMTopRight = texts.topRight;
     m_strWMBottomCenter = texts.bottomCenter;
     m_nMaxImageSize = settings.maxImageSize();
+    m_bMirrorStrokes = settings.readInt(QStringLiteral("MirrorStrokes"), 0) != 0;
 }
 
 void FrameValues::setWatermarks(const QString& topLeft, const QString& topRight, const QString& bottomCenter)

@@ -24,6 +24,9 @@ public:
     virtual QString wmTopRight() const = 0;
     virtual QString wmBottomCenter() const = 0;
     virtual int maxImageSize() const = 0;         // m_nMaxImageSize
+    // Whether warp strokes act also at the pointer's mirror image (setting `MirrorStrokes`).
+    virtual bool mirrorStrokes() const = 0;
+    virtual void setMirrorStrokes(bool on) = 0;
     // The settings dialogs change these on OK (they write the settings store themselves).
     virtual void setWatermarks(const QString& topLeft, const QString& topRight,
                                const QString& bottomCenter) = 0;
@@ -83,6 +86,8 @@ public:
     int maxImageSize() const override { return m_nMaxImageSize; }
     void setWatermarks(const QString& topLeft, const QString& topRight, const QString& bottomCenter) override;
     void setMaxImageSize(int size) override { m_nMaxImageSize = size; }
+    bool mirrorStrokes() const override { return m_bMirrorStrokes; }
+    void setMirrorStrokes(bool on) override { m_bMirrorStrokes = on; }
 
     void applyBrushPreset(int presetId) override;
     // The whole block: the values here, the window layout from storeLayout / loadLayout.
@@ -103,6 +108,7 @@ public:
     QString m_strWMTopRight = QStringLiteral("AFTER");
     QString m_strWMBottomCenter;
     int m_nMaxImageSize = 820;
+    bool m_bMirrorStrokes = false; // kept in the settings, not in workspace files
 
 protected:
     // The bars' and the window's part of the block; a state without windows keeps the

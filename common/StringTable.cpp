@@ -46,6 +46,7 @@ constexpr Entry kStrings[] = {
     {cmd::Community, QT_TRANSLATE_NOOP("klvr", "Visit the community site\nCommunity")},
     {cmd::Documentation, QT_TRANSLATE_NOOP("klvr", "Open the documentation\nDocumentation")},
     {cmd::Suggestions, QT_TRANSLATE_NOOP("klvr", "Send us your suggestions\nMake suggestions")},
+    {cmd::MirrorStrokes, QT_TRANSLATE_NOOP("klvr", "Warp strokes act at the pointer and at its mirror image across the axis\nMirror strokes")},
     {tool::Drag, QT_TRANSLATE_NOOP("klvr", "Drag\nDrag")},
     {tool::Grow, QT_TRANSLATE_NOOP("klvr", "Grow\nGrow")},
     {tool::Shrink, QT_TRANSLATE_NOOP("klvr", "Shrink\nShrink")},

@@ -107,9 +107,16 @@ bool CKelvaraDoc::OnNewDocument(const QByteArray& frame, const QString& title)
     return true;
 }
 
+void CKelvaraDoc::setMirrorAxisTwice(int twice)
+{
+    const int width = m_pEdited ? m_pEdited->width() : 0;
+    m_nMirrorAxisTwice = std::clamp(twice, 0, 2 * width);
+}
+
 void CKelvaraDoc::afterNewPicture()
 {
     m_strokeArea = QRect();
+    m_nMirrorAxisTwice = m_pEdited->width();
     m_frame.SetBrushSizeMax(m_pEdited->width());
     m_frame.applyBrushPreset(klvr::brush::Normal);
     CreateUndoStore();
@@ -217,14 +224,26 @@ QRect CKelvaraDoc::warp(QPoint from, QPoint to, int size, DistortType kind)
 {
     if (!m_pEdited || !m_pWarpSource || !m_pMesh)
         return {};
-    if (!klvr::WarpStep(m_ops.warp, *m_pEdited, *m_pWarpSource, *m_pMesh, from, to, size, kind))
+    const bool mirrored = m_frame.mirrorStrokes();
+    if (mirrored ? !klvr::MirroredWarpStep(m_ops.mirroredWarp, *m_pEdited, *m_pWarpSource, *m_pMesh, from, to, size,
+                                           kind, m_nMirrorAxisTwice)
+                 : !klvr::WarpStep(m_ops.warp, *m_pEdited, *m_pWarpSource, *m_pMesh, from, to, size, kind))
         return {};
-    const QRect bounds = klvr::warpStepBounds(from, to, size);
-    if (kind == DistortProtect || kind == DistortUnprotect)
+    const bool protection = kind == DistortProtect || kind == DistortUnprotect;
+    if (protection)
         m_pMesh->protectionChanged();
-    else
-        m_strokeArea |= bounds & wholePicture();
-    return announce(bounds);
+    const QRect bounds = klvr::warpStepBounds(from, to, size);
+    QRect changed = bounds;
+    if (mirrored) {
+        // The mirror image of the brushes: x maps to axisTwice / 2 * 2 - x, pixel column x
+        // to axisTwice - 1 - x.
+        const QRect image(QPoint(m_nMirrorAxisTwice - 1 - bounds.right(), bounds.top()),
+                          QPoint(m_nMirrorAxisTwice - 1 - bounds.left(), bounds.bottom()));
+        changed |= image;
+    }
+    if (!protection)
+        m_strokeArea |= changed & wholePicture();
+    return announce(changed);
 }
 
 QRect CKelvaraDoc::finishWarpStroke()

@@ -101,6 +101,11 @@ public:
     QImage* warpSource() const { return m_pWarpSource.get(); }
     klvr::OffsetMesh* mesh() const { return m_pMesh.get(); }
     const QString& name() const { return m_strName; }
+    // The mirror axis of mirrored strokes, as twice its x in pixels (so that it lies on a
+    // pixel edge or a pixel's middle): the picture's middle for a new job, kept while the
+    // job is open.
+    int mirrorAxisTwice() const { return m_nMirrorAxisTwice; }
+    void setMirrorAxisTwice(int twice);
     const QString& undoStoreName() const { return m_strUndoStoreName; }
     const klvr::UndoStore* undoStore() const { return m_hUndoStore.get(); }
     klvr::FrameState& frame() const { return m_frame; }
@@ -164,6 +169,7 @@ private:
     QString m_strPathName;
     QString m_strTitle;
     bool m_bModified = false;
+    int m_nMirrorAxisTwice = 0;
     klvr::CommandTable m_commands;
     klvr::PictureOps m_ops;
 };

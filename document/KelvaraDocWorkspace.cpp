@@ -133,6 +133,7 @@ void CKelvaraDoc::applyWorkspace(klvr::WorkspaceContent& content)
     m_pEdited = std::make_unique<QImage>(std::move(content.edited));
     m_pMesh = std::move(content.mesh);
     m_pMesh->setReserved(reserved);
+    m_nMirrorAxisTwice = m_pEdited->width();
 
     // The frame reads its own block; it was checked whole, so the frame is handed exactly
     // those bytes again.

@@ -13,6 +13,7 @@ namespace klvr {
 struct PictureOps {
     WarpFunction warp = ::WarpImage;
     SharpRenderFunction renderSharp = ::WarpRenderSharp;
+    MirroredWarpFunction mirroredWarp = ::WarpImageMirrored;
     std::function<void(QImage&, QPoint, QPoint, int, QRgb)> paintStroke = draw::paintStroke;
     std::function<void(QImage&, draw::Shape, QPoint, QPoint, int, QRgb)> shapeCommit = draw::shapeCommit;
     std::function<void(QImage&, const QImage&, QPoint, QPoint, int)> eraseStroke = draw::eraseStroke;

@@ -49,29 +49,52 @@ QRect warpStepBounds(QPoint from, QPoint to, int size)
                  QPoint(bound(std::max(from.x(), to.x()) + reach), bound(std::max(from.y(), to.y()) + reach)));
 }
 
-bool WarpStep(const WarpFunction& warp, QImage& shown, const QImage& source, OffsetMesh& mesh,
-              QPoint from, QPoint to, int size, DistortType kind)
+namespace {
+// The pictures and the mesh belong together: 32-bit pictures of one size, a vertex more than
+// pixels each way.
+bool fitTogether(const QImage& shown, const QImage& source, const OffsetMesh& mesh)
 {
-    if (!warp || !is32Bit(shown) || !is32Bit(source) || shown.size() != source.size()
-        || mesh.columns() != shown.width() + 1 || mesh.rows() != shown.height() + 1)
-        return false;
-    // The library writes only within the two brush squares and one vertex around them; the
-    // mesh records those rows as written (unclipped centres may lie far outside it).
+    return is32Bit(shown) && is32Bit(source) && shown.size() == source.size()
+           && mesh.columns() == shown.width() + 1 && mesh.rows() == shown.height() + 1;
+}
+
+// The mesh's offsets for a step from `from` to `to`. The library writes only within the two
+// brush squares (and their mirror images, on the same rows) and one vertex around them; the
+// mesh records those rows as written (unclipped centres may lie far outside it).
+_VERTEX* stepOffsets(OffsetMesh& mesh, QPoint from, QPoint to, int size)
+{
     const long long reach = stepReach(size);
     const long long first = std::min<long long>(from.y(), to.y()) - reach;
     const long long last = std::max<long long>(from.y(), to.y()) + reach;
     const auto clip = [&mesh](long long row) { return int(std::clamp<long long>(row, -1, mesh.rows())); };
-    _VERTEX* offsets = mesh.offsetsForRows(clip(first), clip(last));
-    warp(writableBitmap(shown), readOnlyBitmap(source), offsets, mesh.scratch(), mesh.falloff(),
-         brushSquare(from, size), brushSquare(to, size), kind, mesh.strength());
+    return mesh.offsetsForRows(clip(first), clip(last));
+}
+} // namespace
+
+bool WarpStep(const WarpFunction& warp, QImage& shown, const QImage& source, OffsetMesh& mesh,
+              QPoint from, QPoint to, int size, DistortType kind)
+{
+    if (!warp || !fitTogether(shown, source, mesh))
+        return false;
+    warp(writableBitmap(shown), readOnlyBitmap(source), stepOffsets(mesh, from, to, size), mesh.scratch(),
+         mesh.falloff(), brushSquare(from, size), brushSquare(to, size), kind, mesh.strength());
+    return true;
+}
+
+bool MirroredWarpStep(const MirroredWarpFunction& warp, QImage& shown, const QImage& source, OffsetMesh& mesh,
+                      QPoint from, QPoint to, int size, DistortType kind, int axisTwice)
+{
+    if (!warp || !fitTogether(shown, source, mesh))
+        return false;
+    warp(writableBitmap(shown), readOnlyBitmap(source), stepOffsets(mesh, from, to, size), mesh.scratch(),
+         mesh.falloff(), brushSquare(from, size), brushSquare(to, size), kind, mesh.strength(), axisTwice);
     return true;
 }
 
 bool RenderSharp(const SharpRenderFunction& render, QImage& shown, const QImage& source, const OffsetMesh& mesh,
                  const QRect& area)
 {
-    if (!render || !is32Bit(shown) || !is32Bit(source) || shown.size() != source.size() || area.isEmpty()
-        || mesh.columns() != shown.width() + 1 || mesh.rows() != shown.height() + 1)
+    if (!render || area.isEmpty() || !fitTogether(shown, source, mesh))
         return false;
     render(writableBitmap(shown), readOnlyBitmap(source), mesh.offsets(), area.x(), area.y(), area.width(),
            area.height());

@@ -25,6 +25,12 @@ using WarpFunction = std::function<void(const WarpBitmap& shown, const WarpBitma
 using SharpRenderFunction = std::function<void(const WarpBitmap& shown, const WarpBitmap& source,
                                                const _VERTEX* offsets, int left, int top, int columns, int rows)>;
 
+// The library's mirrored step (WarpImageMirrored), replaceable likewise.
+using MirroredWarpFunction = std::function<void(const WarpBitmap& shown, const WarpBitmap& source,
+                                                _VERTEX* offsets, _VERTEX* scratch, const float* falloff,
+                                                WarpRect from, WarpRect to, DistortType kind,
+                                                float strength, int axisTwice)>;
+
 // Read-only protection of a block of pixels (see WarpProtectionMask).
 using ProtectionQuery = std::function<void(const _VERTEX* offsets, int width, int height, int left,
                                            int top, int columns, int rows, std::uint8_t* mask,
@@ -45,6 +51,9 @@ bool WarpStep(const WarpFunction& warp, QImage& shown, const QImage& source, Off
 // The pixels and vertices such a step may change: the two brush squares and one vertex
 // around them (not clipped to the picture).
 QRect warpStepBounds(QPoint from, QPoint to, int size);
+// The same step at the brush and at its mirror image across x = axisTwice / 2 (pixels).
+bool MirroredWarpStep(const MirroredWarpFunction& warp, QImage& shown, const QImage& source, OffsetMesh& mesh,
+                      QPoint from, QPoint to, int size, DistortType kind, int axisTwice);
 
 // Redraws the pixels of `area` (picture pixels, clipped) from the source through the mesh
 // with the detail-keeping filter, as at the end of a stroke. False (and nothing drawn) without

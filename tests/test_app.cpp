@@ -527,7 +527,7 @@ void TestApp::menusFollowTheOpenDocuments()
                           "&Save image\tCtrl+S=57603 Save image &as...=57604 - Open workspace=32821 "
                           "Save selected workspace=32822 - &Print...\tCtrl+P=57607 Print Pre&view=57609 "
                           "P&rint Setup...=57606 - Recent File=57616 - E&xit=57665",
-                          "&Edit: &Undo/Redo\tCtrl+Z=57643 Reset=32804"})
+                          "&Edit: &Undo/Redo\tCtrl+Z=57643 Reset=32804 - Mirror strokes\tCtrl+M=32840"})
                  + view
                  + QStringList({"&Window: &New Window=57648 &Cascade=57650 &Tile=57651 &Arrange Icons=57649",
                                 community,

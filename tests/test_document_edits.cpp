@@ -492,8 +492,12 @@ void TestDocumentEdits::warpStrokesEndSharp()
                                                                         : std::random_device{}();
     std::mt19937 random(seed);
     const Tool warps[] = {Tool::Drag, Tool::Grow, Tool::Shrink, Tool::Reconstruct, Tool::Protect, Tool::Unprotect};
-    for (int sequence = 0; sequence < 6; ++sequence) {
+    for (int sequence = 0; sequence < 8; ++sequence) {
         Job job(detailed.size(), detailed);
+        // Every other sequence mirrors its strokes, about an axis the job may have moved.
+        job.frame.setMirrorStrokes(sequence % 2 == 1);
+        if (sequence % 4 == 3)
+            job.doc.setMirrorAxisTwice(int(random() % (2 * detailed.width() + 1)));
         for (int i = 0; i < 12; ++i) {
             const Tool tool = warps[random() % std::size(warps)];
             std::vector<QPoint> points{QPoint(int(random() % 171) - 20, int(random() % 137) - 20)};

@@ -102,7 +102,7 @@ private slots:
             {FrameStateBlock::ZoomBar, {32771, 32772, 0, 40015}},
             {FrameStateBlock::ToolsBar,
              {40000, 40001, 40002, 0, 40005, 40003, 40004, 0, 40006, 40007, 40008, 40009, 40010, 40011, 40012, 0,
-              40013, 0, 40014}},
+              40013, 0, 40014, 0, 32840}},
             {FrameStateBlock::SizeBar, {50000, 50001, 50002, 50003, 50004}},
             {FrameStateBlock::ColorBar, {32795}},
             {FrameStateBlock::CaptureBar, {32823}},

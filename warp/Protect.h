@@ -10,4 +10,8 @@ namespace warp {
 // lowers it by gain x its weight of the full range; moves nothing.
 void Protect(const Mesh& mesh, const Brush& brush, float gain, bool raise);
 
+// The same stamp with `brush` and its mirror image across column twice / 2 at once: each
+// vertex takes the larger of the two weights, so nothing is stamped twice.
+void ProtectMirrored(const Mesh& mesh, const Brush& brush, int twice, float gain, bool raise);
+
 } // namespace warp

@@ -103,7 +103,7 @@ Frame FrameAt(const Mesh& mesh, Point c)
 } // namespace
 
 Stroke::Stroke(const Mesh& mesh, _VERTEX* scratch, const float* falloff, double diameter, float strength,
-               const Canvas& canvas)
+               const Canvas& canvas, int tableSize)
     : m_mesh(mesh)
     , m_scratch(scratch)
     , m_falloff(falloff)
@@ -112,6 +112,7 @@ Stroke::Stroke(const Mesh& mesh, _VERTEX* scratch, const float* falloff, double 
     , m_capacity((2 * static_cast<std::ptrdiff_t>(mesh.columns) + 1) *
                  (2 * static_cast<std::ptrdiff_t>(mesh.columns) + 1))
     , m_canvas(canvas)
+    , m_tableSize(tableSize > 0 ? tableSize : mesh.columns)
 {
 }
 
@@ -128,7 +129,7 @@ _VERTEX* Stroke::scratchFor(const Block& block)
 
 Brush Stroke::brushAt(Point c) const
 {
-    return Brush(c.x, c.y, m_diameter, m_falloff, m_mesh.columns, m_strength);
+    return Brush(c.x, c.y, m_diameter, m_falloff, m_tableSize, m_strength);
 }
 
 bool Stroke::blockFor(Point a, Point b, const Brush& brush, int margin, Block& block) const
@@ -139,17 +140,59 @@ bool Stroke::blockFor(Point a, Point b, const Brush& brush, int margin, Block& b
     return block.width > 0;
 }
 
+namespace {
+
+Point Minus(Point p, Point origin)
+{
+    return {p.x - origin.x, p.y - origin.y};
+}
+
+// The lens step that continues the magnification the map shows at `at`, if any.
+std::optional<LensStep> LensFor(const Mesh& mesh, Point at, LensKind kind, float strength)
+{
+    const double det = FrameAt(mesh, at).det();
+    if (!(det > kSmallestScale))
+        return std::nullopt;
+    LensStep step = MakeLensStep(kind, 1.0 / std::sqrt(det), strength);
+    if (step.empty())
+        return std::nullopt;
+    return step;
+}
+
+} // namespace
+
+int Stroke::lensMargin(Point at, LensKind kind) const
+{
+    const std::optional<LensStep> step = LensFor(m_mesh, at, kind, m_strength);
+    if (!step)
+        return -1;
+    const double reach = step->largestShare * radius();
+    return reach < m_mesh.columns + m_mesh.rows ? static_cast<int>(std::ceil(reach)) + 1 : -1;
+}
+
 void Stroke::lens(Point at, LensKind kind)
 {
-    // The lens continues from the magnification the map shows at the centre now.
-    const double det = FrameAt(m_mesh, at).det();
-    if (!(det > kSmallestScale))
+    if (!m_mirror) {
+        lensAt(at, kind, m_canvas);
         return;
-    const LensStep step = MakeLensStep(kind, 1.0 / std::sqrt(det), m_strength);
-    if (step.empty())
+    }
+    // The mirrored copy is made wide enough for the lens of either side.
+    const int margin = std::max(lensMargin(at, kind), lensMargin(m_mirror->point(at), kind));
+    if (margin < 0)
+        return;
+    onBoth(at, at, margin + 2,
+           [at, kind](Stroke& on, Point origin, const Canvas& canvas) { on.lensAt(Minus(at, origin), kind, canvas); },
+           m_canvas, nullptr);
+}
+
+void Stroke::lensAt(Point at, LensKind kind, const Canvas& canvas)
+{
+    // The lens continues from the magnification the map shows at the centre now.
+    const std::optional<LensStep> step = LensFor(m_mesh, at, kind, m_strength);
+    if (!step)
         return;
     // The step reads the old field as far away as it moves a vertex.
-    const double reach = step.largestShare * radius();
+    const double reach = step->largestShare * radius();
     const Brush brush = brushAt(at);
     Block block;
     if (!(reach < m_mesh.columns + m_mesh.rows) ||
@@ -157,16 +200,32 @@ void Stroke::lens(Point at, LensKind kind)
         return;
     StepParams params;
     SetBrush(params, m_mesh, brush, Profile::Falloff);
-    params.weights = step.table.data();
-    params.tableSize = step.tableSize;
-    params.indexScale = static_cast<float>(step.tableSize / (radius() * radius()));
-    params.lensSign = step.sign;
-    SweepStep(m_mesh, brush, block, params, ActiveKernels().lens, Reads::Block, scratchFor(block), m_canvas);
+    params.weights = step->table.data();
+    params.tableSize = step->tableSize;
+    params.indexScale = static_cast<float>(step->tableSize / (radius() * radius()));
+    params.lensSign = step->sign;
+    SweepStep(m_mesh, brush, block, params, ActiveKernels().lens, Reads::Block, scratchFor(block), canvas);
 }
 
 void Stroke::drag(Point from, Point to)
 {
-    if ((from.x == to.x && from.y == to.y) || !ClipToReach(from, to, m_mesh, radius()))
+    if (from.x == to.x && from.y == to.y)
+        return;
+    // A mirrored stroke reaches the mesh wherever either side does.
+    Mesh reachable = m_mesh;
+    Point shift{0, 0};
+    if (m_mirror) {
+        const int lo = std::min(0, m_mirror->twice - (m_mesh.columns - 1));
+        const int hi = std::max(m_mesh.columns - 1, m_mirror->twice);
+        reachable.columns = hi - lo + 1;
+        shift = {static_cast<double>(lo), 0};
+    }
+    from = Minus(from, shift);
+    to = Minus(to, shift);
+    const bool reaches = ClipToReach(from, to, reachable, radius());
+    from = Minus(from, {-shift.x, 0});
+    to = Minus(to, {-shift.x, 0});
+    if (!reaches)
         return;
     const int n = SubSteps(from, to, std::max(kDragStepPerRadius * radius(), kMinStep));
     // A single sub-step draws as it goes; several draw their union once at the end.
@@ -177,17 +236,15 @@ void Stroke::drag(Point from, Point to)
     Point a = from;
     for (int k = 1; k <= n; ++k) {
         const Point b = Along(from, to, k, n);
-        const Brush brush = brushAt(b);
-        Block block;
-        if (blockFor(a, b, brush, 1, block)) {
-            StepParams params;
-            SetBrush(params, m_mesh, brush, Profile::Falloff);
-            params.shiftX = static_cast<float>(a.x - b.x);
-            params.shiftY = static_cast<float>(a.y - b.y);
-            SweepStep(m_mesh, brush, block, params, ActiveKernels().drag, Reads::Along, scratchFor(block),
-                      n == 1 ? m_canvas : none);
+        const Canvas& canvas = n == 1 ? m_canvas : none;
+        if (m_mirror)
+            onBoth(a, b, 1,
+                   [a, b](Stroke& on, Point origin, const Canvas& c) { on.dragStep(Minus(a, origin), Minus(b, origin), c); },
+                   canvas, dirty ? &*dirty : nullptr);
+        else {
+            dragStep(a, b, canvas);
             if (dirty)
-                dirty->addBrush(brush);
+                dirty->addBrush(brushAt(b));
         }
         a = b;
     }
@@ -195,7 +252,33 @@ void Stroke::drag(Point from, Point to)
         RenderDirty(*m_canvas.shown, *m_canvas.source, m_mesh, *dirty);
 }
 
+void Stroke::dragStep(Point a, Point b, const Canvas& canvas)
+{
+    const Brush brush = brushAt(b);
+    Block block;
+    if (!blockFor(a, b, brush, 1, block))
+        return;
+    StepParams params;
+    SetBrush(params, m_mesh, brush, Profile::Falloff);
+    params.shiftX = static_cast<float>(a.x - b.x);
+    params.shiftY = static_cast<float>(a.y - b.y);
+    SweepStep(m_mesh, brush, block, params, ActiveKernels().drag, Reads::Along, scratchFor(block), canvas);
+}
+
 void Stroke::reconstruct(Point at, float share, float pullPerRadius)
+{
+    if (!m_mirror) {
+        reconstructAt(at, share, pullPerRadius, m_canvas);
+        return;
+    }
+    onBoth(at, at, 1,
+           [=](Stroke& on, Point origin, const Canvas& canvas) {
+               on.reconstructAt(Minus(at, origin), share, pullPerRadius, canvas);
+           },
+           m_canvas, nullptr);
+}
+
+void Stroke::reconstructAt(Point at, float share, float pullPerRadius, const Canvas& canvas)
 {
     const Brush brush = brushAt(at);
     Block block;
@@ -207,21 +290,27 @@ void Stroke::reconstruct(Point at, float share, float pullPerRadius)
     params.mayScaleWhole = false;
     params.restores = true;
     params.pull = static_cast<float>(pullPerRadius * radius() * kUnitsPerPixel);
-    SweepStep(m_mesh, brush, block, params, ActiveKernels().reconstruct, Reads::Vertex, scratchFor(block), m_canvas);
+    SweepStep(m_mesh, brush, block, params, ActiveKernels().reconstruct, Reads::Vertex, scratchFor(block), canvas);
 }
 
 void Stroke::protect(Point from, Point to, float gain, bool raise)
 {
+    auto stamp = [&](Point at) {
+        if (m_mirror)
+            ProtectMirrored(m_mesh, brushAt(at), m_mirror->twice, gain, raise);
+        else
+            Protect(m_mesh, brushAt(at), gain, raise);
+    };
     if (from.x == to.x && from.y == to.y) {
-        Protect(m_mesh, brushAt(to), gain, raise);
+        stamp(to);
         return;
     }
-    if (!ClipToReach(from, to, m_mesh, radius()))
+    if (!m_mirror && !ClipToReach(from, to, m_mesh, radius()))
         return;
     // The stamp at `from` was made by the previous step of the stroke.
     const int n = SubSteps(from, to, std::max(kStampSpacing * radius(), kMinStep));
     for (int k = 1; k <= n; ++k)
-        Protect(m_mesh, brushAt(Along(from, to, k, n)), gain, raise);
+        stamp(Along(from, to, k, n));
 }
 
 } // namespace warp

@@ -4,8 +4,11 @@
 #include "warp/Brush.h"
 #include "warp/Lens.h"
 #include "warp/Mesh.h"
+#include "warp/Render.h"
 #include "warp/Sweep.h"
 
+#include <functional>
+#include <optional>
 #include <memory>
 
 namespace warp {
@@ -15,11 +18,25 @@ struct Point {
     double y;
 };
 
+// A vertical mirror line at x = twice / 2 (vertex columns): on the vertex grid's own
+// symmetry, so that vertex column i mirrors exactly to column twice - i.
+struct MirrorLine {
+    int twice = 0;
+    int column(int i) const { return twice - i; }
+    double x(double x) const { return twice - x; }
+    Point point(Point p) const { return {twice - p.x, p.y}; }
+};
+
 class Stroke {
 public:
     // canvas: where the changed pixels are drawn.
+    // tableSize: entries of falloff (0: the mesh's columns, as the program sizes it).
     Stroke(const Mesh& mesh, _VERTEX* scratch, const float* falloff, double diameter, float strength,
-           const Canvas& canvas);
+           const Canvas& canvas, int tableSize = 0);
+
+    // Every step from now on acts at once at the pointer and at its mirror image across
+    // `line`, as one step (see StrokeMirror.cpp).
+    void mirrorAcross(MirrorLine line) { m_mirror = line; }
 
     // One tick of Grow or Shrink at one place.
     void lens(Point at, LensKind kind);
@@ -32,6 +49,23 @@ public:
     void protect(Point from, Point to, float gain, bool raise);
 
 private:
+    // One elementary step on this stroke's mesh, its points given in a frame `origin` away
+    // (the mirrored copy of a block sits at its own origin).
+    using Elementary = std::function<void(Stroke& on, Point origin, const Canvas& canvas)>;
+
+    // The elementary steps; canvas: where to draw (nowhere when both are null).
+    void lensAt(Point at, LensKind kind, const Canvas& canvas);
+    void dragStep(Point a, Point b, const Canvas& canvas);
+    void reconstructAt(Point at, float share, float pullPerRadius, const Canvas& canvas);
+    // The vertices beyond the brush discs a lens step at `at` reads, or -1 for no step.
+    int lensMargin(Point at, LensKind kind) const;
+
+    // Runs `step` (which reads within `margin` vertices of the discs at a and b and changes
+    // only the disc at b) at the pointer and at its mirror image as one step: where the two
+    // discs overlap, the two changes are blended by the brushes' weights. Draws on `canvas`
+    // when given, else adds the changed discs to `dirty` (when given).
+    void onBoth(Point a, Point b, int margin, const Elementary& step, const Canvas& canvas, DirtyRows* dirty);
+
     Brush brushAt(Point c) const;
     double radius() const { return m_diameter / 2.0; }
     // The block the step may read, or false if the brush misses the mesh.
@@ -46,6 +80,8 @@ private:
     std::unique_ptr<_VERTEX[]> m_extra; // for a block larger than scratch
     _VERTEX* scratchFor(const Block& block);
     Canvas m_canvas;
+    int m_tableSize;
+    std::optional<MirrorLine> m_mirror;
 };
 
 } // namespace warp

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -22,10 +23,13 @@ bool Usable(const WarpBitmap& a)
 }
 
 void Apply(const warp::Mesh& mesh, const WarpBitmap& shown, const WarpBitmap& source, _VERTEX* scratch,
-           const float* falloff, WarpRect from, WarpRect to, DistortType kind, float strength)
+           const float* falloff, WarpRect from, WarpRect to, DistortType kind, float strength,
+           std::optional<warp::MirrorLine> mirror)
 {
     using namespace warp;
     Stroke stroke(mesh, scratch, falloff, to.width, strength, Canvas{&shown, &source});
+    if (mirror)
+        stroke.mirrorAcross(*mirror);
     const Point a{static_cast<double>(from.x), static_cast<double>(from.y)};
     const Point b{static_cast<double>(to.x), static_cast<double>(to.y)};
 
@@ -52,11 +56,9 @@ void Apply(const warp::Mesh& mesh, const WarpBitmap& shown, const WarpBitmap& so
     }
 }
 
-} // namespace
-
-void WarpImage(const WarpBitmap& shown, const WarpBitmap& source, _VERTEX* offsets,
-               _VERTEX* scratch, const float* falloff, WarpRect from, WarpRect to,
-               DistortType kind, float strength)
+void Run(const WarpBitmap& shown, const WarpBitmap& source, _VERTEX* offsets, _VERTEX* scratch,
+         const float* falloff, WarpRect from, WarpRect to, DistortType kind, float strength,
+         std::optional<warp::MirrorLine> mirror)
 {
     using namespace warp;
     if (!Usable(shown) || !Usable(source) || shown.width != source.width ||
@@ -67,7 +69,23 @@ void WarpImage(const WarpBitmap& shown, const WarpBitmap& source, _VERTEX* offse
     // A step has no way to report failure; running out of memory for its small work
     // lists leaves it undone (or half done) rather than taking the program down.
     try {
-        Apply(mesh, shown, source, scratch, falloff, from, to, kind, strength);
+        Apply(mesh, shown, source, scratch, falloff, from, to, kind, strength, mirror);
     } catch (const std::bad_alloc&) {
     }
+}
+
+} // namespace
+
+void WarpImage(const WarpBitmap& shown, const WarpBitmap& source, _VERTEX* offsets,
+               _VERTEX* scratch, const float* falloff, WarpRect from, WarpRect to,
+               DistortType kind, float strength)
+{
+    Run(shown, source, offsets, scratch, falloff, from, to, kind, strength, std::nullopt);
+}
+
+void WarpImageMirrored(const WarpBitmap& shown, const WarpBitmap& source, _VERTEX* offsets,
+                       _VERTEX* scratch, const float* falloff, WarpRect from, WarpRect to,
+                       DistortType kind, float strength, int axisTwice)
+{
+    Run(shown, source, offsets, scratch, falloff, from, to, kind, strength, warp::MirrorLine{axisTwice});
 }

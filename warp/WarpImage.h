@@ -55,6 +55,15 @@ void WarpImage(const WarpBitmap& shown, const WarpBitmap& source, _VERTEX* offse
                _VERTEX* scratch, const float* falloff, WarpRect from, WarpRect to,
                DistortType kind, float strength);
 
+// The same step at the brushes and at their mirror images across the vertical line through
+// vertex column axisTwice / 2 (axisTwice = twice the line's x in pixels; a whole number, so the
+// line runs through a column of pixel corners or through the middle of a pixel column), as
+// one step: the horizontal part of a Drag is mirrored, a mesh and picture symmetric about the
+// line stay so, and where the two brushes overlap nothing is applied twice.
+void WarpImageMirrored(const WarpBitmap& shown, const WarpBitmap& source, _VERTEX* offsets,
+                       _VERTEX* scratch, const float* falloff, WarpRect from, WarpRect to,
+                       DistortType kind, float strength, int axisTwice);
+
 // Read-only queries of a vertex record, for display (such as tinting protected areas).
 struct WarpVector {
     float dx = 0; // pixels

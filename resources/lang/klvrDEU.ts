@@ -1125,6 +1125,16 @@ Optionen:
         <source>Close</source>
         <translation>Schließen</translation>
     </message>
+    <message>
+        <source>Mirror strokes</source>
+        <translation>Striche spiegeln</translation>
+    </message>
+    <message>
+        <source>Warp strokes act at the pointer and at its mirror image across the axis
+Mirror strokes</source>
+        <translation>Verformende Striche wirken am Zeiger und an seinem Spiegelbild jenseits der Achse
+Striche spiegeln</translation>
+    </message>
 </context>
 <context>
     <name>klvr::Reader</name>

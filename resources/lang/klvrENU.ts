@@ -1044,6 +1044,15 @@ Options:
         <source>Close</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Mirror strokes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Warp strokes act at the pointer and at its mirror image across the axis
+Mirror strokes</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>klvr::Reader</name>

@@ -1,0 +1,233 @@
+// Mirror strokes in the running program: the command from the Tools bar button and Ctrl+M,
+// its setting, mirrored strokes on the After canvas with one Undo step, and the axis drag.
+#include "common/CommandIds.h"
+#include "app/CommandRouter.h"
+#include "app/DocumentManager.h"
+#include "app/KelvaraApp.h"
+#include "app/MainFrame.h"
+#include "canvas/PictDialog.h"
+#include "common/Settings.h"
+#include "document/KelvaraDoc.h"
+#include "support/Fixtures.h"
+#include "support/NoDevices.h"
+#include "support/ScriptedPrompt.h"
+#include "view/KelvaraView.h"
+
+#include <QTemporaryDir>
+#include <cmath>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+using klvr::test::NoDevices;
+using klvr::test::ScriptedPrompt;
+using Bar = klvr::FrameStateBlock::Bar;
+namespace cmd = klvr::cmd;
+
+namespace {
+
+constexpr int kWidth = 200, kHeight = 120;
+
+// A smooth picture symmetric about its middle, with detail everywhere.
+QImage symmetricPicture()
+{
+    QImage picture(kWidth, kHeight, QImage::Format_RGB32);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth / 2; ++x) {
+            const auto level = [](double v) { return static_cast<int>(std::lround(128 + 100 * v)); };
+            const QRgb c = qRgb(level(std::sin(x / 9.0)), level(std::cos(y / 7.0)), level(std::sin((x + y) / 13.0)));
+            picture.setPixel(x, y, c);
+            picture.setPixel(kWidth - 1 - x, y, c);
+        }
+    return picture;
+}
+
+// The largest difference of a colour channel between pixel x and its mirror image across
+// x = axisTwice / 2, over the pixels whose image lies inside.
+int asymmetry(const QImage& picture, int axisTwice)
+{
+    int worst = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const int m = axisTwice - x - 1;
+            if (m < 0 || m >= picture.width())
+                continue;
+            const QRgb a = picture.pixel(x, y), b = picture.pixel(m, y);
+            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b))});
+        }
+    return worst;
+}
+
+int storedSetting()
+{
+    return klvr::Settings().readInt(QStringLiteral("MirrorStrokes"), -1);
+}
+
+} // namespace
+
+class TestMirrorStrokes : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void commandButtonShortcutAndSetting();
+    void strokesAreMirroredAndUndoneAtOnce();
+    void axisIsDraggedAndKeptPerJob();
+
+private:
+    QString picturePath() const { return m_dir.filePath("face.png"); }
+    QTemporaryDir m_dir;
+};
+
+void TestMirrorStrokes::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY(klvr::test::writePicture(symmetricPicture(), picturePath(), "png"));
+    QVERIFY(klvr::test::writePicture(symmetricPicture(), m_dir.filePath("other.png"), "png"));
+}
+
+void TestMirrorStrokes::commandButtonShortcutAndSetting()
+{
+    klvr::Settings().write(QStringLiteral("MirrorStrokes"), 0);
+    ScriptedPrompt prompt;
+    NoDevices devices;
+    CKelvaraApp app(prompt, devices);
+    QVERIFY(app.InitInstance({"klvr", picturePath()}));
+    CMainFrame& frame = *app.mainFrame();
+    QAction* action = app.router()->action(cmd::MirrorStrokes);
+    app.router()->updateActions();
+    QVERIFY(action->isCheckable());
+    QVERIFY(!action->isChecked());
+    QCOMPARE(action->shortcut(), QKeySequence(QStringLiteral("Ctrl+M")));
+    QVERIFY(action->toolTip().startsWith(QStringLiteral("Mirror strokes")));
+
+    // The Tools bar button, with its own picture.
+    auto* tools = qobject_cast<QToolBar*>(frame.bar(Bar::ToolsBar));
+    QVERIFY(tools);
+    auto* button = qobject_cast<QToolButton*>(tools->widgetForAction(action));
+    QVERIFY(button);
+    QVERIFY(!button->icon().isNull());
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(frame.mirrorStrokes());
+    QCOMPARE(storedSetting(), 1);
+    app.router()->updateActions();
+    QVERIFY(action->isChecked());
+
+    // The shortcut, on the main window.
+    frame.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&frame));
+    QTest::keyClick(&frame, Qt::Key_M, Qt::ControlModifier);
+    QVERIFY(!frame.mirrorStrokes());
+    QCOMPARE(storedSetting(), 0);
+    QTest::keyClick(&frame, Qt::Key_M, Qt::ControlModifier);
+    QVERIFY(frame.mirrorStrokes());
+    QCOMPARE(storedSetting(), 1);
+}
+
+void TestMirrorStrokes::strokesAreMirroredAndUndoneAtOnce()
+{
+    klvr::Settings().write(QStringLiteral("MirrorStrokes"), 1);
+    ScriptedPrompt prompt;
+    NoDevices devices;
+    CKelvaraApp app(prompt, devices);
+    QVERIFY(app.InitInstance({"klvr", picturePath()}));
+    QVERIFY(app.mainFrame()->mirrorStrokes()); // from the setting
+    CKelvaraDoc* doc = app.documents()->activeDocument();
+    CPictDialog& canvas = *app.documents()->activeView()->afterCanvas();
+    QCOMPARE(doc->mirrorAxisTwice(), kWidth);
+    const QImage original = doc->edited()->copy();
+    auto at = [&](QPoint pixel) { return canvas.picture().pos() + pixel * canvas.picture().zoom() / 100; };
+
+    struct Stroke {
+        int tool;
+        QPoint from, to;
+    };
+    // Away from the axis, and across it.
+    const Stroke strokes[] = {{klvr::tool::Drag, {50, 60}, {62, 70}},   {klvr::tool::Grow, {60, 50}, {60, 50}},
+                              {klvr::tool::Shrink, {92, 60}, {92, 60}}, {klvr::tool::Drag, {96, 40}, {106, 48}},
+                              {klvr::tool::Protect, {40, 30}, {70, 30}}, {klvr::tool::Reconstruct, {60, 50}, {60, 50}}};
+    for (const Stroke& s : strokes) {
+        QVERIFY(app.router()->execute(s.tool));
+        QTest::mousePress(&canvas, Qt::LeftButton, {}, at(s.from));
+        QTest::mouseMove(&canvas, at((s.from + s.to) / 2));
+        QTest::mouseMove(&canvas, at(s.to));
+        QTest::qWait(120); // a few ticks of the timed tools
+        QTest::mouseRelease(&canvas, Qt::LeftButton, {}, at(s.to));
+        QVERIFY2(asymmetry(*doc->edited(), kWidth) <= 1,
+                 qPrintable(QString("tool %1: %2, original %3, mirror %4").arg(s.tool).arg(asymmetry(*doc->edited(), kWidth)).arg(asymmetry(original, kWidth)).arg(app.mainFrame()->mirrorStrokes())));
+    }
+    QVERIFY(*doc->edited() != original);
+
+    // The eraser is not mirrored.
+    QVERIFY(app.router()->execute(klvr::tool::Eraser));
+    const QImage beforeErasing = doc->edited()->copy();
+    QTest::mousePress(&canvas, Qt::LeftButton, {}, at({30, 90}));
+    QTest::mouseRelease(&canvas, Qt::LeftButton, {}, at({30, 90}));
+    QVERIFY(*doc->edited() != beforeErasing);
+    QVERIFY(asymmetry(*doc->edited(), kWidth) > 1);
+    QVERIFY(app.router()->execute(cmd::UndoRedo));
+    QVERIFY(*doc->edited() == beforeErasing);
+
+    // One mirrored stroke is one Undo step.
+    QVERIFY(app.router()->execute(klvr::tool::Grow));
+    QTest::mousePress(&canvas, Qt::LeftButton, {}, at({40, 60}));
+    QTest::mouseRelease(&canvas, Qt::LeftButton, {}, at({40, 60}));
+    QVERIFY(*doc->edited() != beforeErasing);
+    QVERIFY(app.router()->execute(cmd::UndoRedo));
+    QVERIFY(*doc->edited() == beforeErasing);
+}
+
+void TestMirrorStrokes::axisIsDraggedAndKeptPerJob()
+{
+    klvr::Settings().write(QStringLiteral("MirrorStrokes"), 1);
+    ScriptedPrompt prompt;
+    NoDevices devices;
+    CKelvaraApp app(prompt, devices);
+    QVERIFY(app.InitInstance({"klvr", picturePath()}));
+    CKelvaraDoc* doc = app.documents()->activeDocument();
+    CPictDialog& canvas = *app.documents()->activeView()->afterCanvas();
+    QVERIFY(app.router()->execute(klvr::tool::Grow));
+    auto at = [&](QPoint pixel) { return canvas.picture().pos() + pixel * canvas.picture().zoom() / 100; };
+    const QPoint onAxis = at({kWidth / 2, 60});
+
+    // The line is drawn on the After canvas.
+    const QImage shot = canvas.picture().grab().toImage();
+    const int lineX = canvas.picture().mapFrom(&canvas, onAxis).x();
+    int lineMarks = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        lineMarks += shot.pixel(lineX, y) != doc->edited()->pixel(kWidth / 2, std::min(y, kHeight - 1));
+    QVERIFY(lineMarks > kHeight / 2);
+
+    // It follows a drag.
+    const QImage untouched = doc->edited()->copy();
+    QTest::mousePress(&canvas, Qt::LeftButton, {}, onAxis);
+    QTest::mouseMove(&canvas, onAxis + QPoint(20, 0));
+    QTest::mouseRelease(&canvas, Qt::LeftButton, {}, onAxis + QPoint(20, 0));
+    QCOMPARE(doc->mirrorAxisTwice(), kWidth + 40);
+    QVERIFY(*doc->edited() == untouched); // the drag moved the line, not the picture
+
+    // Strokes now mirror about the new axis.
+    QTest::mousePress(&canvas, Qt::LeftButton, {}, at({95, 60}));
+    QTest::mouseRelease(&canvas, Qt::LeftButton, {}, at({95, 60}));
+    // The changed columns lie symmetric about x = 120 (pixel x mirrors to 239 - x).
+    const QImage& edited = *doc->edited();
+    int lo = kWidth, hi = -1;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if (edited.pixel(x, y) != untouched.pixel(x, y)) {
+                lo = std::min(lo, x);
+                hi = std::max(hi, x);
+            }
+    QVERIFY(hi > 130 && lo < 110);
+    QVERIFY2(std::abs(lo + hi - 239) <= 2, qPrintable(QString("changed %1 .. %2").arg(lo).arg(hi)));
+
+    // A new job starts with the axis in the middle; the first keeps its own.
+    QVERIFY(app.documents()->openDocument(m_dir.filePath("other.png")) != nullptr);
+    CKelvaraDoc* second = app.documents()->activeDocument();
+    QVERIFY(second != doc);
+    QCOMPARE(second->mirrorAxisTwice(), kWidth);
+    QCOMPARE(doc->mirrorAxisTwice(), kWidth + 40);
+}
+
+QTEST_MAIN(TestMirrorStrokes)
+#include "test_mirror_strokes.moc"
