@@ -15,6 +15,8 @@
 
 #include <QTemporaryDir>
 #include <cmath>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -197,6 +199,19 @@ void TestMirrorStrokes::axisIsDraggedAndKeptPerJob()
     for (int y = 0; y < shot.height(); ++y)
         lineMarks += shot.pixel(lineX, y) != doc->edited()->pixel(kWidth / 2, std::min(y, kHeight - 1));
     QVERIFY(lineMarks > kHeight / 2);
+
+    // The cursor tells where the line can be taken: over it, and only there. (A hover is sent
+    // as the window system sends it: QTest moves the cursor instead when no button is down,
+    // which the offscreen screen places differently in a main window.)
+    const auto hover = [&canvas](QPoint p) {
+        QMouseEvent move(QEvent::MouseMove, p, canvas.mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&canvas, &move);
+        return canvas.cursor().shape();
+    };
+    QVERIFY(hover(onAxis + QPoint(40, 0)) != Qt::SplitHCursor);
+    QCOMPARE(hover(onAxis), Qt::SplitHCursor);
+    QCOMPARE(hover(onAxis + QPoint(2, 0)), Qt::SplitHCursor);
+    QVERIFY(hover(onAxis + QPoint(40, 0)) != Qt::SplitHCursor);
 
     // It follows a drag.
     const QImage untouched = doc->edited()->copy();
