@@ -127,12 +127,12 @@ void CPicControl::RenderBackBuffer()
     m_bTinted = m_host.showsProtection();
     ++m_nRenders;
     if (view.width() <= 0 || view.height() <= 0) {
-        m_pBackBuffer = QImage();
+        *m_pBackBuffer = QImage();
         return;
     }
-    if (m_pBackBuffer.size() != view.size())
-        m_pBackBuffer = QImage(view.size(), QImage::Format_RGB32);
-    renderPart(m_pBackBuffer.rect());
+    if (m_pBackBuffer->size() != view.size())
+        *m_pBackBuffer = QImage(view.size(), QImage::Format_RGB32);
+    renderPart(m_pBackBuffer->rect());
 }
 
 void CPicControl::renderPart(const QRect& part)
@@ -140,7 +140,7 @@ void CPicControl::renderPart(const QRect& part)
     const QRect view = m_renderedView;
     const QRect source = sourceOf(view);
     const int z = m_nZoom;
-    QPainter painter(&m_pBackBuffer);
+    QPainter painter(m_pBackBuffer.get());
     painter.setClipRect(part);
     if (!m_pShown->rect().contains(source))
         painter.fillRect(part, Qt::black);
@@ -162,13 +162,13 @@ void CPicControl::RedrawPart(const QRect& changed)
         m_bStale = true;
         return;
     }
-    if (!m_pShown || m_bStale || m_pBackBuffer.isNull() || m_renderedView != m_host.ViewRect() || tintOutdated()) {
+    if (!m_pShown || m_bStale || m_pBackBuffer->isNull() || m_renderedView != m_host.ViewRect() || tintOutdated()) {
         Redraw();
         return;
     }
     // Back-buffer pixels whose bilinear samples reach into `changed`, one more for rounding.
     const QRect source = sourceOf(m_renderedView);
-    const QSize size = m_pBackBuffer.size();
+    const QSize size = m_pBackBuffer->size();
     if (source.isEmpty())
         return;
     const auto toBuffer = [](long long p, int sourceStart, int sourceLength, int length) {
@@ -182,7 +182,7 @@ void CPicControl::RedrawPart(const QRect& changed)
     const auto clamp = [](long long v, int limit) { return int(std::clamp<long long>(v, 0, limit)); };
     QRect part(QPoint(clamp(left, size.width()), clamp(top, size.height())),
                QPoint(clamp(right, size.width()) - 1, clamp(bottom, size.height()) - 1));
-    part &= m_pBackBuffer.rect();
+    part &= m_pBackBuffer->rect();
     if (part.isEmpty())
         return;
     // Scaled, the toolkit steps its samples along each row from where the row's drawing
@@ -215,7 +215,7 @@ void CPicControl::tintProtection(const QRect& source, const QRect& view, const Q
     }
     if (m_tint.image.isNull())
         return;
-    QPainter painter(&m_pBackBuffer);
+    QPainter painter(m_pBackBuffer.get());
     painter.setClipRect(part);
     painter.drawImage(QRect(QPoint(0, 0), view.size()), m_tint.image);
 }
@@ -232,11 +232,11 @@ void CPicControl::printCaption(const QRect& view, const QRect& part)
                              : QRectF(1, 1, view.width() - 1.0, metrics.height() + 2);
     // The ink is the negative of what lies beneath each letter, pixel by pixel, so a part
     // needs the negative of itself only.
-    QImage negative = m_pBackBuffer.copy(part);
+    QImage negative = m_pBackBuffer->copy(part);
     negative.invertPixels();
     QBrush ink(negative);
     ink.setTransform(QTransform::fromTranslate(part.x(), part.y()));
-    QPainter painter(&m_pBackBuffer);
+    QPainter painter(m_pBackBuffer.get());
     painter.setClipRect(part);
     painter.setFont(font);
     painter.setPen(QPen(ink, 1));
@@ -245,7 +245,7 @@ void CPicControl::printCaption(const QRect& view, const QRect& part)
 
 void CPicControl::Present()
 {
-    if (m_pBackBuffer.isNull())
+    if (m_pBackBuffer->isNull())
         return;
     repaint(m_renderedView);
 }
@@ -262,18 +262,18 @@ void CPicControl::Redraw()
 
 void CPicControl::paintEvent(QPaintEvent* event)
 {
-    if (m_bStale || m_pBackBuffer.isNull() || m_renderedView != m_host.ViewRect() || tintOutdated())
+    if (m_bStale || m_pBackBuffer->isNull() || m_renderedView != m_host.ViewRect() || tintOutdated())
         RenderBackBuffer();
     QPainter painter(this);
     // What the frame does not cover (a scrolled picture starts one pixel into the canvas).
     for (const QRect& rest : event->region() - QRegion(m_renderedView))
         painter.fillRect(rest, palette().window());
-    if (m_pBackBuffer.isNull())
+    if (m_pBackBuffer->isNull())
         return;
     const QPoint origin = m_renderedView.topLeft();
-    painter.drawImage(origin, m_pBackBuffer);
-    if (!m_pOverlay.isNull() && !m_host.isReadOnly())
-        painter.drawImage(origin + m_overlayClip.topLeft(), m_pOverlay);
+    painter.drawImage(origin, *m_pBackBuffer);
+    if (!m_pOverlay->isNull() && !m_host.isReadOnly())
+        painter.drawImage(origin + m_overlayClip.topLeft(), *m_pOverlay);
     const double axis = m_host.mirrorAxisX();
     if (axis >= 0) {
         // A thin dashed line, dark on light dashes, visible on any picture.
@@ -295,10 +295,10 @@ void CPicControl::SetOverlay(int x, int y, int width, int height)
     const QRect frame(QPoint(0, 0), m_host.ViewRect().size());
     m_overlayClip = m_rcOverlay & frame;
     if (m_overlayClip.isEmpty())
-        m_pOverlay = QImage();
+        *m_pOverlay = QImage();
     else {
-        m_pOverlay = QImage(m_overlayClip.size(), QImage::Format_ARGB32_Premultiplied);
-        m_pOverlay.fill(Qt::transparent);
+        *m_pOverlay = QImage(m_overlayClip.size(), QImage::Format_ARGB32_Premultiplied);
+        m_pOverlay->fill(Qt::transparent);
     }
     if (!m_host.isReadOnly() && !m_watcher.isActive())
         m_watcher.start();
@@ -306,17 +306,17 @@ void CPicControl::SetOverlay(int x, int y, int width, int height)
 
 void CPicControl::paintOverlay(const std::function<void(QPainter&)>& paint)
 {
-    if (m_pOverlay.isNull())
+    if (m_pOverlay->isNull())
         return;
-    QPainter painter(&m_pOverlay);
+    QPainter painter(m_pOverlay.get());
     painter.translate(m_rcOverlay.topLeft() - m_overlayClip.topLeft());
     paint(painter);
 }
 
 void CPicControl::ClearOverlay()
 {
-    if (!m_pOverlay.isNull())
-        m_pOverlay.fill(Qt::transparent);
+    if (!m_pOverlay->isNull())
+        m_pOverlay->fill(Qt::transparent);
 }
 
 void CPicControl::watchOverlay()

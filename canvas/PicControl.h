@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 namespace klvr {
 class OffsetMesh;
@@ -65,7 +66,7 @@ public:
     // Picture pixels `changed` changed: renders and presents only their part of the back
     // buffer (everything when the back buffer is out of date anyway).
     void RedrawPart(const QRect& changed);
-    const QImage& backBuffer() const { return m_pBackBuffer; }
+    const QImage& backBuffer() const { return *m_pBackBuffer; }
     // The protection tint of the back buffer no longer matches the current tool.
     bool tintOutdated() const { return m_host.showsProtection() != m_bTinted; }
     int renderCount() const { return m_nRenders; }
@@ -77,7 +78,7 @@ public:
     void ClearOverlay();
     QRect overlayRect() const { return m_rcOverlay; }
     // The overlay as presented: its image and its place in the frame.
-    const QImage& overlay() const { return m_pOverlay; }
+    const QImage& overlay() const { return *m_pOverlay; }
     QPoint overlayOrigin() const { return m_overlayClip.topLeft(); }
     bool isWatching() const { return m_watcher.isActive(); }
 
@@ -107,12 +108,12 @@ private:
     klvr::OffsetMesh* m_pMesh = nullptr;
     bool m_bCaption = false;
     int m_nCaptionSelector = 0;
-    QImage m_pBackBuffer;
+    std::unique_ptr<QImage> m_pBackBuffer = std::make_unique<QImage>(); // owned, never null
     QRect m_renderedView;     // the ViewRect the back buffer was made for
     bool m_bStale = true;     // picture or caption changed while hidden
     bool m_bTinted = false;   // the back buffer was made with the protection tint
     int m_nRenders = 0;
-    QImage m_pOverlay;
+    std::unique_ptr<QImage> m_pOverlay = std::make_unique<QImage>(); // owned, never null
     QRect m_rcOverlay;        // the whole overlay, frame coordinates
     QRect m_overlayClip;      // the part of it kept in m_pOverlay
     QTimer m_watcher;

@@ -397,7 +397,7 @@ void CPictDialog::OnLButtonDown(QPoint p)
         m_picture->Redraw();
     else
         m_picture->Present();
-    setModified();
+    SetModifiedFlag();
 }
 
 QPoint CPictDialog::held(QPoint p) const
@@ -443,7 +443,7 @@ void CPictDialog::OnMouseMove(QPoint eventPoint)
         tool->move(m_ptLast, p);
     m_ptLast = p;
     m_picture->Present();
-    setModified();
+    SetModifiedFlag();
 }
 
 void CPictDialog::showOutline(klvr::CanvasTool::Outline outline, QPoint p)
@@ -495,7 +495,7 @@ void CPictDialog::OnLButtonUp(QPoint p, bool abort)
     m_host.document().finishWarpStroke();
     if (!tool || tool->repaintsOnRelease())
         m_picture->Redraw();
-    setModified();
+    SetModifiedFlag();
 }
 
 void CPictDialog::OnStrokeTick(unsigned)
@@ -598,7 +598,7 @@ bool CPictDialog::pixelAt(QPoint p, QRgb& pixel) const
     return found.has_value();
 }
 
-void CPictDialog::setModified()
+void CPictDialog::SetModifiedFlag()
 {
     m_host.document().SetModifiedFlag(true);
 }

@@ -127,7 +127,7 @@ private:
     void eraseStroke(QPoint a, QPoint b, bool warpSource) override;
     void drawText(QPoint at, const QString& text, const QFont& font) override;
     bool pixelAt(QPoint p, QRgb& pixel) const override;
-    void setModified() override;
+    void SetModifiedFlag() override;
     void UpdateColorSwatch() override;
     void drawOverlay(const QRect& frameRect, const std::function<void(QPainter&)>& paint) override;
     void startTimedStroke(DistortType kind) override;

@@ -50,7 +50,8 @@ public:
     virtual void drawText(QPoint at, const QString& text, const QFont& font) = 0;
     // The shown picture's pixel under `p`; false outside the picture.
     virtual bool pixelAt(QPoint p, QRgb& pixel) const = 0;
-    virtual void setModified() = 0;
+    // Marks the document modified (the stroke changed it).
+    virtual void SetModifiedFlag() = 0;
     virtual void UpdateColorSwatch() = 0;
 
     // A new overlay over `frameRect` (frame coordinates) painted by `paint` in overlay

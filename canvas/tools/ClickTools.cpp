@@ -22,7 +22,7 @@ CanvasTool::Press TextTool::press(QPoint p)
     if (canvas().prompt().exec(dialog) == QDialog::Accepted)
         canvas().drawText(p, dialog.text(), dialog.textFont());
     // A cancelled dialog still leaves the snapshot and the modified mark.
-    canvas().setModified();
+    canvas().SetModifiedFlag();
     return Press::Done;
 }
 
