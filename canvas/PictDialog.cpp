@@ -503,8 +503,8 @@ void CPictDialog::OnStrokeTick(unsigned)
     // The document announces the step's rectangle; the views repaint it.
     WarpStep(m_ptAnchor, m_ptLast, m_nTimedMode);
     m_ptAnchor = m_ptLast;
-    // A tick already on its way when the stroke ended is drawn sharp like the rest.
-    if (!m_timer.isRunning())
+    // A tick already on its way when the button went up is drawn sharp like the rest.
+    if (!m_bButtonDown)
         m_host.document().finishWarpStroke();
 }
 
