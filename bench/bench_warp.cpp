@@ -15,6 +15,17 @@ namespace {
 
 constexpr int kStepsBeforeRestore = 8;
 
+// Every few steps the scene goes back to its warped start (untimed), so that a long run
+// measures steps on the same kind of mesh.
+void RestoreNowAndThen(benchmark::State& state, Warped& warped, int step)
+{
+    if (step % kStepsBeforeRestore != 0)
+        return;
+    state.PauseTiming();
+    warped.restore();
+    state.ResumeTiming();
+}
+
 void Step(benchmark::State& state, const Case& c, DistortType kind)
 {
     Warped& warped = WarpedScene(c);
@@ -23,11 +34,7 @@ void Step(benchmark::State& state, const Case& c, DistortType kind)
     const int cx = c.width / 2, cy = c.height / 2;
     int k = 0;
     for (auto _ : state) {
-        if (++k % kStepsBeforeRestore == 0) {
-            state.PauseTiming();
-            warped.restore();
-            state.ResumeTiming();
-        }
+        RestoreNowAndThen(state, warped, ++k);
         switch (kind) {
         case DistortDrag: {
             // Back and forth by 10 picture pixels, so the stroke stays where it was warmed up.
@@ -66,11 +73,7 @@ void StepAside(benchmark::State& state, const Case& c, DistortType kind, bool mi
     };
     int k = 0;
     for (auto _ : state) {
-        if (++k % kStepsBeforeRestore == 0) {
-            state.PauseTiming();
-            warped.restore();
-            state.ResumeTiming();
-        }
+        RestoreNowAndThen(state, warped, ++k);
         if (kind == DistortDrag) {
             const int a = (k % 2) * 10;
             step(Square(cx + a, cy, c.brush), Square(cx + 10 - a, cy, c.brush));

@@ -12,6 +12,7 @@
 
 #include <QFont>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstring>
@@ -228,6 +229,7 @@ private slots:
     void resetRestoresTheWarpSource();
     void rebaseStartsFromTheEditedPicture();
     void warpStrokesEndSharp();
+    void protectionLastsUntilRemoved();
     void operationsWithoutAPictureChangeNothing();
 };
 
@@ -510,6 +512,81 @@ void TestDocumentEdits::warpStrokesEndSharp()
             QVERIFY2(job.frame.previewed == *job.doc.edited(), where.constData());
         }
     }
+}
+
+namespace {
+
+// Each vertex's protection (the protection bits of its record), row by row.
+std::vector<int> protectionOf(const CKelvaraDoc& doc)
+{
+    const klvr::OffsetMesh& mesh = *doc.mesh();
+    std::vector<int> levels(std::size_t(mesh.columns()) * std::size_t(mesh.rows()));
+    for (std::size_t k = 0; k < levels.size(); ++k) {
+        const _VERTEX& v = mesh.offsets()[k];
+        levels[k] = (v.x & 63) | ((v.y & 63) << 6);
+    }
+    return levels;
+}
+
+} // namespace
+
+// Protection stays until Delete protected area or Reset takes it: through every other tool
+// (and the re-base the first warp stroke after a drawing tool takes), Undo/Redo and a
+// workspace saved and opened again; and a Drag across it leaves the protected pixels alone.
+void TestDocumentEdits::protectionLastsUntilRemoved()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Job job;
+    job.frame.selectTool(klvr::tool::Protect);
+    stroke(job, Tool::Protect, std::vector<QPoint>(15, QPoint(80, 60)), 41);
+    const std::vector<int> guarded = protectionOf(job.doc);
+    QVERIFY(std::count(guarded.begin(), guarded.end(), 4095) > 200);
+    const auto keeps = [&](const char* after) {
+        QVERIFY2(protectionOf(job.doc) == guarded, after);
+    };
+    // Every tool that is not a warp, each followed by a warp stroke (whose first snapshot
+    // re-bases) far from the protected place.
+    for (Tool tool : {Tool::Brush, Tool::Line, Tool::FilledEllipse, Tool::Text, Tool::Eraser}) {
+        job.frame.selectTool(klvr::tool::Brush);
+        stroke(job, tool, {{20, 20}, {30, 25}}, 9);
+        keeps(name(tool));
+        job.frame.selectTool(klvr::tool::Drag);
+        QVERIFY(job.frame.rebase());
+        stroke(job, Tool::Drag, {{140, 100}, {146, 104}}, 15);
+        keeps("re-base");
+        job.doc.OnUndoRedo();
+        keeps("undo");
+        job.doc.OnUndoRedo();
+        keeps("redo");
+    }
+    const QString path = dir.filePath("job.klvr");
+    QVERIFY(job.doc.SaveWorkspaceAs(path));
+    Job reopened;
+    QVERIFY(reopened.doc.OnOpenDocument(path));
+    QVERIFY(protectionOf(reopened.doc) == guarded);
+
+    // A Drag across the protected place moves the pixels around it, not the protected ones.
+    const QImage before = reopened.doc.edited()->copy();
+    stroke(reopened, Tool::Drag, {{50, 60}, {80, 60}, {110, 62}}, 61);
+    const QImage& after = *reopened.doc.edited();
+    QVERIFY(after != before);
+    const int columns = reopened.doc.mesh()->columns();
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x) {
+            // A pixel all of whose corners are fully protected stays as it was.
+            const auto full = [&](int i, int j) { return guarded[std::size_t(j) * columns + i] == 4095; };
+            if (full(x, y) && full(x + 1, y) && full(x, y + 1) && full(x + 1, y + 1))
+                QVERIFY2(after.pixel(x, y) == before.pixel(x, y), qPrintable(QString("%1,%2").arg(x).arg(y)));
+        }
+
+    // Delete protected area takes it away; so does Reset.
+    stroke(job, Tool::Unprotect, std::vector<QPoint>(15, QPoint(80, 60)), 61);
+    const std::vector<int> removed = protectionOf(job.doc);
+    QVERIFY(std::count(removed.begin(), removed.end(), 4095) < std::count(guarded.begin(), guarded.end(), 4095));
+    reopened.doc.OnReset();
+    const std::vector<int> reset = protectionOf(reopened.doc);
+    QVERIFY(std::all_of(reset.begin(), reset.end(), [](int level) { return level == 0; }));
 }
 
 void TestDocumentEdits::operationsWithoutAPictureChangeNothing()

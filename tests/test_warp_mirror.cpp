@@ -140,6 +140,14 @@ void Play(Scene& scene, const RandomStroke& s, int axisTwice)
     }
 }
 
+// Whether the scene's mesh differs from `before`: the step did something.
+bool Moved(const std::vector<_VERTEX>& before, const Scene& scene)
+{
+    const std::vector<_VERTEX> after = scene.mesh.copy();
+    return !std::equal(before.begin(), before.end(), after.begin(),
+                       [](const _VERTEX& x, const _VERTEX& y) { return x.x == y.x && x.y == y.y; });
+}
+
 std::uint32_t Seed()
 {
     const QByteArray fixed = qgetenv("KLVR_TEST_SEED");
@@ -228,9 +236,7 @@ void TestWarpMirror::axisCentredStrokeMatchesUnmirrored()
     QVERIFY2(displacement <= 1, qPrintable(QString("displacement differs by %1").arg(displacement)));
     QVERIFY2(level <= 1, qPrintable(QString("picture differs by %1").arg(level)));
     // The stroke did something.
-    const std::vector<_VERTEX> after = on.mesh.copy();
-    QVERIFY(!std::equal(before.begin(), before.end(), after.begin(),
-                        [](const _VERTEX& x, const _VERTEX& y) { return x.x == y.x && x.y == y.y; }));
+    QVERIFY(Moved(before, on));
 }
 
 void TestWarpMirror::movedAxisKeepsStrokesSymmetric()
@@ -289,9 +295,7 @@ void TestWarpMirror::farApartIsTwoSteps()
     const auto [displacement, level] = Difference(mirrored, plain);
     QVERIFY2(displacement <= 2, qPrintable(QString("displacement differs by %1").arg(displacement)));
     QVERIFY2(level <= 2, qPrintable(QString("picture differs by %1").arg(level)));
-    const std::vector<_VERTEX> after = mirrored.mesh.copy();
-    QVERIFY(!std::equal(before.begin(), before.end(), after.begin(),
-                        [](const _VERTEX& x, const _VERTEX& y) { return x.x == y.x && x.y == y.y; }));
+    QVERIFY(Moved(before, mirrored));
 }
 
 QTEST_APPLESS_MAIN(TestWarpMirror)
