@@ -281,7 +281,7 @@ void CMainFrame::loadLayout(const FrameStateBlock& block, int fields)
     for (int i = 0; i < FrameStateBlock::kBarCount && fields > FrameStateBlock::FirstBar + i; ++i)
         bars.push_back({m_bars[i], block.bars[i].placement, block.bars[i].visible != 0});
     // A Preview bar record places the bar: it is not moved again when it shows.
-    m_previewPlaced = m_previewPlaced || fields > FrameStateBlock::FirstBar + FrameStateBlock::PreviewBar;
+    m_previewPlaced = m_previewPlaced || fields > FrameStateBlock::FirstBar + int(FrameStateBlock::PreviewBar);
     klvr::applyBarStates(*this, bars);
     if (fields > FrameStateBlock::FramePlacement)
         klvr::applyFramePlacement(*this, block.frame);

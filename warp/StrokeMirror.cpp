@@ -74,32 +74,58 @@ bool Symmetric(const Mesh& mesh, const Block& block, const MirrorLine& line)
     return true;
 }
 
+// out[j] = Mirrored(in[-j]) for j in 0 .. count - 1: a run of records mirrored, reversed.
+// Written without branches so that the compiler can vectorise it.
+void MirrorRun(const _VERTEX* in, _VERTEX* out, int count)
+{
+    for (int j = 0; j < count; ++j) {
+        const _VERTEX v = in[-j];
+        const std::int32_t d = std::clamp(-(v.x >> 6), -kDisplacementMax, kDisplacementMax);
+        out[j].x = static_cast<std::int32_t>((static_cast<std::uint32_t>(d) << 6) | static_cast<std::uint32_t>(v.x & 63));
+        out[j].y = v.y;
+    }
+}
+
+// The block's columns k whose mirror image twice - (x0 + k) lies on the mesh.
+struct Run {
+    int lo, hi;
+};
+Run OnMesh(const Mesh& mesh, const Block& block, const MirrorLine& line)
+{
+    const int origin = line.column(block.x0); // the image of column k is origin - k
+    return {std::max(0, origin - (mesh.columns - 1)), std::min(block.width - 1, origin)};
+}
+
 // Fills `copy` with the mirror image of the mesh over `block` (pointer's frame); columns
 // whose image lies off the mesh are left undisplaced.
 void MakeCopy(const Mesh& mesh, const Block& block, const MirrorLine& line, std::vector<_VERTEX>& copy)
 {
     copy.resize(static_cast<std::size_t>(block.area()));
+    const Run run = OnMesh(mesh, block, line);
+    const int origin = line.column(block.x0);
     for (int r = 0; r < block.height; ++r) {
         const _VERTEX* row = mesh.row(block.y0 + r);
         _VERTEX* out = copy.data() + static_cast<std::ptrdiff_t>(r) * block.width;
-        for (int k = 0; k < block.width; ++k) {
-            const int i = line.column(block.x0 + k);
-            out[k] = i >= 0 && i < mesh.columns ? Mirrored(row[i]) : _VERTEX{0, 0};
+        if (run.lo > run.hi) {
+            std::fill_n(out, block.width, _VERTEX{0, 0});
+            continue;
         }
+        std::fill_n(out, run.lo, _VERTEX{0, 0});
+        MirrorRun(row + (origin - run.lo), out + run.lo, run.hi - run.lo + 1);
+        std::fill_n(out + run.hi + 1, block.width - 1 - run.hi, _VERTEX{0, 0});
     }
 }
 
-// Writes the copy's disc (vertices the step may have changed) back, mirrored.
+// Writes the copy back, mirrored, where its image lies on the mesh.
 void WriteBack(const Mesh& mesh, const Block& block, const MirrorLine& line, const std::vector<_VERTEX>& copy)
 {
+    const Run run = OnMesh(mesh, block, line);
+    if (run.lo > run.hi)
+        return;
+    const int origin = line.column(block.x0);
     for (int r = 0; r < block.height; ++r) {
-        _VERTEX* row = mesh.row(block.y0 + r);
         const _VERTEX* in = copy.data() + static_cast<std::ptrdiff_t>(r) * block.width;
-        for (int k = 0; k < block.width; ++k) {
-            const int i = line.column(block.x0 + k);
-            if (i >= 0 && i < mesh.columns)
-                row[i] = Mirrored(in[k]);
-        }
+        MirrorRun(in + run.hi, mesh.row(block.y0 + r) + (origin - run.hi), run.hi - run.lo + 1);
     }
 }
 
@@ -160,10 +186,11 @@ void Stroke::onBoth(Point a, Point b, int margin, const Elementary& step, const 
         if (!ownEmpty)
             step(*this, {0, 0}, canvas);
         if (symmetric) {
+            // The image of columns own.x0 .. own.x0 + width - 1, which Symmetric found on the mesh.
+            const int last = own.x0 + own.width - 1;
             for (int j = own.y0; j < own.y0 + own.height; ++j) {
                 _VERTEX* row = m_mesh.row(j);
-                for (int i = own.x0; i < own.x0 + own.width; ++i)
-                    row[line.column(i)] = Mirrored(row[i]);
+                MirrorRun(row + last, row + line.column(last), own.width);
             }
         } else if (!otherEmpty) {
             WriteBack(m_mesh, other, line, arrays.copy);
