@@ -42,5 +42,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$top/scripts/lsan.supp:print_suppressions=0"
 # Qt and GStreamer are not built with the sanitizer, so their own locks are invisible to it;
 # scripts/tsan.supp names what they synchronise among themselves.
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$top/scripts/tsan.supp"
+# GStreamer forks its plugin scanner from a process that already runs threads; the child
+# execs at once, so the sanitizer may let it go on.
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=$top/scripts/tsan.supp"
 ctest --test-dir "$tree" --output-on-failure -j2 "$@"

@@ -173,15 +173,20 @@ void TestWarpMirror::randomStrokesStaySymmetric_data()
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
     // An even width puts the axis on a vertex column, an odd one through a pixel column.
-    QTest::newRow("even") << 150 << 110;
-    QTest::newRow("odd") << 151 << 97;
+    QTest::addColumn<std::uint32_t>("fixedSeed"); // 0: a new one each run
+    QTest::newRow("even") << 150 << 110 << 0u;
+    QTest::newRow("odd") << 151 << 97 << 0u;
+    // A Protect stroke whose chord at one row left out a vertex its mirror image took.
+    QTest::newRow("even, chord rounding") << 150 << 110 << 1728606224u;
+    QTest::newRow("odd, chord rounding") << 151 << 97 << 1728606224u;
 }
 
 void TestWarpMirror::randomStrokesStaySymmetric()
 {
     QFETCH(int, width);
     QFETCH(int, height);
-    const std::uint32_t seed = Seed();
+    QFETCH(std::uint32_t, fixedSeed);
+    const std::uint32_t seed = fixedSeed != 0 ? fixedSeed : Seed();
     std::mt19937 random(seed);
     Scene scene(width, height);
     PaintSymmetric(scene.source, width, seed);

@@ -40,12 +40,18 @@ void ProtectMirrored(const Mesh& mesh, const Brush& brush, int twice, float gain
     const Brush mirror(twice - brush.centreX(), brush.centreY(), 2 * brush.radius(), brush.table(), brush.tableSize(),
                        brush.strength());
     const Span rows = brush.rows(mesh.rows - 1);
+    // A chord one wider each way, clipped to the mesh: the weights decide exactly.
+    const auto wider = [&mesh](Span s) {
+        return s.empty() ? s : Span{std::max(s.lo - 1, 0), std::min(s.hi + 1, mesh.columns - 1)};
+    };
     for (int j = rows.lo; j <= rows.hi; ++j) {
-        // The mirrored disc's columns, one wider each way: the weights decide exactly.
-        Span other = mirror.columns(j, mesh.columns - 1);
-        if (!other.empty())
-            other = {std::max(other.lo - 1, 0), std::min(other.hi + 1, mesh.columns - 1)};
-        const Span cols = Hull(brush.columns(j, mesh.columns - 1), other);
+        // The disc's columns and their mirror images, so that a vertex and its image are
+        // stamped alike, and the mirrored disc's columns (its part whose image lies off the
+        // mesh).
+        const Span own = wider(brush.columns(j, mesh.columns - 1));
+        Span cols = Hull(own, wider(mirror.columns(j, mesh.columns - 1)));
+        if (!own.empty())
+            cols = Hull(cols, {std::max(twice - own.hi, 0), std::min(twice - own.lo, mesh.columns - 1)});
         _VERTEX* row = mesh.row(j);
         for (int i = cols.lo; i <= cols.hi; ++i)
             Stamp(row[i], std::max(brush.weight(i, j), brush.weight(twice - i, j)), gain, raise);

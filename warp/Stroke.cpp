@@ -181,7 +181,7 @@ void Stroke::lens(Point at, LensKind kind)
     if (margin < 0)
         return;
     onBoth(at, at, margin + 2,
-           [at, kind](Stroke& on, Point origin, const Canvas& canvas) { on.lensAt(Minus(at, origin), kind, canvas); },
+           [at, kind](Stroke& on, const Place& place, const Canvas& canvas) { on.lensAt(place(at), kind, canvas); },
            m_canvas, nullptr);
 }
 
@@ -239,7 +239,7 @@ void Stroke::drag(Point from, Point to)
         const Canvas& canvas = n == 1 ? m_canvas : none;
         if (m_mirror)
             onBoth(a, b, 1,
-                   [a, b](Stroke& on, Point origin, const Canvas& c) { on.dragStep(Minus(a, origin), Minus(b, origin), c); },
+                   [a, b](Stroke& on, const Place& place, const Canvas& c) { on.dragStep(place(a), place(b), c); },
                    canvas, dirty ? &*dirty : nullptr);
         else {
             dragStep(a, b, canvas);
@@ -272,8 +272,8 @@ void Stroke::reconstruct(Point at, float share, float pullPerRadius)
         return;
     }
     onBoth(at, at, 1,
-           [=](Stroke& on, Point origin, const Canvas& canvas) {
-               on.reconstructAt(Minus(at, origin), share, pullPerRadius, canvas);
+           [=](Stroke& on, const Place& place, const Canvas& canvas) {
+               on.reconstructAt(place(at), share, pullPerRadius, canvas);
            },
            m_canvas, nullptr);
 }

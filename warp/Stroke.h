@@ -49,9 +49,21 @@ public:
     void protect(Point from, Point to, float gain, bool raise);
 
 private:
-    // One elementary step on this stroke's mesh, its points given in a frame `origin` away
-    // (the mirrored copy of a block sits at its own origin).
-    using Elementary = std::function<void(Stroke& on, Point origin, const Canvas& canvas)>;
+    // Where an elementary step takes its points: at themselves, at their mirror image across
+    // `across` (when given), and in a frame `origin` away (the mirrored copy of a block sits
+    // at its own origin).
+    struct Place {
+        Point origin{0, 0};
+        const MirrorLine* across = nullptr;
+        Point operator()(Point p) const
+        {
+            if (across)
+                p = across->point(p);
+            return {p.x - origin.x, p.y - origin.y};
+        }
+    };
+    // One elementary step on this stroke's mesh, its points placed by `place`.
+    using Elementary = std::function<void(Stroke& on, const Place& place, const Canvas& canvas)>;
 
     // The elementary steps; canvas: where to draw (nowhere when both are null).
     void lensAt(Point at, LensKind kind, const Canvas& canvas);

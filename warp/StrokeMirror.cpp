@@ -1,15 +1,17 @@
 // A step at the pointer and at its mirror image across a vertical line, as one step.
 //
-// The mirror side is computed as the very same step (same points, same arithmetic) on a
-// mirrored copy of the mesh around it, and its result is mirrored back. So a mesh that is
-// symmetric about the line stays exactly symmetric, whatever the rounding of the kernels;
-// and where the copy equals the mesh around the pointer (a symmetric mesh) the mirror side
-// is simply the mirror image of the pointer's result, computed once.
+// Where the mesh around the pointer mirrors the mesh around its image (as it does in a job
+// edited only with mirrored strokes), the mirror side is the mirror image of the pointer's
+// result, computed once: a symmetric mesh stays exactly symmetric, whatever the rounding of
+// the kernels. Elsewhere, far from the line, the mirror side is the same step taken at the
+// mirror image of the points.
 //
-// Where the regions of the two sides overlap (near the line), both changes are taken from
-// the same old field and blended, change(p) = (wA dA + wB dB) / (wA + wB), with wA, wB the
-// weights of the two discs at p: symmetric, continuous, the plain change where only one
-// disc reaches, and on the line itself the mean of a change and its mirror image.
+// Near the line, where the regions of the two sides overlap, the mirror side is computed as
+// the very same step (same points, same arithmetic) on a mirrored copy of the mesh around it;
+// both changes are taken from the same old field and blended, change(p) = (wA dA + wB dB) /
+// (wA + wB), with wA, wB the weights of the two discs at p: symmetric, continuous, the plain
+// change where only one disc reaches, and on the line itself the mean of a change and its
+// mirror image.
 #include "warp/Stroke.h"
 
 #include "warp/VertexCodec.h"
@@ -116,19 +118,6 @@ void MakeCopy(const Mesh& mesh, const Block& block, const MirrorLine& line, std:
     }
 }
 
-// Writes the copy back, mirrored, where its image lies on the mesh.
-void WriteBack(const Mesh& mesh, const Block& block, const MirrorLine& line, const std::vector<_VERTEX>& copy)
-{
-    const Run run = OnMesh(mesh, block, line);
-    if (run.lo > run.hi)
-        return;
-    const int origin = line.column(block.x0);
-    for (int r = 0; r < block.height; ++r) {
-        const _VERTEX* in = copy.data() + static_cast<std::ptrdiff_t>(r) * block.width;
-        MirrorRun(in + run.hi, mesh.row(block.y0 + r) + (origin - run.hi), run.hi - run.lo + 1);
-    }
-}
-
 // A blend weight that is positive exactly inside the open disc (where a step may change
 // anything) and falls to zero at its rim.
 inline double DiscWeight(double cx, double cy, double r2, int i, int j)
@@ -163,7 +152,7 @@ void Stroke::onBoth(Point a, Point b, int margin, const Elementary& step, const 
         MakeCopy(m_mesh, other, line, arrays.copy);
         Stroke copy(Mesh{arrays.copy.data(), other.width, other.height}, m_scratch, m_falloff, m_diameter, m_strength,
                     none, m_tableSize);
-        step(copy, {static_cast<double>(other.x0), static_cast<double>(other.y0)}, none);
+        step(copy, Place{{static_cast<double>(other.x0), static_cast<double>(other.y0)}}, none);
     };
     auto draw = [&](bool ownSide, bool otherSide) {
         if (canvas.shown) {
@@ -180,11 +169,19 @@ void Stroke::onBoth(Point a, Point b, int margin, const Elementary& step, const 
     };
 
     if (apart) {
-        // Two independent steps: the pointer's in place (drawing as it goes), the mirror
-        // side's from its copy, or as the mirror image of the pointer's.
-        runMirrorSide();
+        // Two independent steps: the pointer's in place (drawing as it goes), and the mirror
+        // side's as the mirror image of the pointer's where the mesh here mirrors the mesh
+        // there. Where it does not, the two results cannot be mirror images anyway: the
+        // mirror side takes the same step at the mirror image of the points, in place and
+        // drawing as it goes.
         if (!ownEmpty)
-            step(*this, {0, 0}, canvas);
+            step(*this, Place{}, canvas);
+        if (!symmetric && !otherEmpty) {
+            step(*this, Place{{0, 0}, &line}, canvas);
+            if (!canvas.shown)
+                draw(false, false); // records both discs as changed
+            return;
+        }
         if (symmetric) {
             // The image of columns own.x0 .. own.x0 + width - 1, which Symmetric found on the mesh.
             const int last = own.x0 + own.width - 1;
@@ -192,8 +189,6 @@ void Stroke::onBoth(Point a, Point b, int margin, const Elementary& step, const 
                 _VERTEX* row = m_mesh.row(j);
                 MirrorRun(row + last, row + line.column(last), own.width);
             }
-        } else if (!otherEmpty) {
-            WriteBack(m_mesh, other, line, arrays.copy);
         }
         draw(false, true);
         return;
@@ -208,7 +203,7 @@ void Stroke::onBoth(Point a, Point b, int margin, const Elementary& step, const 
     for (int j = y0; j <= y1; ++j)
         std::copy_n(m_mesh.row(j) + x0, width, arrays.saved.data() + static_cast<std::ptrdiff_t>(j - y0) * width);
     runMirrorSide();
-    step(*this, {0, 0}, none);
+    step(*this, Place{}, none);
 
     const double cx = brush.centreX(), cy = brush.centreY(), r2 = radius() * radius();
     arrays.row.resize(static_cast<std::size_t>(width));
