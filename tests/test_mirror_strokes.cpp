@@ -1,28 +1,22 @@
 // Mirror strokes in the running program: the command from the Tools bar button and Ctrl+M,
 // its setting, mirrored strokes on the After canvas with one Undo step, and the axis drag.
-#include "common/CommandIds.h"
 #include "app/CommandRouter.h"
-#include "app/DocumentManager.h"
-#include "app/KelvaraApp.h"
-#include "app/MainFrame.h"
 #include "canvas/PictDialog.h"
+#include "common/CommandIds.h"
 #include "common/Settings.h"
 #include "document/KelvaraDoc.h"
+#include "support/AppRig.h"
 #include "support/Fixtures.h"
-#include "support/NoDevices.h"
-#include "support/ScriptedPrompt.h"
-#include "view/KelvaraView.h"
 
-#include <QTemporaryDir>
-#include <cmath>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 
-using klvr::test::NoDevices;
-using klvr::test::ScriptedPrompt;
+#include <cmath>
+
 using Bar = klvr::FrameStateBlock::Bar;
 namespace cmd = klvr::cmd;
 
@@ -91,10 +85,9 @@ void TestMirrorStrokes::initTestCase()
 void TestMirrorStrokes::commandButtonShortcutAndSetting()
 {
     klvr::Settings().write(QStringLiteral("MirrorStrokes"), 0);
-    ScriptedPrompt prompt;
-    NoDevices devices;
-    CKelvaraApp app(prompt, devices);
-    QVERIFY(app.InitInstance({"klvr", picturePath()}));
+    klvr::test::AppRig rig;
+    QVERIFY(rig.start({picturePath()}));
+    CKelvaraApp& app = rig.app();
     CMainFrame& frame = *app.mainFrame();
     QAction* action = app.router()->action(cmd::MirrorStrokes);
     app.router()->updateActions();
@@ -129,10 +122,9 @@ void TestMirrorStrokes::commandButtonShortcutAndSetting()
 void TestMirrorStrokes::strokesAreMirroredAndUndoneAtOnce()
 {
     klvr::Settings().write(QStringLiteral("MirrorStrokes"), 1);
-    ScriptedPrompt prompt;
-    NoDevices devices;
-    CKelvaraApp app(prompt, devices);
-    QVERIFY(app.InitInstance({"klvr", picturePath()}));
+    klvr::test::AppRig rig;
+    QVERIFY(rig.start({picturePath()}));
+    CKelvaraApp& app = rig.app();
     QVERIFY(app.mainFrame()->mirrorStrokes()); // from the setting
     CKelvaraDoc* doc = app.documents()->activeDocument();
     CPictDialog& canvas = *app.documents()->activeView()->afterCanvas();
@@ -182,10 +174,9 @@ void TestMirrorStrokes::strokesAreMirroredAndUndoneAtOnce()
 void TestMirrorStrokes::axisIsDraggedAndKeptPerJob()
 {
     klvr::Settings().write(QStringLiteral("MirrorStrokes"), 1);
-    ScriptedPrompt prompt;
-    NoDevices devices;
-    CKelvaraApp app(prompt, devices);
-    QVERIFY(app.InitInstance({"klvr", picturePath()}));
+    klvr::test::AppRig rig;
+    QVERIFY(rig.start({picturePath()}));
+    CKelvaraApp& app = rig.app();
     CKelvaraDoc* doc = app.documents()->activeDocument();
     CPictDialog& canvas = *app.documents()->activeView()->afterCanvas();
     QVERIFY(app.router()->execute(klvr::tool::Grow));
