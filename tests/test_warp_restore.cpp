@@ -9,6 +9,8 @@
 
 #include <QtTest>
 
+#include <vector>
+
 using namespace warptest;
 
 namespace {
@@ -222,16 +224,20 @@ void TestWarpRestore::everyStateIsRestored()
 {
     const int sequences = EnvironmentNumber("KLVR_RESTORE_SEQUENCES", 2000);
     const auto first = static_cast<std::uint32_t>(EnvironmentNumber("KLVR_RESTORE_SEED", 1));
+    // Sequences that once stalled, run whatever the range: reversing drags near the top edge
+    // whose restoring shares, held even across a chain of cells, rounded down to nothing.
+    std::vector<std::uint32_t> seeds = {104784};
+    for (int n = 0; n < sequences; ++n)
+        seeds.push_back(first + static_cast<std::uint32_t>(n));
     int most = 0;
-    for (int n = 0; n < sequences; ++n) {
-        const std::uint32_t seed = first + static_cast<std::uint32_t>(n);
+    for (const std::uint32_t seed : seeds) {
         Sequence sequence(seed);
         const QString failure = sequence.run();
         QVERIFY2(failure.isEmpty(), qPrintable(QString("seed %1 (KLVR_RESTORE_SEED=%1 KLVR_RESTORE_SEQUENCES=1): %2")
                                                    .arg(seed).arg(failure)));
         most = std::max(most, sequence.ticks());
     }
-    qInfo("%d sequences restored, at most %d ticks of the hold (bound %d)", sequences, most, kRestoreBound);
+    qInfo("%d sequences restored, at most %d ticks of the hold (bound %d)", int(seeds.size()), most, kRestoreBound);
 }
 
 QTEST_APPLESS_MAIN(TestWarpRestore)

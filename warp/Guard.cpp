@@ -352,7 +352,7 @@ std::array<int, 4> EvenLevels(const Mender& mender, const Cell& cell, int scale)
     for (int k = 0; k < 4; ++k) {
         const int current = mender.level(corners[k].first, corners[k].second);
         const double even = share[k] > 0.0 ? current * (least / share[k]) : current;
-        levels[k] = std::clamp(static_cast<int>(std::floor(even * scale / kLevels)), 0, current);
+        levels[k] = std::clamp(static_cast<int>(std::ceil(even * scale / kLevels)), 0, current);
     }
     return levels;
 }
