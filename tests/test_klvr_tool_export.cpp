@@ -17,18 +17,9 @@
 #include <QTest>
 
 using klvr::test::readBytes;
+using klvr::test::LastErrorLine;
 using klvr::test::RunTool;
 using Run = klvr::test::ToolRun;
-
-namespace {
-
-// The last line the tool wrote to standard error (Qt may warn about its platform first).
-QString lastLine(const QByteArray& err)
-{
-    return QString::fromUtf8(err).trimmed().section(QLatin1Char('\n'), -1);
-}
-
-} // namespace
 
 class TestKlvrToolExport : public QObject {
     Q_OBJECT
@@ -167,7 +158,7 @@ void TestKlvrToolExport::failures()
     const Run run = RunTool(full);
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY(run.out.isEmpty());
-    QVERIFY2(lastLine(run.err).startsWith(reason.arg(m_dir.path())), run.err.constData());
+    QVERIFY2(LastErrorLine(run.err).startsWith(reason.arg(m_dir.path())), run.err.constData());
 }
 
 QTEST_MAIN(TestKlvrToolExport)

@@ -21,37 +21,23 @@
 #include <sys/stat.h>
 
 using klvr::test::readBytes;
+using klvr::test::LastErrorLine;
 using klvr::test::RunTool;
 using Run = klvr::test::ToolRun;
 
 namespace {
 
-// The last line the tool wrote to standard error (Qt may warn about its platform first).
-QString lastLine(const QByteArray& err)
-{
-    return QString::fromUtf8(err).trimmed().section(QLatin1Char('\n'), -1);
-}
 
 // The tool run with its files limited to `bytes` each: writes past it fail as on a full disk.
 Run runWithFileLimit(const QStringList& arguments, rlim_t bytes)
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
-    process.setProcessEnvironment(env);
-    process.setChildProcessModifier([bytes] {
+    return RunTool(arguments, {}, [bytes] {
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit{};
         getrlimit(RLIMIT_FSIZE, &limit);
         limit.rlim_cur = bytes;
         setrlimit(RLIMIT_FSIZE, &limit);
     });
-    process.start(QStringLiteral(KLVR_TOOL), arguments);
-    if (!process.waitForFinished(60000))
-        return {};
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
-            process.readAllStandardError()};
 }
 
 // A file's bytes and modification time, to tell whether anything touched it.
@@ -158,7 +144,7 @@ void TestKlvrToolRobustness::outputSizesKeepToTheSaveDialog()
         QCOMPARE(QImageReader(file).size(), QSize(size.section('x', 0, 0).toInt(), size.section('x', 1).toInt()));
         return;
     }
-    QVERIFY2(lastLine(run.err).startsWith("klvr-tool: " + reason), run.err.constData());
+    QVERIFY2(LastErrorLine(run.err).startsWith("klvr-tool: " + reason), run.err.constData());
     QVERIFY(run.out.isEmpty());
     QVERIFY(!QFileInfo::exists(outDir));
     // Refused before any picture is made.
@@ -204,8 +190,8 @@ void TestKlvrToolRobustness::fullDiskNeverCostsTheEarlierFile()
     const Run run = runWithFileLimit({command, path("job.klvr"), target}, rlim_t(bytes));
     QCOMPARE(run.exitCode, 1);
     QVERIFY(run.out.isEmpty());
-    QVERIFY2(lastLine(run.err).startsWith("klvr-tool: "), run.err.constData());
-    QVERIFY2(lastLine(run.err).contains(files.last() + ": the file is larger than the system allows"),
+    QVERIFY2(LastErrorLine(run.err).startsWith("klvr-tool: "), run.err.constData());
+    QVERIFY2(LastErrorLine(run.err).contains(files.last() + ": the file is larger than the system allows"),
              run.err.constData());
     for (int i = 0; i < files.size(); ++i)
         QCOMPARE(readBytes(files[i]), earlier[i]);
@@ -250,7 +236,7 @@ void TestKlvrToolRobustness::pipesAndDevicesAreRefusedAtOnce()
     const Run run = RunTool(arguments);
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(timer.elapsed() < 20000, "the tool waited");
-    QCOMPARE(lastLine(run.err), "klvr-tool: " + reason.arg(named));
+    QCOMPARE(LastErrorLine(run.err), "klvr-tool: " + reason.arg(named));
     QVERIFY(!QFileInfo::exists(path("out")));
     QVERIFY(!QFileInfo::exists(path("out.pdf")));
     QVERIFY(QFileInfo(pipe).exists() && !QFileInfo(pipe).isFile());

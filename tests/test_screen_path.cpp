@@ -37,6 +37,17 @@ bool previewShowsCurrentPicture(CMainFrame& frame, const CKelvaraDoc& doc)
     return shown == frame.previewBitmap();
 }
 
+// A second window on the running job, beside the main window, shown; null if it never shows.
+std::unique_ptr<CKelvaraView> secondWindow(AppRig& rig)
+{
+    auto second = std::make_unique<CKelvaraView>(*rig.doc(), rig.frame(), rig.prompt);
+    second->resize(700, 500);
+    second->show();
+    if (!QTest::qWaitForWindowExposed(second.get()))
+        return nullptr;
+    return second;
+}
+
 QPoint at(const CPictDialog& canvas, QPoint pixel)
 {
     const int zoom = canvas.picture().zoom();
@@ -75,12 +86,8 @@ void TestScreenPath::ticksShowInEveryWindowAndThePreview()
     AppRig rig;
     QVERIFY(rig.start({photo()}));
     CKelvaraDoc& doc = *rig.doc();
-    // A second window on the job, beside the main window.
-    CKelvaraView* second = new CKelvaraView(doc, rig.frame(), rig.prompt);
-    const std::unique_ptr<CKelvaraView> secondWindow(second);
-    second->resize(700, 500);
-    second->show();
-    QVERIFY(QTest::qWaitForWindowExposed(second));
+    const std::unique_ptr<CKelvaraView> second = secondWindow(rig);
+    QVERIFY(second);
     CPictDialog& canvas = *rig.view()->afterCanvas();
     QVERIFY(canvas.isVisible() && showsCurrentPicture(*second->afterCanvas()));
     rig.frame().selectTool(klvr::tool::Grow);
@@ -163,11 +170,8 @@ void TestScreenPath::undoAndResetShowEverywhere()
     AppRig rig;
     QVERIFY(rig.start({photo()}));
     CKelvaraDoc& doc = *rig.doc();
-    CKelvaraView* second = new CKelvaraView(doc, rig.frame(), rig.prompt);
-    const std::unique_ptr<CKelvaraView> secondWindow(second);
-    second->resize(700, 500);
-    second->show();
-    QVERIFY(QTest::qWaitForWindowExposed(second));
+    const std::unique_ptr<CKelvaraView> second = secondWindow(rig);
+    QVERIFY(second);
     CPictDialog& canvas = *rig.view()->afterCanvas();
     rig.frame().selectTool(klvr::tool::Brush);
     rig.frame().setBrushSize(25);

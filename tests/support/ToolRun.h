@@ -5,7 +5,10 @@
 #include <QByteArray>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QString>
 #include <QStringList>
+
+#include <functional>
 
 #ifndef KLVR_TOOL
 #error "define KLVR_TOOL (the path of klvr-tool) for this test target"
@@ -19,8 +22,10 @@ struct ToolRun {
     QByteArray err;
 };
 
-// Runs the tool with `arguments`, with no display in its environment, plus `extra` variables.
-inline ToolRun RunTool(const QStringList& arguments, const QProcessEnvironment& extra = {})
+// Runs the tool with `arguments`, with no display in its environment, plus `extra` variables;
+// `inChild`, when given, runs in the new process before the tool starts (limits, signals).
+inline ToolRun RunTool(const QStringList& arguments, const QProcessEnvironment& extra = {},
+                       const std::function<void()>& inChild = {})
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -28,11 +33,19 @@ inline ToolRun RunTool(const QStringList& arguments, const QProcessEnvironment& 
         env.remove(QString::fromLatin1(name));
     env.insert(extra);
     process.setProcessEnvironment(env);
+    if (inChild)
+        process.setChildProcessModifier(inChild);
     process.start(QStringLiteral(KLVR_TOOL), arguments);
     if (!process.waitForFinished(60000))
         return {};
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
             process.readAllStandardError()};
+}
+
+// The last line the tool wrote to standard error (Qt may warn about its platform first).
+inline QString LastErrorLine(const QByteArray& err)
+{
+    return QString::fromUtf8(err).trimmed().section(QLatin1Char('\n'), -1);
 }
 
 } // namespace klvr::test
