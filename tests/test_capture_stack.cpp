@@ -15,6 +15,7 @@
 #include "common/FrameStateBlock.h"
 #include "document/DibFrame.h"
 #include "document/KelvaraDoc.h"
+#include "support/CaptureDialogParts.h"
 #include "support/ScriptedPrompt.h"
 
 #include <QApplication>
@@ -38,6 +39,10 @@ Q_DECLARE_METATYPE(klvr::VideoMode)
 
 using klvr::test::ScriptedPrompt;
 using PF = QVideoFrameFormat::PixelFormat;
+using klvr::test::button;
+using klvr::test::child;
+using klvr::test::deviceList;
+using klvr::test::preview;
 
 namespace {
 
@@ -47,17 +52,6 @@ const QString kPlugin = QStringLiteral(KLVR_TEST_CAMERA_DIR "/libgstklvrtestcame
 // Generous: the sanitizer builds run several times slower, on a machine shared with others.
 constexpr int kWait = 20000;
 
-template <typename T>
-T* child(QWidget& parent, const QString& name)
-{
-    T* found = parent.findChild<T*>(name);
-    if (!found)
-        qWarning("no child %s", qPrintable(name));
-    return found;
-}
-QPushButton* button(QWidget& dialog, int id) { return child<QPushButton>(dialog, QStringLiteral("button%1").arg(id)); }
-QComboBox* deviceList(QWidget& dialog) { return child<QComboBox>(dialog, QStringLiteral("combo1030")); }
-klvr::CapturePreview* preview(QWidget& dialog) { return child<klvr::CapturePreview>(dialog, QStringLiteral("static1047")); }
 
 void click(QWidget* widget)
 {

@@ -16,6 +16,7 @@
 #include "document/KelvaraDoc.h"
 #include "support/FakeCamera.h"
 #include "support/Fixtures.h"
+#include "support/CaptureDialogParts.h"
 #include "support/ScriptedPrompt.h"
 #include "support/VideoFrames.h"
 
@@ -33,27 +34,15 @@ using klvr::test::FakeCameraSystem;
 using klvr::test::ScriptedPrompt;
 using PF = QVideoFrameFormat::PixelFormat;
 using Kind = klvr::CameraControl::Kind;
+using klvr::test::button;
+using klvr::test::child;
+using klvr::test::deviceList;
+using klvr::test::preview;
 
 namespace {
 
 const QString kBusy = QStringLiteral("Please check the device connection\nand make sure that the device is not being "
                                      "used by another application or user.");
-
-template <typename T>
-T* child(QWidget& parent, const QString& name)
-{
-    T* found = parent.findChild<T*>(name);
-    if (!found)
-        qWarning("no child %s", qPrintable(name));
-    return found;
-}
-
-QPushButton* button(QWidget& dialog, int id)
-{
-    return child<QPushButton>(dialog, QStringLiteral("button%1").arg(id));
-}
-QComboBox* deviceList(QWidget& dialog) { return child<QComboBox>(dialog, QStringLiteral("combo1030")); }
-klvr::CapturePreview* preview(QWidget& dialog) { return child<klvr::CapturePreview>(dialog, QStringLiteral("static1047")); }
 
 void click(QWidget* widget)
 {
