@@ -160,16 +160,11 @@ void stroke(Job& job, Tool tool, const std::vector<QPoint>& points, int size, QR
         break;
     case Tool::Grow:
     case Tool::Shrink:
-    case Tool::Reconstruct: {
-        op.run([&] { return doc.TakeUndoSnapshot(); });
-        op.run([&] { return doc.warp(first, first, size, warpKind); });
-        // One tick per point: from the previous tick's point to the pointer.
-        for (std::size_t i = 1; i < points.size(); ++i)
-            op.run([&] { return doc.warp(points[i - 1], points[i], size, warpKind); });
-        break;
-    }
+    case Tool::Reconstruct:
     case Tool::Protect:
     case Tool::Unprotect:
+        // A step at the press, then one per point (a tick, or a move of the protecting
+        // brushes): from the previous point to the pointer.
         op.run([&] { return doc.TakeUndoSnapshot(); });
         op.run([&] { return doc.warp(first, first, size, warpKind); });
         for (std::size_t i = 1; i < points.size(); ++i)

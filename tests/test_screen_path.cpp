@@ -114,6 +114,12 @@ void TestScreenPath::ticksShowInEveryWindowAndThePreview()
     QTest::qWait(60); // a tick on its way is handled once more
     // The release redrew the stroke sharp, and that shows too.
     QCOMPARE(*doc.edited(), klvr::test::sharpRender(doc));
+    // A tick the timer thread handed over just before the release arrives after it: it still
+    // changes the picture, and ends sharp like the rest.
+    const QImage released = doc.edited()->copy();
+    canvas.OnStrokeTick(0);
+    QVERIFY(*doc.edited() != released);
+    QCOMPARE(*doc.edited(), klvr::test::sharpRender(doc));
     QVERIFY(showsCurrentPicture(canvas));
     QVERIFY(showsCurrentPicture(*second->afterCanvas()));
     QVERIFY(previewShowsCurrentPicture(rig.frame(), doc));
