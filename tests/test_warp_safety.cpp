@@ -341,10 +341,14 @@ void TestWarpSafety::resultsDependOnNeitherKernelsNorThreads_data()
     QTest::addColumn<int>("strokes");
     QTest::newRow("small brushes") << QSize(160, 120) << 60 << 120;
     QTest::newRow("large brushes") << QSize(400, 300) << 380 << 16;
+    // Lens rows several runs wide on each side of the centre.
+    QTest::newRow("wide brushes") << QSize(640, 480) << 600 << 24;
 }
 
 // The same random strokes through the baseline, AVX2 and AVX-512 kernels, on one thread
-// and split into several bands, give the same bytes in the picture and the mesh.
+// and split into several bands, give the same bytes in the picture and the mesh. With a
+// band per row, nearly every row is computed aside from the untouched mesh, so the runs
+// that rewrite the mesh in place (on one thread) are held to reading only old values.
 void TestWarpSafety::resultsDependOnNeitherKernelsNorThreads()
 {
     QFETCH(QSize, picture);
@@ -365,7 +369,8 @@ void TestWarpSafety::resultsDependOnNeitherKernelsNorThreads()
     QVERIFY(!reference->shown.sameAs(reference->source));
     const std::pair<warp::KernelChoice, int> variants[] = {
         {warp::KernelChoice::Baseline, 3}, {warp::KernelChoice::Avx2, 1},   {warp::KernelChoice::Avx2, 2},
-        {warp::KernelChoice::Avx2, 5},     {warp::KernelChoice::Avx512, 1}, {warp::KernelChoice::Avx512, 2}};
+        {warp::KernelChoice::Avx2, 5},     {warp::KernelChoice::Avx512, 1}, {warp::KernelChoice::Avx512, 2},
+        {warp::KernelChoice::Automatic, 1 << 20}};
     if (!warp::Avx2Usable())
         qInfo("this processor has no AVX2: only the baseline kernels are compared");
     else if (!warp::Avx512Usable())

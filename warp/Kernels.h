@@ -67,20 +67,20 @@ void LoadPairs(const std::int32_t* __restrict table, const int* __restrict index
                std::int32_t* __restrict second);
 // The old field, bilinearly, at n points: the cell whose top-left record lies at
 // pairs + 2 * index[k] (with its right neighbour beside it and the lower pair `below`
-// records further), each word shifted right (arithmetically) by `shift` (6 or 0), weighed by fx[k]
-// and fy[k]. Defined per instruction set; every set computes InterpolateOne's numbers.
-void Interpolate(const std::int32_t* __restrict pairs, const int* __restrict index, int below, int shift,
+// records further), the displacements of its records weighed by fx[k] and fy[k]. Defined
+// per instruction set; every set computes InterpolateOne's numbers.
+void Interpolate(const std::int32_t* __restrict pairs, const int* __restrict index, int below,
                  const float* __restrict fx, const float* __restrict fy, int n, float* __restrict x,
                  float* __restrict y);
 
 inline float Lerp(float a, float b, float f) { return a + (b - a) * f; }
 
-inline void InterpolateOne(const std::int32_t* pairs, int index, std::ptrdiff_t below, int shift, float fx, float fy,
-                           float& x, float& y)
+inline void InterpolateOne(const std::int32_t* pairs, int index, std::ptrdiff_t below, float fx, float fy, float& x,
+                           float& y)
 {
     const std::int32_t* a = pairs + 2 * static_cast<std::ptrdiff_t>(index);
     const std::int32_t* c = a + 2 * below;
-    auto f = [shift](std::int32_t v) { return static_cast<float>(v >> shift); };
+    auto f = [](std::int32_t v) { return static_cast<float>(v >> 6); };
     x = Lerp(Lerp(f(a[0]), f(a[2]), fx), Lerp(f(c[0]), f(c[2]), fx), fy);
     y = Lerp(Lerp(f(a[1]), f(a[3]), fx), Lerp(f(c[1]), f(c[3]), fx), fy);
 }
@@ -181,7 +181,7 @@ inline void ComposeRun(const StepParams& p, int i0, int j, const float* __restri
         cell[k] = iy * stride + ix;
     }
     float x[kRun], y[kRun];
-    Interpolate(p.read, cell, stride, p.readShift, fx, fy, n, x, y);
+    Interpolate(p.read, cell, stride, fx, fy, n, x, y);
     for (int k = 0; k < n; ++k) {
         nx[k] = RoundUnits(vx[k] * kUnitsPerPixel + x[k]);
         ny[k] = RoundUnits(vy[k] * kUnitsPerPixel + y[k]);
@@ -252,6 +252,19 @@ inline void SourceWeights(const StepParams& p, const std::int32_t* __restrict ox
         w[k] = Max(w[k], Min(ws[k], kSourceWeightGain * w[k]));
 }
 
+// Whether the sweep takes row j after the row below it: Drag upward, reading above; the
+// lens toward the centre row (Grow) or away from it (Shrink).
+template <Kind K>
+inline bool SweepsUpward(const StepParams& p, int j)
+{
+    if constexpr (K == Kind::Drag)
+        return p.shiftY < 0.0f;
+    else if constexpr (K == Kind::Lens)
+        return (j > p.wholeY) == (p.lensSign < 0.0f);
+    else
+        return false;
+}
+
 // N, when not 0, is the run's length known at compile time (every run but a row's last),
 // which lets the compiler drop the loops' remainder handling.
 template <Kind K, int N>
@@ -264,27 +277,25 @@ inline void FieldRun(const StepParams& p, int j, int i0, int count, std::int32_t
     std::int32_t* words = &p.row(j)[i0].x;
     {
         // The records (and their saved copies) of the row this run will rewrite later.
-        const int ahead = (K == Kind::Drag && p.shiftY < 0.0f) ? -kAheadRows : kAheadRows;
+        const int ahead = SweepsUpward<K>(p, j) ? -kAheadRows : kAheadRows;
         if (j + ahead >= 0 && j + ahead < p.rows)
             for (int k = 0; k < 2 * n; k += 16)
                 __builtin_prefetch(words + 2 * static_cast<std::ptrdiff_t>(p.columns) * ahead + k, 1);
-        if (K != Kind::Lens && j + ahead >= p.blockY0 && j + ahead < p.blockY0 + p.blockHeight)
+        if (j + ahead >= p.blockY0 && j + ahead < p.blockY0 + p.blockHeight)
             for (int k = 0; k < 2 * n; k += 16)
                 __builtin_prefetch(p.old + 2 * p.oldAt(i0, j + ahead) + k, 1);
     }
     Weights(p, words, i0, j, n, rx, ry, w, movable, bitsX, bitsY);
-    // The old displacements. Reconstruct and Drag save the old value of the vertex for the
-    // fold check as they go (Drag reads the mesh itself around it, in an order that never
-    // meets a rewritten record); the lens reads a copy of the old field made beforehand.
+    // The old displacements, saved as they go for the fold check (the lens and Drag read the
+    // mesh itself around the vertex, in an order that never meets a rewritten record).
     std::int32_t ox[kRun], oy[kRun];
     std::int32_t* __restrict saved = p.old + 2 * p.oldAt(i0, j);
     for (int k = 0; k < n; ++k) {
         ox[k] = words[2 * k] >> 6;
         oy[k] = words[2 * k + 1] >> 6;
     }
-    if constexpr (K != Kind::Lens)
-        for (int k = 0; k < 2 * n; ++k)
-            saved[k] = words[k] >> 6;
+    for (int k = 0; k < 2 * n; ++k)
+        saved[k] = words[k] >> 6;
     if constexpr (K == Kind::Reconstruct)
         SourceWeights(p, ox, oy, rx, ry, w, n);
     for (int k = 0; k < n; ++k)
@@ -301,21 +312,65 @@ inline void FieldRun(const StepParams& p, int j, int i0, int count, std::int32_t
 template <Kind K>
 void FieldRow(const StepParams& p, int j, int i0, int n, _VERTEX* out)
 {
-    auto run = [&](int start) {
-        std::int32_t* to = out ? &out[start].x : &p.row(j)[i0 + start].x;
-        if (n - start >= kRun)
-            FieldRun<K, kRun>(p, j, i0 + start, kRun, to);
+    // A run of `count` vertices from `start`, written to `to`.
+    auto runTo = [&](int start, int count, std::int32_t* to) {
+        if (count == kRun)
+            FieldRun<K, kRun>(p, j, start, kRun, to);
         else
-            FieldRun<K, 0>(p, j, i0 + start, n - start, to);
+            FieldRun<K, 0>(p, j, start, count, to);
     };
+    auto run = [&](int start, int count) { runTo(start, count, out ? &out[start - i0].x : &p.row(j)[start].x); };
+    // Runs of vertices first .. last (of the row), left to right or right to left.
+    auto rightward = [&](int first, int last) {
+        for (int start = first; start <= last; start += kRun)
+            run(start, std::min(kRun, last - start + 1));
+    };
+    auto leftward = [&](int first, int last) {
+        for (int end = last; end >= first; end -= kRun) {
+            const int start = std::max(first, end - kRun + 1);
+            run(start, end - start + 1);
+        }
+    };
+    const int last = i0 + n - 1;
+    // A row computed aside reads nothing it rewrites.
+    if (out) {
+        rightward(i0, last);
+        return;
+    }
     // Drag reads the row itself in the direction it moves content from: runs taken the
     // other way round never read a record already rewritten.
-    if (K == Kind::Drag && p.shiftX < 0.0f)
-        for (int start = (n - 1) / kRun * kRun; start >= 0; start -= kRun)
-            run(start);
-    else
-        for (int start = 0; start < n; start += kRun)
-            run(start);
+    if constexpr (K == Kind::Drag) {
+        if (p.shiftX < 0.0f)
+            leftward(i0, last);
+        else
+            rightward(i0, last);
+    } else if constexpr (K == Kind::Lens) {
+        // The lens reads the row toward the centre column (Grow) or away from it (Shrink).
+        // Whole runs on either side of the centre are taken toward it (Grow) or away from it
+        // (Shrink); the vertices between them, where the reads of both sides meet, are
+        // computed aside and written together, last (Grow) or first (Shrink).
+        const int q = p.wholeX;
+        const int left = std::clamp(q - i0, 0, n) / kRun * kRun;
+        const int right = std::clamp(last - q - 1, 0, n - left) / kRun * kRun;
+        const int lo = i0 + left, hi = last - right;
+        auto middle = [&] {
+            _VERTEX aside[3 * kRun];
+            for (int start = lo; start <= hi; start += kRun)
+                runTo(start, std::min(kRun, hi - start + 1), &aside[start - lo].x);
+            std::copy(aside, aside + (hi - lo + 1), p.row(j) + lo);
+        };
+        if (p.lensSign < 0.0f) {
+            rightward(i0, lo - 1);
+            leftward(hi + 1, last);
+            middle();
+        } else {
+            middle();
+            leftward(i0, lo - 1);
+            rightward(hi + 1, last);
+        }
+    } else {
+        rightward(i0, last);
+    }
 }
 
 // The small cells of one run of m cells from `start`; M as N of FieldRun.

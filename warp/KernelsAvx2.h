@@ -97,24 +97,19 @@ void LoadPairs(const std::int32_t* __restrict table, const int* __restrict index
     }
 }
 
-namespace {
-
-// Interpolate with its shift known at compile time: a shift by a count held in a register
-// takes the shuffle unit as well, which the transposes need.
-template <int Shift>
-void InterpolateBy(const std::int32_t* __restrict pairs, const int* __restrict index, int below,
-                   const float* __restrict fx, const float* __restrict fy, int n, float* __restrict x,
-                   float* __restrict y)
+void Interpolate(const std::int32_t* __restrict pairs, const int* __restrict index, int below,
+                 const float* __restrict fx, const float* __restrict fy, int n, float* __restrict x,
+                 float* __restrict y)
 {
     const std::ptrdiff_t down = 2 * static_cast<std::ptrdiff_t>(below);
     // Four records (x, y of two neighbours) per vertex and row, transposed into the planes
     // left x, left y, right x, right y, as floats.
     auto transpose = [](__m256i r0, __m256i r1, __m256i r2, __m256i r3, __m256& lx, __m256& ly, __m256& rx,
                         __m256& ry) {
-        r0 = _mm256_srai_epi32(r0, Shift);
-        r1 = _mm256_srai_epi32(r1, Shift);
-        r2 = _mm256_srai_epi32(r2, Shift);
-        r3 = _mm256_srai_epi32(r3, Shift);
+        r0 = _mm256_srai_epi32(r0, 6);
+        r1 = _mm256_srai_epi32(r1, 6);
+        r2 = _mm256_srai_epi32(r2, 6);
+        r3 = _mm256_srai_epi32(r3, 6);
         const __m256i t0 = _mm256_unpacklo_epi32(r0, r1), t1 = _mm256_unpackhi_epi32(r0, r1);
         const __m256i t2 = _mm256_unpacklo_epi32(r2, r3), t3 = _mm256_unpackhi_epi32(r2, r3);
         lx = _mm256_cvtepi32_ps(_mm256_unpacklo_epi64(t0, t2));
@@ -139,20 +134,7 @@ void InterpolateBy(const std::int32_t* __restrict pairs, const int* __restrict i
         _mm256_storeu_ps(y + k, lerp(lerp(y00, y10, wx), lerp(y01, y11, wx), wy));
     }
     for (; k < n; ++k)
-        InterpolateOne(pairs, index[k], below, Shift, fx[k], fy[k], x[k], y[k]);
-}
-
-} // namespace
-
-void Interpolate(const std::int32_t* __restrict pairs, const int* __restrict index, int below, int shift,
-                 const float* __restrict fx, const float* __restrict fy, int n, float* __restrict x,
-                 float* __restrict y)
-{
-    // Steps read the mesh's own records (6) or a copy of their displacements (0).
-    if (shift == 6)
-        InterpolateBy<6>(pairs, index, below, fx, fy, n, x, y);
-    else
-        InterpolateBy<0>(pairs, index, below, fx, fy, n, x, y);
+        InterpolateOne(pairs, index[k], below, fx[k], fy[k], x[k], y[k]);
 }
 
 void Blend(const WarpBitmap& source, const Taps& t, int n, std::uint8_t* dst)

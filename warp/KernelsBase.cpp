@@ -19,12 +19,12 @@ void LoadPairs(const std::int32_t* __restrict table, const int* __restrict index
     }
 }
 
-void Interpolate(const std::int32_t* __restrict pairs, const int* __restrict index, int below, int shift,
+void Interpolate(const std::int32_t* __restrict pairs, const int* __restrict index, int below,
                  const float* __restrict fx, const float* __restrict fy, int n, float* __restrict x,
                  float* __restrict y)
 {
     for (int k = 0; k < n; ++k)
-        InterpolateOne(pairs, index[k], below, shift, fx[k], fy[k], x[k], y[k]);
+        InterpolateOne(pairs, index[k], below, fx[k], fy[k], x[k], y[k]);
 }
 
 int CheckRow(const WarpBitmap* shown, const WarpBitmap* source, const _VERTEX* upper, const _VERTEX* lower, int y,

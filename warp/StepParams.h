@@ -20,12 +20,10 @@ struct StepParams {
     // the block's width. Only the vertices of the disc are sure to be there (see
     // FieldRow).
     std::int32_t* old = nullptr;
-    // Where the lens and Drag read the old field around a vertex: (x, y) records, `read`
-    // the block's origin, readStride records from one row to the next, each word shifted
-    // right by readShift (6 when they read the mesh's own records, 0 for a copy).
+    // Where the lens and Drag read the old field around a vertex: the mesh's own records,
+    // `read` the block's origin, readStride records from one row to the next.
     const std::int32_t* read = nullptr;
     int readStride = 0;
-    int readShift = 0;
     int blockX0 = 0;
     int blockY0 = 0;
     int blockWidth = 0;

@@ -204,7 +204,7 @@ void Stroke::lensAt(Point at, LensKind kind, const Canvas& canvas)
     params.tableSize = step->tableSize;
     params.indexScale = static_cast<float>(step->tableSize / (radius() * radius()));
     params.lensSign = step->sign;
-    SweepStep(m_mesh, brush, block, params, ActiveKernels().lens, Reads::Block, scratchFor(block), canvas);
+    SweepStep(m_mesh, brush, block, params, ActiveKernels().lens, Reads::Radial, scratchFor(block), canvas);
 }
 
 void Stroke::drag(Point from, Point to)

@@ -9,24 +9,33 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <mutex>
 
 namespace warp {
 
 namespace {
 
-// The displacements of the block, record by record without the protection bits.
-void CopyOld(const Mesh& mesh, const Block& block, std::int32_t* old)
-{
-    ForBands(0, block.height - 1, block.area(), [&](int r0, int r1) {
-        for (int r = r0; r <= r1; ++r) {
-            const std::int32_t* __restrict in = &mesh.row(block.y0 + r)[block.x0].x;
-            std::int32_t* __restrict out = old + 2 * static_cast<std::ptrdiff_t>(r) * block.width;
-            for (int k = 0; k < 2 * block.width; ++k)
-                out[k] = in[k] >> 6;
-        }
-    });
-}
+// Which rows a row of a sweep reads besides itself.
+enum class Side { Below, Above };
+
+// The order of a sweep. Rows at or above `pivot` read rows on side `upper` of them, the rest
+// on side `lower`, at most holdBack rows away; a band takes the rows that read below it
+// top-down and those that read above it bottom-up, so that it never reads a row it has
+// rewritten. The rows a neighbouring band still reads are computed aside and written back
+// once every band is done, and so are the two rows at the pivot when they read each other.
+struct Order {
+    int pivot = std::numeric_limits<int>::max();
+    Side upper = Side::Below;
+    Side lower = Side::Below;
+    int holdBack = 0;
+    // Rows reading toward the pivot read no further than the row beyond it (a lens that
+    // draws content from nearer the centre).
+    bool stopsAtPivot = false;
+
+    Side side(int j) const { return j <= pivot ? upper : lower; }
+    bool pivotRowsReadEachOther() const { return upper == Side::Below && lower == Side::Above; }
+};
 
 // The sweep of one step: vertex rows of the disc, then the cell and pixel row behind each.
 class Sweep {
@@ -52,10 +61,20 @@ public:
         // The rows held back, then every cell row the bands could not finish alone.
         for (const Deferred& d : m_deferred)
             std::copy(d.records.begin(), d.records.end(), m_mesh.row(d.row) + chord(d.row).lo);
-        std::vector<int> buffer;
+        std::vector<int> left;
         for (int r = m_rows.lo - 1; r <= m_rows.hi; ++r)
             if (!finished(r))
-                finish(r, m_small, buffer);
+                left.push_back(r);
+        const int width = static_cast<int>(m_disc.chords.empty() ? 0 : m_mesh.columns);
+        ForBands(0, static_cast<int>(left.size()) - 1, 2 * static_cast<std::int64_t>(left.size()) * width,
+                 [&](int a, int b) {
+                     std::vector<Cell> small;
+                     std::vector<int> buffer;
+                     for (int k = a; k <= b; ++k)
+                         finish(left[static_cast<std::size_t>(k)], small, buffer);
+                     const std::lock_guard lock(m_mutex);
+                     m_small.insert(m_small.end(), small.begin(), small.end());
+                 });
         const ChangedBox changed = MendFolds(m_mesh, m_params, m_disc, std::move(m_small));
         if (!changed.empty() && m_canvas.shown)
             redraw(changed);
@@ -74,6 +93,25 @@ private:
     // Cells (and pixels) of row r touching a changed vertex.
     Span cells(int r) const { return m_disc.cells(r, m_mesh.columns); }
 
+    // Whether band a .. b computes row j aside: a neighbouring band reads it, or the
+    // pivot row beside it reads it while it reads that one.
+    bool held(int j, int a, int b) const
+    {
+        const Order& o = m_order;
+        if (o.holdBack <= 0)
+            return false;
+        if (o.pivotRowsReadEachOther() && (j == o.pivot || j == o.pivot + 1))
+            return true;
+        // The band above reads its holdBack rows below it (not past the pivot's neighbour
+        // when reads stop there), the band below likewise upward.
+        if (a != m_rows.lo && o.side(a - 1) == Side::Below && j < a + o.holdBack &&
+            !(o.stopsAtPivot && j > o.pivot + 1))
+            return true;
+        if (b != m_rows.hi && o.side(b + 1) == Side::Above && j > b - o.holdBack && !(o.stopsAtPivot && j < o.pivot))
+            return true;
+        return false;
+    }
+
     void band(int a, int b)
     {
         std::vector<Cell> small;
@@ -82,43 +120,50 @@ private:
         // Cell rows finished here; marked shared only at the end, since bands writing
         // flags side by side would keep taking the same cache line from each other.
         std::vector<int> done;
-        // The rows a neighbouring band may still read (see Order) are computed aside.
-        Span held;
-        if (m_order.holdBack > 0 && !m_order.upward && a != m_rows.lo)
-            held = {a, std::min(a + m_order.holdBack - 1, b)};
-        if (m_order.holdBack > 0 && m_order.upward && b != m_rows.hi)
-            held = {std::max(b - m_order.holdBack + 1, a), b};
+        // Vertex rows a .. b: 1 once rewritten in place, 2 once computed aside.
+        std::vector<char> state(static_cast<std::size_t>(b - a + 1), 0);
         // A vertex row is final once rewritten in place, or when the step leaves it alone.
-        auto final = [&](int r) { return r < m_rows.lo || r > m_rows.hi || ((r >= a && r <= b) && (r < held.lo || r > held.hi)); };
-        auto step = [&](int j, int next) {
+        auto final = [&](int r) {
+            if (r < m_rows.lo || r > m_rows.hi)
+                return true;
+            return r >= a && r <= b && state[static_cast<std::size_t>(r - a)] == 1;
+        };
+        // The cell row between vertex rows r and r + 1, as the later of the two becomes final.
+        auto finishIfReady = [&](int r) {
+            if (!final(r) || !final(r + 1))
+                return;
+            finish(r, small, buffer);
+            done.push_back(r);
+        };
+        auto step = [&](int j) {
             const Span c = chord(j);
+            const bool aside = held(j, a, b);
             if (!c.empty()) {
                 _VERTEX* out = nullptr;
-                if (j >= held.lo && j <= held.hi) {
+                if (aside) {
                     deferred.push_back({j, std::vector<_VERTEX>(static_cast<std::size_t>(c.hi - c.lo + 1))});
                     out = deferred.back().records.data();
                 }
                 m_field(m_params, j, c.lo, c.hi - c.lo + 1, out);
             }
-            // The cell row between row j and the row done just before it.
-            const int r = std::min(j, next);
-            if (final(r) && final(r + 1)) {
-                finish(r, small, buffer);
-                done.push_back(r);
-            }
+            state[static_cast<std::size_t>(j - a)] = aside ? 2 : 1;
+            finishIfReady(j - 1);
+            finishIfReady(j);
         };
-        if (m_order.upward)
-            for (int j = b; j >= a; --j)
-                step(j, j + 1);
-        else
-            for (int j = a; j <= b; ++j)
-                step(j, j - 1);
-        // The cell row at the far end of the sweep, outside the disc.
-        const int r = m_order.upward ? a - 1 : b;
-        if (final(r) && final(r + 1)) {
-            finish(r, small, buffer);
-            done.push_back(r);
-        }
+        // Rows reading below are taken top-down, rows reading above bottom-up. The rows
+        // above the pivot and those below it read only their own side and the held pivot
+        // rows, so either part may go first.
+        const int split = std::clamp(m_order.pivot, a - 1, b);
+        auto part = [&](int lo, int hi, Side side) {
+            if (side == Side::Below)
+                for (int j = lo; j <= hi; ++j)
+                    step(j);
+            else
+                for (int j = hi; j >= lo; --j)
+                    step(j);
+        };
+        part(a, split, m_order.upper);
+        part(split + 1, b, m_order.lower);
         const std::lock_guard lock(m_mutex);
         for (const int d : done)
             m_finished[static_cast<std::size_t>(d - m_rows.lo + 1)] = 1;
@@ -260,19 +305,26 @@ void SweepStep(const Mesh& mesh, const Brush& brush, const Block& block, StepPar
     params.blockWidth = block.width;
     params.blockHeight = block.height;
     Order order;
-    if (reads == Reads::Block) {
-        CopyOld(mesh, block, params.old);
-        params.read = params.old;
-        params.readStride = block.width;
-        params.readShift = 0;
-    } else if (reads == Reads::Along) {
+    if (reads != Reads::Vertex) {
         params.read = &mesh.row(block.y0)[block.x0].x;
         params.readStride = mesh.columns;
-        params.readShift = 6;
-        // Rows are taken in the direction the reads go, so that a rewritten row is never
-        // read again; where bands meet, the rows the band before still reads are held back.
-        order.upward = params.shiftY < 0.0f;
+    }
+    // Rows are taken in the direction the reads go, so that a rewritten row is never read
+    // again; where bands meet, the rows the band before still reads are held back.
+    if (reads == Reads::Along) {
+        order.upper = order.lower = params.shiftY < 0.0f ? Side::Above : Side::Below;
         order.holdBack = static_cast<int>(std::ceil(std::abs(params.shiftY))) + 2;
+    } else if (reads == Reads::Radial) {
+        // A vertex reads at most the largest share of its distance from the centre away.
+        float share = 0.0f;
+        for (int k = 0; k < params.tableSize; ++k)
+            share = std::max(share, params.weights[2 * k]);
+        const bool inward = params.lensSign < 0.0f;
+        order.pivot = params.wholeY;
+        order.upper = inward ? Side::Below : Side::Above;
+        order.lower = inward ? Side::Above : Side::Below;
+        order.stopsAtPivot = inward;
+        order.holdBack = static_cast<int>(std::ceil(share * brush.radius())) + 2;
     }
     const double r = brush.radius();
     // Vertices and pixels of the disc: about twice its area in elements.

@@ -32,19 +32,14 @@ enum class Profile {
 void SetBrush(StepParams& params, const Mesh& mesh, const Brush& brush, Profile profile);
 
 // Which old values a step's kernel reads besides its own vertex (which it saves to scratch
-// as it goes for the fold check): nothing; the block around it, copied to scratch first;
-// or the mesh around it in the direction of params' shift (Drag), in place.
-enum class Reads { Vertex, Block, Along };
+// as it goes, for the fold check), all from the mesh itself, in an order that never meets a
+// rewritten record: nothing; the mesh around it in the direction of params' shift (Drag);
+// or the mesh around it along the radius, toward the brush centre (a lens of lensSign < 0,
+// Grow) or away from it (Shrink).
+enum class Reads { Vertex, Along, Radial };
 
-// The order of a sweep: rows downward (or upward), and how many rows at the start of each
-// band are computed aside until the band before it is done reading them.
-struct Order {
-    bool upward = false;
-    int holdBack = 0;
-};
-
-// Runs `field` over the disc of `brush`, with the old field in scratch (params receives
-// where). Cells the step would fold keep the largest safe part of it, vertex by vertex.
+// Runs `field` over the disc of `brush`, saving the old field of the disc to scratch (params
+// receives where). Cells the step would fold keep the largest safe part of it, vertex by vertex.
 // Pixels are drawn when canvas says where.
 void SweepStep(const Mesh& mesh, const Brush& brush, const Block& block, StepParams& params,
                KernelTable::FieldRow field, Reads reads, _VERTEX* scratch, const Canvas& canvas);
