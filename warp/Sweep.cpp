@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <mutex>
 
 namespace warp {
@@ -46,9 +47,23 @@ public:
           m_order(order)
     {
         m_disc.rows = brush.rows(mesh.rows - 1);
-        for (int j = m_disc.rows.lo; j <= m_disc.rows.hi; ++j)
-            m_disc.chords.push_back(brush.columns(j, mesh.columns - 1));
+        std::size_t records = 0;
+        for (int j = m_disc.rows.lo; j <= m_disc.rows.hi; ++j) {
+            const Span c = brush.columns(j, mesh.columns - 1);
+            m_disc.chords.push_back(c);
+            m_aside.push_back(records);
+            records += static_cast<std::size_t>(std::max(c.hi - c.lo + 1, 0));
+        }
         m_rows = m_disc.rows;
+        // Room for every row to be computed aside, kept by the thread between steps: only
+        // the rows actually held are touched, and reusing the room spares the allocator.
+        thread_local std::unique_ptr<_VERTEX[]> room;
+        thread_local std::size_t roomSize = 0;
+        if (records > roomSize) {
+            room.reset(new _VERTEX[records]);
+            roomSize = records;
+        }
+        m_room = room.get();
     }
 
     void run(std::int64_t work)
@@ -59,8 +74,10 @@ public:
         m_finished.assign(static_cast<std::size_t>(m_rows.hi - m_rows.lo + 2), 0);
         ForBands(m_rows.lo, m_rows.hi, work, [this](int a, int b) { band(a, b); });
         // The rows held back, then every cell row the bands could not finish alone.
-        for (const Deferred& d : m_deferred)
-            std::copy(d.records.begin(), d.records.end(), m_mesh.row(d.row) + chord(d.row).lo);
+        for (const int j : m_deferred) {
+            const Span c = chord(j);
+            std::copy_n(aside(j), c.hi - c.lo + 1, m_mesh.row(j) + c.lo);
+        }
         std::vector<int> left;
         for (int r = m_rows.lo - 1; r <= m_rows.hi; ++r)
             if (!finished(r))
@@ -81,11 +98,8 @@ public:
     }
 
 private:
-    // A row computed aside, written back once every band is done reading it.
-    struct Deferred {
-        int row;
-        std::vector<_VERTEX> records;
-    };
+    // Where row j is computed aside, to be written back once every band is done reading it.
+    _VERTEX* aside(int j) const { return m_room + m_aside[static_cast<std::size_t>(j - m_rows.lo)]; }
 
     Span chord(int j) const { return m_disc.chord(j); }
     bool finished(int r) const { return m_finished[static_cast<std::size_t>(r - m_rows.lo + 1)] != 0; }
@@ -116,7 +130,7 @@ private:
     {
         std::vector<Cell> small;
         std::vector<int> buffer;
-        std::vector<Deferred> deferred;
+        std::vector<int> deferred;
         // Cell rows finished here; marked shared only at the end, since bands writing
         // flags side by side would keep taking the same cache line from each other.
         std::vector<int> done;
@@ -137,16 +151,16 @@ private:
         };
         auto step = [&](int j) {
             const Span c = chord(j);
-            const bool aside = held(j, a, b);
+            const bool hold = held(j, a, b);
             if (!c.empty()) {
                 _VERTEX* out = nullptr;
-                if (aside) {
-                    deferred.push_back({j, std::vector<_VERTEX>(static_cast<std::size_t>(c.hi - c.lo + 1))});
-                    out = deferred.back().records.data();
+                if (hold) {
+                    deferred.push_back(j);
+                    out = aside(j);
                 }
                 m_field(m_params, j, c.lo, c.hi - c.lo + 1, out);
             }
-            state[static_cast<std::size_t>(j - a)] = aside ? 2 : 1;
+            state[static_cast<std::size_t>(j - a)] = hold ? 2 : 1;
             finishIfReady(j - 1);
             finishIfReady(j);
         };
@@ -168,8 +182,7 @@ private:
         for (const int d : done)
             m_finished[static_cast<std::size_t>(d - m_rows.lo + 1)] = 1;
         m_small.insert(m_small.end(), small.begin(), small.end());
-        for (Deferred& d : deferred)
-            m_deferred.push_back(std::move(d));
+        m_deferred.insert(m_deferred.end(), deferred.begin(), deferred.end());
     }
 
     // Checks the cells of row r (between vertex rows r and r + 1) and draws its pixels.
@@ -215,7 +228,9 @@ private:
     std::vector<char> m_finished;
     std::mutex m_mutex;
     std::vector<Cell> m_small;
-    std::vector<Deferred> m_deferred;
+    std::vector<int> m_deferred; // the rows computed aside
+    std::vector<std::size_t> m_aside; // per disc row, its place in m_room
+    _VERTEX* m_room = nullptr;
 };
 
 } // namespace
