@@ -55,15 +55,6 @@ const Shares& SharesFor(LensKind kind)
     return kind == LensKind::Grow ? grow : shrink;
 }
 
-// e^t for the small t of one sample to the next: the series to t^7 is as exact as exp()
-// below 0.05, and much cheaper.
-double ExpSmall(double t)
-{
-    if (!(std::abs(t) < 0.05))
-        return std::exp(t);
-    return 1.0 + t * (1.0 + t / 2 * (1.0 + t / 3 * (1.0 + t / 4 * (1.0 + t / 5 * (1.0 + t / 6 * (1.0 + t / 7))))));
-}
-
 } // namespace
 
 LensStep MakeLensStep(LensKind kind, double magnification, float strength)
@@ -87,25 +78,17 @@ LensStep MakeLensStep(LensKind kind, double magnification, float strength)
     const double theta = grow ? -lnM : lnM, thetaNext = grow ? -next : next;
     // The move phi = F_theta^-1 o F_next (both increasing from 0 to 1 on [0, 1]), sampled:
     // the point at x shows next what the point at phi(x) shows now.
-    // exp(theta q) and exp(thetaNext q) follow the samples' shares q step by step.
     const Shares& shares = SharesFor(kind);
-    std::array<double, kSamples + 1> now{}, later{}, share{};
-    double scale = std::exp(theta * shares[0]), scaleNext = std::exp(thetaNext * shares[0]);
+    std::array<double, kSamples + 1> now{}, share{};
     for (int k = 0; k <= kSamples; ++k) {
-        if (k > 0) {
-            const double dq = shares[static_cast<std::size_t>(k)] - shares[static_cast<std::size_t>(k - 1)];
-            scale *= ExpSmall(theta * dq);
-            scaleNext *= ExpSmall(thetaNext * dq);
-        }
         const double x = static_cast<double>(k) / kSamples;
-        now[static_cast<std::size_t>(k)] = x * scale;
-        later[static_cast<std::size_t>(k)] = x * scaleNext;
+        now[static_cast<std::size_t>(k)] = x * std::exp(theta * shares[static_cast<std::size_t>(k)]);
     }
     share[0] = std::exp(thetaNext - theta) - 1.0; // the even part is a plain scaling
     int j = 0;
     for (int k = 1; k <= kSamples; ++k) {
         const double x = static_cast<double>(k) / kSamples;
-        const double y = later[static_cast<std::size_t>(k)];
+        const double y = x * std::exp(thetaNext * shares[static_cast<std::size_t>(k)]);
         while (j < kSamples - 1 && now[static_cast<std::size_t>(j + 1)] <= y)
             ++j;
         const double a = now[static_cast<std::size_t>(j)], b = now[static_cast<std::size_t>(j + 1)];
