@@ -82,8 +82,7 @@ public:
         for (int r = m_rows.lo - 1; r <= m_rows.hi; ++r)
             if (!finished(r))
                 left.push_back(r);
-        const int width = static_cast<int>(m_disc.chords.empty() ? 0 : m_mesh.columns);
-        ForBands(0, static_cast<int>(left.size()) - 1, 2 * static_cast<std::int64_t>(left.size()) * width,
+        ForBands(0, static_cast<int>(left.size()) - 1, 2 * static_cast<std::int64_t>(left.size()) * m_mesh.columns,
                  [&](int a, int b) {
                      std::vector<Cell> small;
                      std::vector<int> buffer;
