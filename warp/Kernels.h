@@ -108,12 +108,8 @@ inline void Falloff(const StepParams& p, const float* __restrict r2, int n, floa
         f[k] = r2[k] < r2max ? value[k] + frac[k] * slope[k] : 0.0f;
 }
 
-// Brush weights of n vertices from (i0, j), the share of each that protection leaves
-// movable, their offsets from the centre, and their protection bits (x word's in bitsX,
-// y word's in bitsY).
-inline void Weights(const StepParams& p, const std::int32_t* __restrict words, int i0, int j, int n,
-                    float* __restrict rx, float& ry, float* __restrict w, float* __restrict movable,
-                    std::int32_t* __restrict bitsX, std::int32_t* __restrict bitsY)
+// Brush weights of n vertices from (i0, j) and their offsets from the centre.
+inline void Weights(const StepParams& p, int i0, int j, int n, float* __restrict rx, float& ry, float* __restrict w)
 {
     float r2[kRun];
     ry = static_cast<float>(j - p.wholeY) - p.fracY;
@@ -124,25 +120,43 @@ inline void Weights(const StepParams& p, const std::int32_t* __restrict words, i
         r2[k] = rx[k] * rx[k] + ry2;
     }
     Falloff(p, r2, n, w);
+}
+
+// Whether any of n records carries protection.
+inline bool AnyProtected(const std::int32_t* __restrict words, int n)
+{
+    std::int32_t bits = 0;
+    for (int k = 0; k < 2 * n; ++k)
+        bits |= words[k];
+    return (bits & 63) != 0;
+}
+
+// Weighs n vertices by the share of their move that protection leaves, and gives their
+// protection bits (x word's in bitsX, y word's in bitsY).
+inline void Protect(const std::int32_t* __restrict words, int n, float* __restrict w, std::int32_t* __restrict bitsX,
+                    std::int32_t* __restrict bitsY)
+{
     for (int k = 0; k < n; ++k) {
         const std::int32_t bx = words[2 * k] & 63;
         const std::int32_t by = words[2 * k + 1] & 63;
         bitsX[k] = bx;
         bitsY[k] = by;
-        movable[k] = static_cast<float>(kProtectionMax - (bx | (by << 6))) * (1.0f / kProtectionMax);
+        w[k] *= static_cast<float>(kProtectionMax - (bx | (by << 6))) * (1.0f / kProtectionMax);
     }
 }
 
 // Writes the records of n vertices to `out` (which may be `words` itself): the new
-// displacements, or the record as it was for vertices of no weight.
+// displacements, or the record as it was for vertices of no weight. Without Guarded, no
+// record carries protection bits and bitsX, bitsY are not read.
+template <bool Guarded>
 inline void Store(const std::int32_t* words, std::int32_t* out, const std::int32_t* __restrict nx,
                   const std::int32_t* __restrict ny, const float* __restrict w,
                   const std::int32_t* __restrict bitsX, const std::int32_t* __restrict bitsY, int n)
 {
     for (int k = 0; k < n; ++k) {
         const std::int32_t keep = -static_cast<std::int32_t>(!(w[k] > 0.0f));
-        const std::int32_t px = PackUnits(nx[k], bitsX[k]);
-        const std::int32_t py = PackUnits(ny[k], bitsY[k]);
+        const std::int32_t px = PackUnits(nx[k], Guarded ? bitsX[k] : 0);
+        const std::int32_t py = PackUnits(ny[k], Guarded ? bitsY[k] : 0);
         const std::int32_t a = words[2 * k], b = words[2 * k + 1];
         out[2 * k] = (a & keep) | (px & ~keep);
         out[2 * k + 1] = (b & keep) | (py & ~keep);
@@ -271,7 +285,7 @@ template <Kind K, int N>
 inline void FieldRun(const StepParams& p, int j, int i0, int count, std::int32_t* out)
 {
     const int n = N != 0 ? N : count;
-    float rx[kRun], w[kRun], movable[kRun];
+    float rx[kRun], w[kRun];
     float ry;
     std::int32_t bitsX[kRun], bitsY[kRun], nx[kRun], ny[kRun];
     std::int32_t* words = &p.row(j)[i0].x;
@@ -285,7 +299,7 @@ inline void FieldRun(const StepParams& p, int j, int i0, int count, std::int32_t
             for (int k = 0; k < 2 * n; k += 16)
                 __builtin_prefetch(p.old + 2 * p.oldAt(i0, j + ahead) + k, 1);
     }
-    Weights(p, words, i0, j, n, rx, ry, w, movable, bitsX, bitsY);
+    Weights(p, i0, j, n, rx, ry, w);
     // The old displacements, saved as they go for the fold check (the lens and Drag read the
     // mesh itself around the vertex, in an order that never meets a rewritten record).
     std::int32_t ox[kRun], oy[kRun];
@@ -298,15 +312,20 @@ inline void FieldRun(const StepParams& p, int j, int i0, int count, std::int32_t
         saved[k] = words[k] >> 6;
     if constexpr (K == Kind::Reconstruct)
         SourceWeights(p, ox, oy, rx, ry, w, n);
-    for (int k = 0; k < n; ++k)
-        w[k] *= movable[k];
+    // Most runs carry no protection and skip weighing it.
+    const bool guarded = AnyProtected(words, n);
+    if (guarded)
+        Protect(words, n, w, bitsX, bitsY);
     if constexpr (K == Kind::Lens)
         LensRun(p, i0, j, rx, ry, w, nx, ny, n);
     else if constexpr (K == Kind::Reconstruct)
         ReconstructRun(p, w, ox, oy, nx, ny, n);
     else
         DragRun(p, i0, j, w, nx, ny, n);
-    Store(words, out, nx, ny, w, bitsX, bitsY, n);
+    if (guarded)
+        Store<true>(words, out, nx, ny, w, bitsX, bitsY, n);
+    else
+        Store<false>(words, out, nx, ny, w, bitsX, bitsY, n);
 }
 
 template <Kind K>
