@@ -97,6 +97,25 @@ void LoadPairs(const std::int32_t* __restrict table, const int* __restrict index
     }
 }
 
+namespace {
+
+// Eight records from p, shifted to displacements, as an x and a y plane.
+struct Planes {
+    __m256i x, y;
+};
+
+inline Planes Records(const std::int32_t* p)
+{
+    const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i lo = _mm256_permutevar8x32_epi32(
+        _mm256_srai_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), 6), split);
+    const __m256i hi = _mm256_permutevar8x32_epi32(
+        _mm256_srai_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 8)), 6), split);
+    return {_mm256_permute2x128_si256(lo, hi, 0x20), _mm256_permute2x128_si256(lo, hi, 0x31)};
+}
+
+} // namespace
+
 void Interpolate(const std::int32_t* __restrict pairs, const int* __restrict index, int below,
                  const float* __restrict fx, const float* __restrict fy, int n, float* __restrict x,
                  float* __restrict y)
@@ -118,13 +137,29 @@ void Interpolate(const std::int32_t* __restrict pairs, const int* __restrict ind
         ry = _mm256_cvtepi32_ps(_mm256_unpackhi_epi64(t1, t3));
     };
     auto lerp = [](__m256 a, __m256 b, __m256 f) { return _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), f)); };
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    auto floats = [](__m256i v) { return _mm256_cvtepi32_ps(v); };
     int k = 0;
     for (; k + 8 <= n; k += 8) {
+        __m256 x00, y00, x10, y10, x01, y01, x11, y11;
+        // Where a field is smooth, eight vertices in a row usually read eight cells side by
+        // side: their records are then read with plain loads.
+        const __m256i cells = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(index + k));
+        const __m256i side = _mm256_add_epi32(_mm256_set1_epi32(index[k]), lane);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(cells, side)) == -1) {
+            const std::int32_t* a = pairs + 2 * static_cast<std::ptrdiff_t>(index[k]);
+            const Planes ul = Records(a), ur = Records(a + 2), ll = Records(a + down), lr = Records(a + down + 2);
+            x00 = floats(ul.x), y00 = floats(ul.y), x10 = floats(ur.x), y10 = floats(ur.y);
+            x01 = floats(ll.x), y01 = floats(ll.y), x11 = floats(lr.x), y11 = floats(lr.y);
+            const __m256 wx = _mm256_loadu_ps(fx + k), wy = _mm256_loadu_ps(fy + k);
+            _mm256_storeu_ps(x + k, lerp(lerp(x00, x10, wx), lerp(x01, x11, wx), wy));
+            _mm256_storeu_ps(y + k, lerp(lerp(y00, y10, wx), lerp(y01, y11, wx), wy));
+            continue;
+        }
         const std::int32_t* at[8];
         for (int m = 0; m < 8; ++m)
             at[m] = pairs + 2 * static_cast<std::ptrdiff_t>(index[k + m]);
         // Lanes hold vertices k .. k + 3 | k + 4 .. k + 7.
-        __m256 x00, y00, x10, y10, x01, y01, x11, y11;
         transpose(Lanes(at[0], at[4]), Lanes(at[1], at[5]), Lanes(at[2], at[6]), Lanes(at[3], at[7]), x00, y00, x10,
                   y10);
         transpose(Lanes(at[0] + down, at[4] + down), Lanes(at[1] + down, at[5] + down), Lanes(at[2] + down, at[6] + down),
@@ -152,21 +187,6 @@ void Blend(const WarpBitmap& source, const Taps& t, int n, std::uint8_t* dst)
 }
 
 namespace {
-
-// Eight records from p, shifted to displacements, as an x and a y plane.
-struct Planes {
-    __m256i x, y;
-};
-
-inline Planes Records(const std::int32_t* p)
-{
-    const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
-    const __m256i lo = _mm256_permutevar8x32_epi32(
-        _mm256_srai_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), 6), split);
-    const __m256i hi = _mm256_permutevar8x32_epi32(
-        _mm256_srai_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 8)), 6), split);
-    return {_mm256_permute2x128_si256(lo, hi, 0x20), _mm256_permute2x128_si256(lo, hi, 0x31)};
-}
 
 // CellArea of eight cells, operation for operation.
 inline __m256 CellAreas(const Planes& a, const Planes& b, const Planes& c, const Planes& d)
