@@ -151,19 +151,16 @@ void Interpolate(const std::int32_t* __restrict pairs, const int* __restrict ind
             const Planes ul = Records(a), ur = Records(a + 2), ll = Records(a + down), lr = Records(a + down + 2);
             x00 = floats(ul.x), y00 = floats(ul.y), x10 = floats(ur.x), y10 = floats(ur.y);
             x01 = floats(ll.x), y01 = floats(ll.y), x11 = floats(lr.x), y11 = floats(lr.y);
-            const __m256 wx = _mm256_loadu_ps(fx + k), wy = _mm256_loadu_ps(fy + k);
-            _mm256_storeu_ps(x + k, lerp(lerp(x00, x10, wx), lerp(x01, x11, wx), wy));
-            _mm256_storeu_ps(y + k, lerp(lerp(y00, y10, wx), lerp(y01, y11, wx), wy));
-            continue;
+        } else {
+            const std::int32_t* at[8];
+            for (int m = 0; m < 8; ++m)
+                at[m] = pairs + 2 * static_cast<std::ptrdiff_t>(index[k + m]);
+            // Lanes hold vertices k .. k + 3 | k + 4 .. k + 7.
+            transpose(Lanes(at[0], at[4]), Lanes(at[1], at[5]), Lanes(at[2], at[6]), Lanes(at[3], at[7]), x00, y00,
+                      x10, y10);
+            transpose(Lanes(at[0] + down, at[4] + down), Lanes(at[1] + down, at[5] + down),
+                      Lanes(at[2] + down, at[6] + down), Lanes(at[3] + down, at[7] + down), x01, y01, x11, y11);
         }
-        const std::int32_t* at[8];
-        for (int m = 0; m < 8; ++m)
-            at[m] = pairs + 2 * static_cast<std::ptrdiff_t>(index[k + m]);
-        // Lanes hold vertices k .. k + 3 | k + 4 .. k + 7.
-        transpose(Lanes(at[0], at[4]), Lanes(at[1], at[5]), Lanes(at[2], at[6]), Lanes(at[3], at[7]), x00, y00, x10,
-                  y10);
-        transpose(Lanes(at[0] + down, at[4] + down), Lanes(at[1] + down, at[5] + down), Lanes(at[2] + down, at[6] + down),
-                  Lanes(at[3] + down, at[7] + down), x01, y01, x11, y11);
         const __m256 wx = _mm256_loadu_ps(fx + k), wy = _mm256_loadu_ps(fy + k);
         _mm256_storeu_ps(x + k, lerp(lerp(x00, x10, wx), lerp(x01, x11, wx), wy));
         _mm256_storeu_ps(y + k, lerp(lerp(y00, y10, wx), lerp(y01, y11, wx), wy));
