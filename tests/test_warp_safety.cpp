@@ -420,17 +420,17 @@ void TestWarpSafety::kernelsAgreeOnRoughRows()
             std::vector<int> smallBase(static_cast<std::size_t>(n)), smallSet(smallBase.size());
             Picture shownBase(w, h, 0);
             WarpBitmap from = source.bitmap(), toBase = shownBase.bitmap();
-            const int found = base.checkRow(&toBase, &from, upper, lower, y, x0, n, smallBase.data());
+            const int found = base.checkRow(&toBase, &from, upper, lower, y, x0, n, smallBase.data(), false);
             for (const warp::KernelTable* set : vector) {
                 const QString what =
                     QString("%1: %2x%3 row %4 from %5, %6 cells").arg(set->name).arg(w).arg(h).arg(y).arg(x0).arg(n);
                 Picture shownSet(w, h, 0);
                 WarpBitmap to = shownSet.bitmap();
-                QCOMPARE(set->checkRow(&to, &from, upper, lower, y, x0, n, smallSet.data()), found);
+                QCOMPARE(set->checkRow(&to, &from, upper, lower, y, x0, n, smallSet.data(), y % 2 == 1), found);
                 QVERIFY2(std::equal(smallBase.begin(), smallBase.begin() + found, smallSet.begin()), qPrintable(what));
                 QVERIFY2(shownSet.sameAs(shownBase), qPrintable(what));
                 // Checking alone finds the same cells and draws nothing.
-                QCOMPARE(set->checkRow(nullptr, nullptr, upper, lower, y, x0, n, smallSet.data()), found);
+                QCOMPARE(set->checkRow(nullptr, nullptr, upper, lower, y, x0, n, smallSet.data(), false), found);
                 QVERIFY2(std::equal(smallBase.begin(), smallBase.begin() + found, smallSet.begin()), qPrintable(what));
             }
             smallSeen += found;

@@ -504,17 +504,18 @@ inline void BlendOne(const std::uint8_t* base, const Taps& t, int k, std::uint8_
     }
 }
 
-// Asks for the source pixels that row y + kAheadRows will likely read (those below the
+// Asks for the source pixels that row y + ahead will likely read (those as far from the
 // taps of this run, whose displacement changes slowly) and for the pixels of that row the
 // run will write: pixels x0 .. x0 + m - 1.
-inline void PrefetchRender(const WarpBitmap& shown, const WarpBitmap& source, const Taps& t, int y, int x0, int m)
+inline void PrefetchRender(const WarpBitmap& shown, const WarpBitmap& source, const Taps& t, int y, int x0, int m,
+                           int ahead = kAheadRows)
 {
-    if (y + kAheadRows >= shown.height)
+    if (y + ahead < 0 || y + ahead >= shown.height)
         return;
-    const std::uint8_t* out = shown.bits + (y + kAheadRows) * shown.stride + 4 * x0;
+    const std::uint8_t* out = shown.bits + (y + ahead) * shown.stride + 4 * x0;
     const std::int32_t last = (source.height - 1) * static_cast<std::int32_t>(source.stride);
     for (int k = 0; k < m; k += 16) {
-        __builtin_prefetch(source.bits + std::min(t.offset[k] + kAheadRows * t.below, last));
+        __builtin_prefetch(source.bits + std::clamp(t.offset[k] + ahead * t.below, 0, last));
         __builtin_prefetch(out + 4 * k, 1);
     }
 }
@@ -585,7 +586,7 @@ inline int CheckRowOne(const WarpBitmap* shown, const WarpBitmap* source, const 
 }
 
 int CheckRow(const WarpBitmap* shown, const WarpBitmap* source, const _VERTEX* upper, const _VERTEX* lower, int y,
-             int x0, int n, int* small);
+             int x0, int n, int* small, bool upward);
 
 inline KernelTable MakeTable(const char* name)
 {

@@ -244,7 +244,7 @@ inline void EightTaps(const WarpBitmap& source, __m256i px, __m256i py, std::int
 } // namespace
 
 int CheckRow(const WarpBitmap* shown, const WarpBitmap* source, const _VERTEX* upper, const _VERTEX* lower, int y,
-             int x0, int n, int* small)
+             int x0, int n, int* small, bool upward)
 {
     // The pairs of neighbours are read together only where both exist.
     if (shown && (source->width < 2 || source->height < 2))
@@ -302,7 +302,7 @@ int CheckRow(const WarpBitmap* shown, const WarpBitmap* source, const _VERTEX* u
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(taps.bottom + k), bottom);
         }
         if (out) {
-            PrefetchRender(*shown, *source, taps, y, start, m);
+            PrefetchRender(*shown, *source, taps, y, start, m, upward ? -kAheadRows : kAheadRows);
             Blend(*source, taps, m, out + 4 * start);
         }
         if (m < kRun) {

@@ -28,7 +28,7 @@ void Interpolate(const std::int32_t* __restrict pairs, const int* __restrict ind
 }
 
 int CheckRow(const WarpBitmap* shown, const WarpBitmap* source, const _VERTEX* upper, const _VERTEX* lower, int y,
-             int x0, int n, int* small)
+             int x0, int n, int* small, bool /*upward*/)
 {
     return CheckRowOne(shown, source, upper, lower, y, x0, n, small);
 }

@@ -77,9 +77,10 @@ struct KernelTable {
     // Cells x0 .. x0 + n - 1 between vertex rows y and y + 1 whose area is at or below the
     // safe minimum: their columns go to `small` (room for n); returns how many. When
     // `shown` is given, pixels x0 .. x0 + n - 1 of row y are drawn from `source` as well,
-    // while the corners are at hand.
+    // while the corners are at hand. `upward`: the rows after this one lie above it, so
+    // that the memory they will need is asked for there.
     int (*checkRow)(const WarpBitmap* shown, const WarpBitmap* source, const _VERTEX* upper, const _VERTEX* lower,
-                    int y, int x0, int n, int* small);
+                    int y, int x0, int n, int* small, bool upward);
     // Pixels x0 .. x0 + n - 1 of row y from the source through vertex rows y and y + 1.
     void (*renderRow)(const WarpBitmap& shown, const WarpBitmap& source, const _VERTEX* upper,
                       const _VERTEX* lower, int y, int x0, int n);

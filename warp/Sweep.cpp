@@ -87,7 +87,7 @@ public:
                      std::vector<Cell> small;
                      std::vector<int> buffer;
                      for (int k = a; k <= b; ++k)
-                         finish(left[static_cast<std::size_t>(k)], small, buffer);
+                         finish(left[static_cast<std::size_t>(k)], small, buffer, false);
                      const std::lock_guard lock(m_mutex);
                      m_small.insert(m_small.end(), small.begin(), small.end());
                  });
@@ -141,11 +141,12 @@ private:
                 return true;
             return r >= a && r <= b && state[static_cast<std::size_t>(r - a)] == 1;
         };
-        // The cell row between vertex rows r and r + 1, as the later of the two becomes final.
-        auto finishIfReady = [&](int r) {
+        // The cell row between vertex rows r and r + 1, as the later of the two becomes final
+        // (the sweep going on upward or downward).
+        auto finishIfReady = [&](int r, bool upward) {
             if (!final(r) || !final(r + 1))
                 return;
-            finish(r, small, buffer);
+            finish(r, small, buffer, upward);
             done.push_back(r);
         };
         auto step = [&](int j) {
@@ -160,8 +161,9 @@ private:
                 m_field(m_params, j, c.lo, c.hi - c.lo + 1, out);
             }
             state[static_cast<std::size_t>(j - a)] = hold ? 2 : 1;
-            finishIfReady(j - 1);
-            finishIfReady(j);
+            const bool upward = m_order.side(j) == Side::Above;
+            finishIfReady(j - 1, upward);
+            finishIfReady(j, upward);
         };
         // Rows reading below are taken top-down, rows reading above bottom-up. The rows
         // above the pivot and those below it read only their own side and the held pivot
@@ -184,8 +186,9 @@ private:
         m_deferred.insert(m_deferred.end(), deferred.begin(), deferred.end());
     }
 
-    // Checks the cells of row r (between vertex rows r and r + 1) and draws its pixels.
-    void finish(int r, std::vector<Cell>& small, std::vector<int>& buffer) const
+    // Checks the cells of row r (between vertex rows r and r + 1) and draws its pixels; the
+    // rows after it lie above it when `upward`.
+    void finish(int r, std::vector<Cell>& small, std::vector<int>& buffer, bool upward) const
     {
         if (r < 0 || r > m_mesh.rows - 2)
             return;
@@ -195,7 +198,7 @@ private:
         const int n = s.hi - s.lo + 1;
         buffer.resize(static_cast<std::size_t>(n));
         const int found = m_kernels.checkRow(m_canvas.shown, m_canvas.source, m_mesh.row(r), m_mesh.row(r + 1), r,
-                                             s.lo, n, buffer.data());
+                                             s.lo, n, buffer.data(), upward);
         for (int k = 0; k < found; ++k)
             if (!acceptable({r, buffer[static_cast<std::size_t>(k)]}))
                 small.push_back({r, buffer[static_cast<std::size_t>(k)]});
