@@ -266,19 +266,6 @@ inline void SourceWeights(const StepParams& p, const std::int32_t* __restrict ox
         w[k] = Max(w[k], Min(ws[k], kSourceWeightGain * w[k]));
 }
 
-// Whether the sweep takes row j after the row below it: Drag upward, reading above; the
-// lens toward the centre row (Grow) or away from it (Shrink).
-template <Kind K>
-inline bool SweepsUpward(const StepParams& p, int j)
-{
-    if constexpr (K == Kind::Drag)
-        return p.shiftY < 0.0f;
-    else if constexpr (K == Kind::Lens)
-        return (j > p.wholeY) == (p.lensSign < 0.0f);
-    else
-        return false;
-}
-
 // N, when not 0, is the run's length known at compile time (every run but a row's last),
 // which lets the compiler drop the loops' remainder handling.
 template <Kind K, int N>
@@ -291,7 +278,7 @@ inline void FieldRun(const StepParams& p, int j, int i0, int count, std::int32_t
     std::int32_t* words = &p.row(j)[i0].x;
     {
         // The records (and their saved copies) of the row this run will rewrite later.
-        const int ahead = SweepsUpward<K>(p, j) ? -kAheadRows : kAheadRows;
+        const int ahead = p.sweepsUpward(j) ? -kAheadRows : kAheadRows;
         if (j + ahead >= 0 && j + ahead < p.rows)
             for (int k = 0; k < 2 * n; k += 16)
                 __builtin_prefetch(words + 2 * static_cast<std::ptrdiff_t>(p.columns) * ahead + k, 1);

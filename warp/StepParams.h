@@ -56,6 +56,12 @@ struct StepParams {
     bool mayScaleWhole = true;
     // A restoring step (Reconstruct): every vertex moves straight toward rest.
     bool restores = false;
+    // The order the sweep takes rows in, set by the sweep: rows at or above sweepPivot come
+    // after the row below them when upperUpward, the rest when lowerUpward.
+    int sweepPivot = 0;
+    bool upperUpward = false;
+    bool lowerUpward = false;
+    bool sweepsUpward(int j) const { return j <= sweepPivot ? upperUpward : lowerUpward; }
 
     _VERTEX* row(int j) const { return vertices + static_cast<std::ptrdiff_t>(j) * columns; }
     // The index (in vertices) of vertex (i, j) in `old`.

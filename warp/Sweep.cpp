@@ -343,6 +343,9 @@ void SweepStep(const Mesh& mesh, const Brush& brush, const Block& block, StepPar
         order.stopsAtPivot = inward;
         order.holdBack = static_cast<int>(std::ceil(share * brush.radius())) + 2;
     }
+    params.sweepPivot = order.pivot;
+    params.upperUpward = order.upper == Side::Above;
+    params.lowerUpward = order.lower == Side::Above;
     const double r = brush.radius();
     // Vertices and pixels of the disc: about twice its area in elements.
     Sweep(mesh, brush, params, field, canvas, order).run(static_cast<std::int64_t>(2 * 3.15 * r * r) + 1);
