@@ -266,16 +266,22 @@ inline void SourceWeights(const StepParams& p, const std::int32_t* __restrict ox
         w[k] = Max(w[k], Min(ws[k], kSourceWeightGain * w[k]));
 }
 
-// N, when not 0, is the run's length known at compile time (every run but a row's last),
-// which lets the compiler drop the loops' remainder handling.
-template <Kind K, int N>
-inline void FieldRun(const StepParams& p, int j, int i0, int count, std::int32_t* out)
+// Vertices first .. first + count - 1 of row j, computed as the run of n vertices from
+// `from` that holds them (from <= first, first + count <= from + n): only they are saved and
+// written (to `out`, the record of `first`), the rest of the run is thrown away. A short run
+// computed as a whole kRun costs less than one of its own length, whose loops the compiler
+// can only finish one vertex at a time. N, when not 0, is n known at compile time; without
+// Part, the run is all of them.
+template <Kind K, int N, bool Part>
+inline void FieldRun(const StepParams& p, int j, int from, int count_, int first, int count, std::int32_t* out)
 {
-    const int n = N != 0 ? N : count;
+    const int n = N != 0 ? N : count_;
+    const int skip = Part ? first - from : 0;
+    const int kept = Part ? count : n;
     float rx[kRun], w[kRun];
     float ry;
     std::int32_t bitsX[kRun], bitsY[kRun], nx[kRun], ny[kRun];
-    std::int32_t* words = &p.row(j)[i0].x;
+    std::int32_t* words = &p.row(j)[from].x;
     {
         // The records (and their saved copies) of the row this run will rewrite later.
         const int ahead = p.sweepsUpward(j) ? -kAheadRows : kAheadRows;
@@ -283,20 +289,20 @@ inline void FieldRun(const StepParams& p, int j, int i0, int count, std::int32_t
             for (int k = 0; k < 2 * n; k += 16)
                 __builtin_prefetch(words + 2 * static_cast<std::ptrdiff_t>(p.columns) * ahead + k, 1);
         if (j + ahead >= p.blockY0 && j + ahead < p.blockY0 + p.blockHeight)
-            for (int k = 0; k < 2 * n; k += 16)
-                __builtin_prefetch(p.old + 2 * p.oldAt(i0, j + ahead) + k, 1);
+            for (int k = 0; k < 2 * kept; k += 16)
+                __builtin_prefetch(p.old + 2 * p.oldAt(from + skip, j + ahead) + k, 1);
     }
-    Weights(p, i0, j, n, rx, ry, w);
+    Weights(p, from, j, n, rx, ry, w);
     // The old displacements, saved as they go for the fold check (the lens and Drag read the
     // mesh itself around the vertex, in an order that never meets a rewritten record).
     std::int32_t ox[kRun], oy[kRun];
-    std::int32_t* __restrict saved = p.old + 2 * p.oldAt(i0, j);
+    std::int32_t* __restrict saved = p.old + 2 * p.oldAt(from + skip, j);
     for (int k = 0; k < n; ++k) {
         ox[k] = words[2 * k] >> 6;
         oy[k] = words[2 * k + 1] >> 6;
     }
-    for (int k = 0; k < 2 * n; ++k)
-        saved[k] = words[k] >> 6;
+    for (int k = 0; k < 2 * kept; ++k)
+        saved[k] = words[2 * skip + k] >> 6;
     if constexpr (K == Kind::Reconstruct)
         SourceWeights(p, ox, oy, rx, ry, w, n);
     // Most runs carry no protection and skip weighing it.
@@ -304,26 +310,32 @@ inline void FieldRun(const StepParams& p, int j, int i0, int count, std::int32_t
     if (guarded)
         Protect(words, n, w, bitsX, bitsY);
     if constexpr (K == Kind::Lens)
-        LensRun(p, i0, j, rx, ry, w, nx, ny, n);
+        LensRun(p, from, j, rx, ry, w, nx, ny, n);
     else if constexpr (K == Kind::Reconstruct)
         ReconstructRun(p, w, ox, oy, nx, ny, n);
     else
-        DragRun(p, i0, j, w, nx, ny, n);
+        DragRun(p, from, j, w, nx, ny, n);
     if (guarded)
-        Store<true>(words, out, nx, ny, w, bitsX, bitsY, n);
+        Store<true>(words + 2 * skip, out, nx + skip, ny + skip, w + skip, bitsX + skip, bitsY + skip, kept);
     else
-        Store<false>(words, out, nx, ny, w, bitsX, bitsY, n);
+        Store<false>(words + 2 * skip, out, nx + skip, ny + skip, w + skip, bitsX + skip, bitsY + skip, kept);
 }
 
 template <Kind K>
 void FieldRow(const StepParams& p, int j, int i0, int n, _VERTEX* out)
 {
-    // A run of `count` vertices from `start`, written to `to`.
+    // A run of `count` vertices from `start`, written to `to`. A short one is computed as
+    // the kRun vertices of the row ending with it (or starting at the row's start): the
+    // vertices it adds are read, never written, so any order that is safe for the run is
+    // safe for them.
     auto runTo = [&](int start, int count, std::int32_t* to) {
         if (count == kRun)
-            FieldRun<K, kRun>(p, j, start, kRun, to);
+            FieldRun<K, kRun, false>(p, j, start, kRun, start, kRun, to);
+        else if (p.columns >= kRun)
+            FieldRun<K, kRun, true>(p, j, std::clamp(start + count - kRun, 0, p.columns - kRun), kRun, start, count,
+                                    to);
         else
-            FieldRun<K, 0>(p, j, start, count, to);
+            FieldRun<K, 0, false>(p, j, start, count, start, count, to);
     };
     auto run = [&](int start, int count) { runTo(start, count, out ? &out[start - i0].x : &p.row(j)[start].x); };
     // Runs of vertices first .. last (of the row), left to right or right to left.
@@ -354,16 +366,24 @@ void FieldRow(const StepParams& p, int j, int i0, int n, _VERTEX* out)
         // The lens reads the row toward the centre column (Grow) or away from it (Shrink).
         // Whole runs on either side of the centre are taken toward it (Grow) or away from it
         // (Shrink); the vertices between them, where the reads of both sides meet, are
-        // computed aside and written together, last (Grow) or first (Shrink).
+        // computed last (Grow) or first (Shrink): fewer than kRun on each side plus the
+        // centre's two columns, at most two runs. A run reads all it needs before it writes,
+        // so of two runs only the first waits aside until the second is done.
         const int q = p.wholeX;
         const int left = std::clamp(q - i0, 0, n) / kRun * kRun;
         const int right = std::clamp(last - q - 1, 0, n - left) / kRun * kRun;
         const int lo = i0 + left, hi = last - right;
         auto middle = [&] {
-            _VERTEX aside[3 * kRun];
-            for (int start = lo; start <= hi; start += kRun)
-                runTo(start, std::min(kRun, hi - start + 1), &aside[start - lo].x);
-            std::copy(aside, aside + (hi - lo + 1), p.row(j) + lo);
+            const int count = hi - lo + 1;
+            if (count <= kRun) {
+                if (count > 0)
+                    run(lo, count);
+                return;
+            }
+            _VERTEX aside[kRun];
+            runTo(lo, kRun, &aside[0].x);
+            run(lo + kRun, count - kRun);
+            std::copy(aside, aside + kRun, p.row(j) + lo);
         };
         if (p.lensSign < 0.0f) {
             rightward(i0, lo - 1);
