@@ -345,10 +345,11 @@ void TestWarpSafety::resultsDependOnNeitherKernelsNorThreads_data()
     QTest::newRow("wide brushes") << QSize(640, 480) << 600 << 24;
 }
 
-// The same random strokes through the baseline, AVX2 and AVX-512 kernels, on one thread
-// and split into several bands, give the same bytes in the picture and the mesh. With a
-// band per row, nearly every row is computed aside from the untouched mesh, so the runs
-// that rewrite the mesh in place (on one thread) are held to reading only old values.
+// The same random strokes over partly protected discs, through the baseline, AVX2 and
+// AVX-512 kernels, on one thread and split into several bands, give the same bytes in the
+// picture and the mesh. With a band per row, nearly every row is computed aside from the
+// untouched mesh, so the runs that rewrite the mesh in place (on one thread) are held to
+// reading only old values.
 void TestWarpSafety::resultsDependOnNeitherKernelsNorThreads()
 {
     QFETCH(QSize, picture);
@@ -361,6 +362,14 @@ void TestWarpSafety::resultsDependOnNeitherKernelsNorThreads()
         scene->source.randomise(31);
         scene->reset();
         RandomStrokes random(32, picture.width(), picture.height(), maxBrush);
+        // Discs partly protected (one to three ticks of Protect), so that the strokes weigh
+        // every level of protection.
+        for (int d = 0; d < 6; ++d) {
+            const int size = random.pick(8, maxBrush);
+            const int x = random.pick(0, picture.width()), y = random.pick(0, picture.height());
+            for (int t = random.pick(1, 3); t > 0; --t)
+                scene->tick(DistortProtect, x, y, size);
+        }
         for (int s = 0; s < strokes; ++s)
             random.next([&](DistortType kind, WarpRect from, WarpRect to) { scene->step(kind, from, to); });
         return scene;

@@ -131,32 +131,31 @@ inline bool AnyProtected(const std::int32_t* __restrict words, int n)
     return (bits & 63) != 0;
 }
 
-// Weighs n vertices by the share of their move that protection leaves, and gives their
-// protection bits (x word's in bitsX, y word's in bitsY).
-inline void Protect(const std::int32_t* __restrict words, int n, float* __restrict w, std::int32_t* __restrict bitsX,
-                    std::int32_t* __restrict bitsY)
+// The share of a vertex's move that its protection bits (the low bits of its x and y
+// words) leave.
+inline float ProtectionShare(std::int32_t x, std::int32_t y)
 {
-    for (int k = 0; k < n; ++k) {
-        const std::int32_t bx = words[2 * k] & 63;
-        const std::int32_t by = words[2 * k + 1] & 63;
-        bitsX[k] = bx;
-        bitsY[k] = by;
-        w[k] *= static_cast<float>(kProtectionMax - (bx | (by << 6))) * (1.0f / kProtectionMax);
-    }
+    return static_cast<float>(kProtectionMax - ((x & 63) | ((y & 63) << 6))) * (1.0f / kProtectionMax);
+}
+
+// Weighs n vertices by the share of their move that protection leaves.
+inline void Protect(const std::int32_t* __restrict words, int n, float* __restrict w)
+{
+    for (int k = 0; k < n; ++k)
+        w[k] *= ProtectionShare(words[2 * k], words[2 * k + 1]);
 }
 
 // Writes the records of n vertices to `out` (which may be `words` itself): the new
-// displacements, or the record as it was for vertices of no weight. Without Guarded, no
-// record carries protection bits and bitsX, bitsY are not read.
+// displacements with the protection bits of `words`, or the record as it was for vertices
+// of no weight. Without Guarded, no record carries protection bits.
 template <bool Guarded>
 inline void Store(const std::int32_t* words, std::int32_t* out, const std::int32_t* __restrict nx,
-                  const std::int32_t* __restrict ny, const float* __restrict w,
-                  const std::int32_t* __restrict bitsX, const std::int32_t* __restrict bitsY, int n)
+                  const std::int32_t* __restrict ny, const float* __restrict w, int n)
 {
     for (int k = 0; k < n; ++k) {
         const std::int32_t keep = -static_cast<std::int32_t>(!(w[k] > 0.0f));
-        const std::int32_t px = PackUnits(nx[k], Guarded ? bitsX[k] : 0);
-        const std::int32_t py = PackUnits(ny[k], Guarded ? bitsY[k] : 0);
+        const std::int32_t px = PackUnits(nx[k], Guarded ? words[2 * k] : 0);
+        const std::int32_t py = PackUnits(ny[k], Guarded ? words[2 * k + 1] : 0);
         const std::int32_t a = words[2 * k], b = words[2 * k + 1];
         out[2 * k] = (a & keep) | (px & ~keep);
         out[2 * k + 1] = (b & keep) | (py & ~keep);
@@ -246,6 +245,29 @@ inline void DragRun(const StepParams& p, int i0, int j, const float* __restrict 
     ComposeRun(p, i0, j, vx, vy, nx, ny, n);
 }
 
+// Lens and Drag on n vertices from `from` of row j, whose records are `words`: the brush
+// weight of each (times the share of its move that protection leaves, when `guarded`) to
+// w, and its new displacement to nx, ny. Defined per instruction set; every set computes
+// MoveRunPlain's numbers.
+template <Kind K>
+void MoveRun(const StepParams& p, int j, int from, int n, const std::int32_t* words, bool guarded,
+             float* __restrict w, std::int32_t* __restrict nx, std::int32_t* __restrict ny);
+
+template <Kind K>
+inline void MoveRunPlain(const StepParams& p, int j, int from, int n, const std::int32_t* words, bool guarded,
+                         float* __restrict w, std::int32_t* __restrict nx, std::int32_t* __restrict ny)
+{
+    float rx[kRun];
+    float ry;
+    Weights(p, from, j, n, rx, ry, w);
+    if (guarded)
+        Protect(words, n, w);
+    if constexpr (K == Kind::Lens)
+        LensRun(p, from, j, rx, ry, w, nx, ny, n);
+    else
+        DragRun(p, from, j, w, nx, ny, n);
+}
+
 // Reconstruct weighs a vertex also by where the source point it shows lies in the brush,
 // up to a few times its own weight: content pushed toward the rim (a pile left by a
 // drag) is pulled back as fast as the middle, so the pile opens instead of staying
@@ -278,9 +300,8 @@ inline void FieldRun(const StepParams& p, int j, int from, int count_, int first
     const int n = N != 0 ? N : count_;
     const int skip = Part ? first - from : 0;
     const int kept = Part ? count : n;
-    float rx[kRun], w[kRun];
-    float ry;
-    std::int32_t bitsX[kRun], bitsY[kRun], nx[kRun], ny[kRun];
+    float w[kRun];
+    std::int32_t nx[kRun], ny[kRun];
     std::int32_t* words = &p.row(j)[from].x;
     {
         // The records (and their saved copies) of the row this run will rewrite later.
@@ -292,33 +313,33 @@ inline void FieldRun(const StepParams& p, int j, int from, int count_, int first
             for (int k = 0; k < 2 * kept; k += 16)
                 __builtin_prefetch(p.old + 2 * p.oldAt(from + skip, j + ahead) + k, 1);
     }
-    Weights(p, from, j, n, rx, ry, w);
     // The old displacements, saved as they go for the fold check (the lens and Drag read the
     // mesh itself around the vertex, in an order that never meets a rewritten record).
-    std::int32_t ox[kRun], oy[kRun];
     std::int32_t* __restrict saved = p.old + 2 * p.oldAt(from + skip, j);
-    for (int k = 0; k < n; ++k) {
-        ox[k] = words[2 * k] >> 6;
-        oy[k] = words[2 * k + 1] >> 6;
-    }
     for (int k = 0; k < 2 * kept; ++k)
         saved[k] = words[2 * skip + k] >> 6;
-    if constexpr (K == Kind::Reconstruct)
-        SourceWeights(p, ox, oy, rx, ry, w, n);
     // Most runs carry no protection and skip weighing it.
     const bool guarded = AnyProtected(words, n);
-    if (guarded)
-        Protect(words, n, w, bitsX, bitsY);
-    if constexpr (K == Kind::Lens)
-        LensRun(p, from, j, rx, ry, w, nx, ny, n);
-    else if constexpr (K == Kind::Reconstruct)
+    if constexpr (K == Kind::Reconstruct) {
+        float rx[kRun];
+        float ry;
+        std::int32_t ox[kRun], oy[kRun];
+        for (int k = 0; k < n; ++k) {
+            ox[k] = words[2 * k] >> 6;
+            oy[k] = words[2 * k + 1] >> 6;
+        }
+        Weights(p, from, j, n, rx, ry, w);
+        SourceWeights(p, ox, oy, rx, ry, w, n);
+        if (guarded)
+            Protect(words, n, w);
         ReconstructRun(p, w, ox, oy, nx, ny, n);
-    else
-        DragRun(p, from, j, w, nx, ny, n);
+    } else {
+        MoveRun<K>(p, j, from, n, words, guarded, w, nx, ny);
+    }
     if (guarded)
-        Store<true>(words + 2 * skip, out, nx + skip, ny + skip, w + skip, bitsX + skip, bitsY + skip, kept);
+        Store<true>(words + 2 * skip, out, nx + skip, ny + skip, w + skip, kept);
     else
-        Store<false>(words + 2 * skip, out, nx + skip, ny + skip, w + skip, bitsX + skip, bitsY + skip, kept);
+        Store<false>(words + 2 * skip, out, nx + skip, ny + skip, w + skip, kept);
 }
 
 template <Kind K>

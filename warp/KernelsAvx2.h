@@ -77,6 +77,18 @@ inline void Store8(std::int32_t* p, __m256i v)
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
 }
 
+// The 8-byte entries of `table` at index[0 .. 7] (counting entries), split into their
+// first and second words.
+inline void EightPairs(const std::int32_t* table, const int* index, __m256i& first, __m256i& second)
+{
+    auto at = [&](int m) { return table + 2 * static_cast<std::ptrdiff_t>(index[m]); };
+    // Entries 0, 1 | 4, 5 and 2, 3 | 6, 7.
+    const __m256 a = _mm256_castsi256_ps(PairLanes(at(0), at(1), at(4), at(5)));
+    const __m256 b = _mm256_castsi256_ps(PairLanes(at(2), at(3), at(6), at(7)));
+    first = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+    second = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
 } // namespace
 
 void LoadPairs(const std::int32_t* __restrict table, const int* __restrict index, int n, std::int32_t* __restrict first,
@@ -84,12 +96,10 @@ void LoadPairs(const std::int32_t* __restrict table, const int* __restrict index
 {
     int k = 0;
     for (; k + 8 <= n; k += 8) {
-        auto at = [&](int m) { return table + 2 * static_cast<std::ptrdiff_t>(index[k + m]); };
-        // Entries k, k + 1 | k + 4, k + 5 and k + 2, k + 3 | k + 6, k + 7.
-        const __m256 a = _mm256_castsi256_ps(PairLanes(at(0), at(1), at(4), at(5)));
-        const __m256 b = _mm256_castsi256_ps(PairLanes(at(2), at(3), at(6), at(7)));
-        Store8(first + k, _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))));
-        Store8(second + k, _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))));
+        __m256i a, b;
+        EightPairs(table, index + k, a, b);
+        Store8(first + k, a);
+        Store8(second + k, b);
     }
     for (; k < n; ++k) {
         first[k] = table[2 * index[k]];
@@ -99,28 +109,29 @@ void LoadPairs(const std::int32_t* __restrict table, const int* __restrict index
 
 namespace {
 
-// Eight records from p, shifted to displacements, as an x and a y plane.
+// Eight vertices' x and y values as two planes.
 struct Planes {
     __m256i x, y;
 };
 
+// Eight records from p, as an x and a y plane of their words (shift == 0) or of their
+// displacements (shift == 6).
+template <int Shift = 6>
 inline Planes Records(const std::int32_t* p)
 {
     const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
     const __m256i lo = _mm256_permutevar8x32_epi32(
-        _mm256_srai_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), 6), split);
+        _mm256_srai_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), Shift), split);
     const __m256i hi = _mm256_permutevar8x32_epi32(
-        _mm256_srai_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 8)), 6), split);
+        _mm256_srai_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 8)), Shift), split);
     return {_mm256_permute2x128_si256(lo, hi, 0x20), _mm256_permute2x128_si256(lo, hi, 0x31)};
 }
 
-} // namespace
-
-void Interpolate(const std::int32_t* __restrict pairs, const int* __restrict index, int below,
-                 const float* __restrict fx, const float* __restrict fy, int n, float* __restrict x,
-                 float* __restrict y)
+// InterpolateOne at eight points: the cells whose top-left records lie at pairs + 2 x
+// cells (the lower pair `down` words further), weighed by wx and wy.
+inline void Interpolate8(const std::int32_t* pairs, __m256i cells, std::ptrdiff_t down, __m256 wx, __m256 wy,
+                         __m256& x, __m256& y)
 {
-    const std::ptrdiff_t down = 2 * static_cast<std::ptrdiff_t>(below);
     // Four records (x, y of two neighbours) per vertex and row, transposed into the planes
     // left x, left y, right x, right y, as floats.
     auto transpose = [](__m256i r0, __m256i r1, __m256i r2, __m256i r3, __m256& lx, __m256& ly, __m256& rx,
@@ -137,36 +148,147 @@ void Interpolate(const std::int32_t* __restrict pairs, const int* __restrict ind
         ry = _mm256_cvtepi32_ps(_mm256_unpackhi_epi64(t1, t3));
     };
     auto lerp = [](__m256 a, __m256 b, __m256 f) { return _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), f)); };
-    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     auto floats = [](__m256i v) { return _mm256_cvtepi32_ps(v); };
+    __m256 x00, y00, x10, y10, x01, y01, x11, y11;
+    // Where a field is smooth, eight vertices in a row usually read eight cells side by
+    // side: their records are then read with plain loads.
+    const int first = _mm256_cvtsi256_si32(cells);
+    const __m256i side = _mm256_add_epi32(_mm256_set1_epi32(first), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(cells, side)) == -1) {
+        const std::int32_t* a = pairs + 2 * static_cast<std::ptrdiff_t>(first);
+        const Planes ul = Records(a), ur = Records(a + 2), ll = Records(a + down), lr = Records(a + down + 2);
+        x00 = floats(ul.x), y00 = floats(ul.y), x10 = floats(ur.x), y10 = floats(ur.y);
+        x01 = floats(ll.x), y01 = floats(ll.y), x11 = floats(lr.x), y11 = floats(lr.y);
+    } else {
+        alignas(32) int index[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(index), cells);
+        const std::int32_t* at[8];
+        for (int m = 0; m < 8; ++m)
+            at[m] = pairs + 2 * static_cast<std::ptrdiff_t>(index[m]);
+        // Lanes hold vertices 0 .. 3 | 4 .. 7.
+        transpose(Lanes(at[0], at[4]), Lanes(at[1], at[5]), Lanes(at[2], at[6]), Lanes(at[3], at[7]), x00, y00,
+                  x10, y10);
+        transpose(Lanes(at[0] + down, at[4] + down), Lanes(at[1] + down, at[5] + down),
+                  Lanes(at[2] + down, at[6] + down), Lanes(at[3] + down, at[7] + down), x01, y01, x11, y11);
+    }
+    x = lerp(lerp(x00, x10, wx), lerp(x01, x11, wx), wy);
+    y = lerp(lerp(y00, y10, wx), lerp(y01, y11, wx), wy);
+}
+
+} // namespace
+
+void Interpolate(const std::int32_t* __restrict pairs, const int* __restrict index, int below,
+                 const float* __restrict fx, const float* __restrict fy, int n, float* __restrict x,
+                 float* __restrict y)
+{
+    const std::ptrdiff_t down = 2 * static_cast<std::ptrdiff_t>(below);
     int k = 0;
     for (; k + 8 <= n; k += 8) {
-        __m256 x00, y00, x10, y10, x01, y01, x11, y11;
-        // Where a field is smooth, eight vertices in a row usually read eight cells side by
-        // side: their records are then read with plain loads.
-        const __m256i cells = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(index + k));
-        const __m256i side = _mm256_add_epi32(_mm256_set1_epi32(index[k]), lane);
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(cells, side)) == -1) {
-            const std::int32_t* a = pairs + 2 * static_cast<std::ptrdiff_t>(index[k]);
-            const Planes ul = Records(a), ur = Records(a + 2), ll = Records(a + down), lr = Records(a + down + 2);
-            x00 = floats(ul.x), y00 = floats(ul.y), x10 = floats(ur.x), y10 = floats(ur.y);
-            x01 = floats(ll.x), y01 = floats(ll.y), x11 = floats(lr.x), y11 = floats(lr.y);
-        } else {
-            const std::int32_t* at[8];
-            for (int m = 0; m < 8; ++m)
-                at[m] = pairs + 2 * static_cast<std::ptrdiff_t>(index[k + m]);
-            // Lanes hold vertices k .. k + 3 | k + 4 .. k + 7.
-            transpose(Lanes(at[0], at[4]), Lanes(at[1], at[5]), Lanes(at[2], at[6]), Lanes(at[3], at[7]), x00, y00,
-                      x10, y10);
-            transpose(Lanes(at[0] + down, at[4] + down), Lanes(at[1] + down, at[5] + down),
-                      Lanes(at[2] + down, at[6] + down), Lanes(at[3] + down, at[7] + down), x01, y01, x11, y11);
-        }
-        const __m256 wx = _mm256_loadu_ps(fx + k), wy = _mm256_loadu_ps(fy + k);
-        _mm256_storeu_ps(x + k, lerp(lerp(x00, x10, wx), lerp(x01, x11, wx), wy));
-        _mm256_storeu_ps(y + k, lerp(lerp(y00, y10, wx), lerp(y01, y11, wx), wy));
+        __m256 vx, vy;
+        Interpolate8(pairs, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(index + k)), down,
+                     _mm256_loadu_ps(fx + k), _mm256_loadu_ps(fy + k), vx, vy);
+        _mm256_storeu_ps(x + k, vx);
+        _mm256_storeu_ps(y + k, vy);
     }
     for (; k < n; ++k)
         InterpolateOne(pairs, index[k], below, fx[k], fy[k], x[k], y[k]);
+}
+
+// MoveRunPlain eight vertices at a time, operation for operation as the plain loops, in
+// three passes over the run: each pass's groups of eight are independent of one another,
+// so that the processor works on several at once while one waits for its table or field
+// reads (the whole chain for one group would keep it waiting on each read in turn).
+template <Kind K>
+void MoveRun(const StepParams& p, int j, int from, int n, const std::int32_t* words, bool guarded,
+             float* __restrict w, std::int32_t* __restrict nx, std::int32_t* __restrict ny)
+{
+    if (n % 8 != 0 || n > kRun) {
+        MoveRunPlain<K>(p, j, from, n, words, guarded, w, nx, ny);
+        return;
+    }
+    auto all = [](float v) { return _mm256_set1_ps(v); };
+    const __m256 lane = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
+    const float rowY = static_cast<float>(j - p.wholeY) - p.fracY;
+    const __m256 ry = all(rowY);
+    const __m256 x0 = all(static_cast<float>(from - p.wholeX) - p.fracX);
+    auto offsetX = [&](int k) { return _mm256_add_ps(x0, _mm256_add_ps(all(static_cast<float>(k)), lane)); };
+    // The brush weight's place in the table (Weights, Falloff).
+    alignas(32) int entry[kRun];
+    alignas(32) float frac[kRun], r2[kRun];
+    {
+        const __m256 ry2 = all(rowY * rowY);
+        const __m256 last = all(static_cast<float>(p.tableSize - 1)), scale = all(p.indexScale);
+        for (int k = 0; k < n; k += 8) {
+            const __m256 rx = offsetX(k);
+            const __m256 d2 = _mm256_add_ps(_mm256_mul_ps(rx, rx), ry2);
+            const __m256 pos = _mm256_min_ps(_mm256_mul_ps(d2, scale), last);
+            const __m256i i = _mm256_cvttps_epi32(pos);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(entry + k), i);
+            _mm256_store_ps(frac + k, _mm256_sub_ps(pos, _mm256_cvtepi32_ps(i)));
+            _mm256_store_ps(r2 + k, d2);
+        }
+    }
+    // The weight (times protection's share), the move (LensRun, DragRun) and where it
+    // reads the old field (ComposeRun).
+    alignas(32) int cell[kRun];
+    alignas(32) float fx[kRun], fy[kRun], vx[kRun], vy[kRun];
+    {
+        const std::int32_t* table = reinterpret_cast<const std::int32_t*>(p.weights);
+        const __m256 r2max = all(p.radius2);
+        const __m256 lx = all(static_cast<float>(from - p.blockX0)), ly = all(static_cast<float>(j - p.blockY0));
+        const __m256 maxX = all(static_cast<float>(p.blockWidth - 1)), maxY = all(static_cast<float>(p.blockHeight - 1));
+        const __m256i pairX = _mm256_set1_epi32(p.blockWidth - 2), pairY = _mm256_set1_epi32(p.blockHeight - 2);
+        const __m256i stride = _mm256_set1_epi32(p.readStride);
+        const __m256 zero = _mm256_setzero_ps();
+        for (int k = 0; k < n; k += 8) {
+            __m256i value, slope;
+            EightPairs(table, entry + k, value, slope);
+            __m256 weight = _mm256_and_ps(_mm256_cmp_ps(_mm256_load_ps(r2 + k), r2max, _CMP_LT_OQ),
+                                          _mm256_add_ps(_mm256_castsi256_ps(value),
+                                                        _mm256_mul_ps(_mm256_load_ps(frac + k), _mm256_castsi256_ps(slope))));
+            if (guarded) {
+                const Planes bits = Records<0>(words + 2 * k);
+                const __m256i low = _mm256_set1_epi32(63);
+                const __m256i level = _mm256_or_si256(_mm256_and_si256(bits.x, low),
+                                                      _mm256_slli_epi32(_mm256_and_si256(bits.y, low), 6));
+                weight = _mm256_mul_ps(
+                    weight, _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(_mm256_set1_epi32(kProtectionMax), level)),
+                                          all(1.0f / kProtectionMax)));
+            }
+            _mm256_storeu_ps(w + k, weight);
+            __m256 mx, my;
+            if constexpr (K == Kind::Lens) {
+                const __m256 share = _mm256_mul_ps(all(p.lensSign), weight);
+                mx = _mm256_mul_ps(share, offsetX(k));
+                my = _mm256_mul_ps(share, ry);
+            } else {
+                mx = _mm256_mul_ps(weight, all(p.shiftX));
+                my = _mm256_mul_ps(weight, all(p.shiftY));
+            }
+            const __m256 place = _mm256_add_ps(lx, _mm256_add_ps(all(static_cast<float>(k)), lane));
+            const __m256 qx = _mm256_min_ps(_mm256_max_ps(_mm256_add_ps(place, mx), zero), maxX);
+            const __m256 qy = _mm256_min_ps(_mm256_max_ps(_mm256_add_ps(ly, my), zero), maxY);
+            const __m256i ix = _mm256_min_epi32(_mm256_cvttps_epi32(qx), pairX);
+            const __m256i iy = _mm256_min_epi32(_mm256_cvttps_epi32(qy), pairY);
+            _mm256_store_ps(fx + k, _mm256_sub_ps(qx, _mm256_cvtepi32_ps(ix)));
+            _mm256_store_ps(fy + k, _mm256_sub_ps(qy, _mm256_cvtepi32_ps(iy)));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(cell + k), _mm256_add_epi32(_mm256_mullo_epi32(iy, stride), ix));
+            _mm256_store_ps(vx + k, mx);
+            _mm256_store_ps(vy + k, my);
+        }
+    }
+    // The old field there, plus the move, rounded to whole units.
+    const std::ptrdiff_t down = 2 * static_cast<std::ptrdiff_t>(p.readStride);
+    const __m256 unit = all(kUnitsPerPixel);
+    const __m256 limit = all(static_cast<float>(kDisplacementMax)), lowest = all(-static_cast<float>(kDisplacementMax));
+    auto round = [&](__m256 v) { return _mm256_cvtps_epi32(_mm256_min_ps(_mm256_max_ps(v, lowest), limit)); };
+    for (int k = 0; k < n; k += 8) {
+        __m256 x, y;
+        Interpolate8(p.read, _mm256_load_si256(reinterpret_cast<const __m256i*>(cell + k)), down,
+                     _mm256_load_ps(fx + k), _mm256_load_ps(fy + k), x, y);
+        Store8(nx + k, round(_mm256_add_ps(_mm256_mul_ps(_mm256_load_ps(vx + k), unit), x)));
+        Store8(ny + k, round(_mm256_add_ps(_mm256_mul_ps(_mm256_load_ps(vy + k), unit), y)));
+    }
 }
 
 void Blend(const WarpBitmap& source, const Taps& t, int n, std::uint8_t* dst)

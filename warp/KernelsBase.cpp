@@ -27,6 +27,13 @@ void Interpolate(const std::int32_t* __restrict pairs, const int* __restrict ind
         InterpolateOne(pairs, index[k], below, fx[k], fy[k], x[k], y[k]);
 }
 
+template <Kind K>
+void MoveRun(const StepParams& p, int j, int from, int n, const std::int32_t* words, bool guarded,
+             float* __restrict w, std::int32_t* __restrict nx, std::int32_t* __restrict ny)
+{
+    MoveRunPlain<K>(p, j, from, n, words, guarded, w, nx, ny);
+}
+
 int CheckRow(const WarpBitmap* shown, const WarpBitmap* source, const _VERTEX* upper, const _VERTEX* lower, int y,
              int x0, int n, int* small, bool /*upward*/)
 {

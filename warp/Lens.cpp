@@ -55,6 +55,54 @@ const Shares& SharesFor(LensKind kind)
     return kind == LensKind::Grow ? grow : shrink;
 }
 
+// exp(t) for the small t of a tick's change of the log magnification (times a share): the
+// Taylor series to t^7, within about 1e-16 for |t| <= 0.05, at a fraction of the library's
+// cost.
+double SmallExp(double t)
+{
+    if (!(std::abs(t) <= 0.05))
+        return std::exp(t);
+    double sum = 1.0, term = 1.0;
+    for (int n = 1; n <= 7; ++n) {
+        term *= t / n;
+        sum += term;
+    }
+    return sum;
+}
+
+// 1 / k for the samples k = 1 .. kSamples (0 for k = 0).
+const std::array<double, kSamples + 1>& Inverses()
+{
+    static const std::array<double, kSamples + 1> inverses = [] {
+        std::array<double, kSamples + 1> v{};
+        for (int k = 1; k <= kSamples; ++k)
+            v[static_cast<std::size_t>(k)] = 1.0 / k;
+        return v;
+    }();
+    return inverses;
+}
+
+// Where each entry of a step's table lies among the samples over the radius (the table
+// runs over the squared radius): sample k and the fraction f toward the next.
+struct TablePlace {
+    int k;
+    double f;
+};
+
+const std::array<TablePlace, kTableSize>& TablePlaces()
+{
+    static const std::array<TablePlace, kTableSize> places = [] {
+        std::array<TablePlace, kTableSize> p{};
+        for (int i = 0; i < kTableSize; ++i) {
+            const double x = std::sqrt(static_cast<double>(i) / kTableSize) * kSamples;
+            const int k = std::min(static_cast<int>(x), kSamples - 1);
+            p[static_cast<std::size_t>(i)] = {k, x - k};
+        }
+        return p;
+    }();
+    return places;
+}
+
 } // namespace
 
 LensStep MakeLensStep(LensKind kind, double magnification, float strength)
@@ -79,44 +127,57 @@ LensStep MakeLensStep(LensKind kind, double magnification, float strength)
     // The move phi = F_theta^-1 o F_next (both increasing from 0 to 1 on [0, 1]), sampled:
     // the point at x shows next what the point at phi(x) shows now.
     const Shares& shares = SharesFor(kind);
-    std::array<double, kSamples + 1> now{}, share{};
+    std::array<double, kSamples + 1> now{}, scale{}, share{}, inverseGap{};
+    // exp(theta s) over the samples; the even part (s = 1) and the rim (s = 0) take one value
+    // each. The next step's exp(thetaNext s) differs by exp((thetaNext - theta) s), a small
+    // change (SmallExp).
+    const double whole = std::exp(theta), change = thetaNext - theta;
     for (int k = 0; k <= kSamples; ++k) {
-        const double x = static_cast<double>(k) / kSamples;
-        now[static_cast<std::size_t>(k)] = x * std::exp(theta * shares[static_cast<std::size_t>(k)]);
+        const double s = shares[static_cast<std::size_t>(k)];
+        scale[static_cast<std::size_t>(k)] = s == 1.0 ? whole : (s == 0.0 ? 1.0 : std::exp(theta * s));
+        now[static_cast<std::size_t>(k)] = static_cast<double>(k) / kSamples * scale[static_cast<std::size_t>(k)];
     }
-    share[0] = std::exp(thetaNext - theta) - 1.0; // the even part is a plain scaling
+    // Divisions are slow and the search below would wait on each: the gaps' inverses are
+    // taken beforehand, all at once.
+    for (int k = 0; k < kSamples; ++k)
+        inverseGap[static_cast<std::size_t>(k)] =
+            1.0 / (now[static_cast<std::size_t>(k + 1)] - now[static_cast<std::size_t>(k)]);
+    const auto& inverse = Inverses();
+    share[0] = SmallExp(change) - 1.0; // the even part is a plain scaling
     int j = 0;
     for (int k = 1; k <= kSamples; ++k) {
         const double x = static_cast<double>(k) / kSamples;
-        const double y = x * std::exp(thetaNext * shares[static_cast<std::size_t>(k)]);
+        const double s = shares[static_cast<std::size_t>(k)];
+        const double y = x * (scale[static_cast<std::size_t>(k)] * SmallExp(change * s));
         while (j < kSamples - 1 && now[static_cast<std::size_t>(j + 1)] <= y)
             ++j;
-        const double a = now[static_cast<std::size_t>(j)], b = now[static_cast<std::size_t>(j + 1)];
-        const double phi = (static_cast<double>(j) + std::clamp((y - a) / (b - a), 0.0, 1.0)) / kSamples;
-        share[static_cast<std::size_t>(k)] = phi / x - 1.0;
+        const double t = (y - now[static_cast<std::size_t>(j)]) * inverseGap[static_cast<std::size_t>(j)];
+        // phi / x - 1, with phi = (j + t) / kSamples and x = k / kSamples.
+        share[static_cast<std::size_t>(k)] =
+            (static_cast<double>(j) + std::clamp(t, 0.0, 1.0)) * inverse[static_cast<std::size_t>(k)] - 1.0;
     }
     share[kSamples] = 0.0;
     // The table over the squared radius, as magnitudes (the sign goes with the step).
     step.tableSize = kTableSize;
     step.sign = grow ? -1.0f : 1.0f;
     step.table.resize(2 * static_cast<std::size_t>(kTableSize));
+    const auto& places = TablePlaces();
     auto at = [&](int i) {
         if (i >= kTableSize)
             return 0.0f;
-        const double x = std::sqrt(static_cast<double>(i) / kTableSize) * kSamples;
-        const int k = std::min(static_cast<int>(x), kSamples - 1);
-        const double f = x - k;
+        const auto [k, f] = places[static_cast<std::size_t>(i)];
         const double v = share[static_cast<std::size_t>(k)] * (1.0 - f) + share[static_cast<std::size_t>(k + 1)] * f;
         return static_cast<float>(std::abs(v));
     };
-    float here = at(0);
+    float here = at(0), largest = 0.0f;
     for (int i = 0; i < kTableSize; ++i) {
         const float following = at(i + 1);
         step.table[2 * static_cast<std::size_t>(i)] = here;
         step.table[2 * static_cast<std::size_t>(i) + 1] = following - here;
-        step.largestShare = std::max(step.largestShare, here);
+        largest = std::max(largest, here);
         here = following;
     }
+    step.largestShare = largest;
     return step;
 }
 
