@@ -289,15 +289,15 @@ inline void SourceWeights(const StepParams& p, const std::int32_t* __restrict ox
 }
 
 // Vertices first .. first + count - 1 of row j, computed as the run of n vertices from
-// `from` that holds them (from <= first, first + count <= from + n): only they are saved and
-// written (to `out`, the record of `first`), the rest of the run is thrown away. A short run
-// computed as a whole kRun costs less than one of its own length, whose loops the compiler
-// can only finish one vertex at a time. N, when not 0, is n known at compile time; without
-// Part, the run is all of them.
+// `from` that holds them (from <= first, first + count <= from + n): only they are saved
+// and written (to `out`, the record of `first`), the rest of the run is thrown away. A
+// short run computed as a whole kRun costs less than one of its own length, whose loops
+// the compiler can only finish one vertex at a time. n is N, known at compile time, or
+// `length` when N is 0; without Part, the run is all of them.
 template <Kind K, int N, bool Part>
-inline void FieldRun(const StepParams& p, int j, int from, int count_, int first, int count, std::int32_t* out)
+inline void FieldRun(const StepParams& p, int j, int from, int length, int first, int count, std::int32_t* out)
 {
-    const int n = N != 0 ? N : count_;
+    const int n = N != 0 ? N : length;
     const int skip = Part ? first - from : 0;
     const int kept = Part ? count : n;
     float w[kRun];
