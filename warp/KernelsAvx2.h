@@ -378,15 +378,23 @@ int CheckRow(const WarpBitmap* shown, const WarpBitmap* source, const _VERTEX* u
     if (source)
         taps.below = source->stride;
     int found = 0;
-    int start = x0;
     // Runs of kRun: first the corner records laid out as x and y planes (a cell's
     // right-hand corners are then a plain load one place further on, not a second shuffle
     // of the records), then the cells checked and the taps of their pixels found, then the
     // pixels blended, so that the source reads of a whole run are in flight together.
     alignas(32) std::int32_t ux[kRun + 1], uy[kRun + 1], lx[kRun + 1], ly[kRun + 1];
     auto load = [](const std::int32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); };
-    for (; start + 8 <= x0 + n; start += kRun) {
-        const int m = std::min(kRun, (x0 + n - start) / 8 * 8);
+    // Cells before `next` are checked and drawn. The last few (fewer than eight after the
+    // runs) are taken as the eight that end the row: those among them already done are
+    // drawn again alike and not listed again.
+    int next = x0;
+    while (n >= 8 && next < x0 + n) {
+        int start = next;
+        int m = std::min(kRun, (x0 + n - start) / 8 * 8);
+        if (m == 0) {
+            start = x0 + n - 8;
+            m = 8;
+        }
         const std::int32_t* a = &upper[start].x;
         const std::int32_t* b = &lower[start].x;
         for (int k = 0; k < m; k += 8) {
@@ -404,6 +412,8 @@ int CheckRow(const WarpBitmap* shown, const WarpBitmap* source, const _VERTEX* u
             const Planes ul{load(ux + k), load(uy + k)}, ur{load(ux + k + 1), load(uy + k + 1)};
             const Planes ll{load(lx + k), load(ly + k)}, lr{load(lx + k + 1), load(ly + k + 1)};
             int bad = ~_mm256_movemask_ps(_mm256_cmp_ps(CellAreas(ul, ur, ll, lr), least, _CMP_GT_OQ)) & 0xff;
+            if (start + k < next)
+                bad &= ~0u << (next - start - k);
             while (bad) {
                 small[found++] = start + k + __builtin_ctz(static_cast<unsigned>(bad));
                 bad &= bad - 1;
@@ -427,13 +437,10 @@ int CheckRow(const WarpBitmap* shown, const WarpBitmap* source, const _VERTEX* u
             PrefetchRender(*shown, *source, taps, y, start, m, upward ? -kAheadRows : kAheadRows);
             Blend(*source, taps, m, out + 4 * start);
         }
-        if (m < kRun) {
-            start += m;
-            break;
-        }
+        next = start + m;
     }
-    if (start < x0 + n)
-        found += CheckRowOne(shown, source, upper, lower, y, start, x0 + n - start, small + found);
+    if (next < x0 + n)
+        found += CheckRowOne(shown, source, upper, lower, y, next, x0 + n - next, small + found);
     return found;
 }
 
