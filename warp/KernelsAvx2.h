@@ -211,7 +211,9 @@ void MoveRun(const StepParams& p, int j, int from, int n, const std::int32_t* wo
     const float rowY = static_cast<float>(j - p.wholeY) - p.fracY;
     const __m256 ry = all(rowY);
     const __m256 x0 = all(static_cast<float>(from - p.wholeX) - p.fracX);
-    auto offsetX = [&](int k) { return _mm256_add_ps(x0, _mm256_add_ps(all(static_cast<float>(k)), lane)); };
+    // Vertex k + lane of the run, as a float, and its offset from the brush centre.
+    auto column = [&](int k) { return _mm256_add_ps(all(static_cast<float>(k)), lane); };
+    auto offsetX = [&](int k) { return _mm256_add_ps(x0, column(k)); };
     // The brush weight's place in the table (Weights, Falloff).
     alignas(32) int entry[kRun];
     alignas(32) float frac[kRun], r2[kRun];
@@ -236,24 +238,24 @@ void MoveRun(const StepParams& p, int j, int from, int n, const std::int32_t* wo
         const std::int32_t* table = reinterpret_cast<const std::int32_t*>(p.weights);
         const __m256 r2max = all(p.radius2);
         const __m256 lx = all(static_cast<float>(from - p.blockX0)), ly = all(static_cast<float>(j - p.blockY0));
-        const __m256 maxX = all(static_cast<float>(p.blockWidth - 1)), maxY = all(static_cast<float>(p.blockHeight - 1));
+        const __m256 maxX = all(static_cast<float>(p.blockWidth - 1));
+        const __m256 maxY = all(static_cast<float>(p.blockHeight - 1));
         const __m256i pairX = _mm256_set1_epi32(p.blockWidth - 2), pairY = _mm256_set1_epi32(p.blockHeight - 2);
         const __m256i stride = _mm256_set1_epi32(p.readStride);
         const __m256 zero = _mm256_setzero_ps();
         for (int k = 0; k < n; k += 8) {
             __m256i value, slope;
             EightPairs(table, entry + k, value, slope);
+            const __m256 rise = _mm256_mul_ps(_mm256_load_ps(frac + k), _mm256_castsi256_ps(slope));
             __m256 weight = _mm256_and_ps(_mm256_cmp_ps(_mm256_load_ps(r2 + k), r2max, _CMP_LT_OQ),
-                                          _mm256_add_ps(_mm256_castsi256_ps(value),
-                                                        _mm256_mul_ps(_mm256_load_ps(frac + k), _mm256_castsi256_ps(slope))));
+                                          _mm256_add_ps(_mm256_castsi256_ps(value), rise));
             if (guarded) {
                 const Planes bits = Records<0>(words + 2 * k);
                 const __m256i low = _mm256_set1_epi32(63);
                 const __m256i level = _mm256_or_si256(_mm256_and_si256(bits.x, low),
                                                       _mm256_slli_epi32(_mm256_and_si256(bits.y, low), 6));
-                weight = _mm256_mul_ps(
-                    weight, _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(_mm256_set1_epi32(kProtectionMax), level)),
-                                          all(1.0f / kProtectionMax)));
+                const __m256 left = _mm256_cvtepi32_ps(_mm256_sub_epi32(_mm256_set1_epi32(kProtectionMax), level));
+                weight = _mm256_mul_ps(weight, _mm256_mul_ps(left, all(1.0f / kProtectionMax)));
             }
             _mm256_storeu_ps(w + k, weight);
             __m256 mx, my;
@@ -265,14 +267,15 @@ void MoveRun(const StepParams& p, int j, int from, int n, const std::int32_t* wo
                 mx = _mm256_mul_ps(weight, all(p.shiftX));
                 my = _mm256_mul_ps(weight, all(p.shiftY));
             }
-            const __m256 place = _mm256_add_ps(lx, _mm256_add_ps(all(static_cast<float>(k)), lane));
+            const __m256 place = _mm256_add_ps(lx, column(k));
             const __m256 qx = _mm256_min_ps(_mm256_max_ps(_mm256_add_ps(place, mx), zero), maxX);
             const __m256 qy = _mm256_min_ps(_mm256_max_ps(_mm256_add_ps(ly, my), zero), maxY);
             const __m256i ix = _mm256_min_epi32(_mm256_cvttps_epi32(qx), pairX);
             const __m256i iy = _mm256_min_epi32(_mm256_cvttps_epi32(qy), pairY);
             _mm256_store_ps(fx + k, _mm256_sub_ps(qx, _mm256_cvtepi32_ps(ix)));
             _mm256_store_ps(fy + k, _mm256_sub_ps(qy, _mm256_cvtepi32_ps(iy)));
-            _mm256_store_si256(reinterpret_cast<__m256i*>(cell + k), _mm256_add_epi32(_mm256_mullo_epi32(iy, stride), ix));
+            const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(iy, stride), ix);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(cell + k), at);
             _mm256_store_ps(vx + k, mx);
             _mm256_store_ps(vy + k, my);
         }
