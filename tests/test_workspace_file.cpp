@@ -816,7 +816,8 @@ void TestWorkspaceFile::editedOnlyAgreesOnRandomDamage()
         const int h = random.bounded(1, 6);
         QByteArray bytes = written(makeContent(w, h, QStringLiteral("n")));
         const int changes = random.bounded(1, 4);
-        for (int c = 0; c < changes; ++c) {
+        for (int c = 0; c < changes && !bytes.isEmpty(); ++c) {
+            // (Qt's bounded(0) never returns, so a file cut to nothing takes no more changes.)
             const qsizetype at = random.bounded(bytes.size());
             switch (random.bounded(3)) {
             case 0: bytes[at] = char(random.bounded(256)); break;
