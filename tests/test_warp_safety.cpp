@@ -2,11 +2,15 @@
 // field, fold the map, commit the scratch area or share state between documents.
 #include "support/test_warp_support.h"
 
+#include "warp/Bands.h"
 #include "warp/Dispatch.h"
 
 #include <QtTest>
 
+#include <chrono>
 #include <climits>
+#include <mutex>
+#include <random>
 #include <thread>
 
 using namespace warptest;
@@ -132,6 +136,8 @@ private slots:
     void resultsDependOnNeitherKernelsNorThreads_data();
     void resultsDependOnNeitherKernelsNorThreads();
     void kernelsAgreeOnRoughRows();
+    void bandsCoverEveryRowOnce();
+    void slowerThreadsTakeSmallerBands();
     void cleanup();
 };
 
@@ -446,6 +452,77 @@ void TestWarpSafety::kernelsAgreeOnRoughRows()
         }
     }
     QVERIFY(smallSeen > 100);
+}
+
+// Whatever the rows' work (none at all, or all in one row), the band count and the pace
+// the calling thread has learned, the bands are consecutive, cover every row once and
+// start where ForBands says.
+void TestWarpSafety::bandsCoverEveryRowOnce()
+{
+    const unsigned seed = std::random_device{}();
+    std::mt19937 random(seed);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    for (int trial = 0; trial < 300; ++trial) {
+        const int first = pick(-5, 50), rows = pick(1, 120), last = first + rows - 1;
+        std::vector<std::int32_t> rowWork(static_cast<std::size_t>(rows));
+        const int shape = pick(0, 3);
+        for (int r = 0; r < rows; ++r)
+            rowWork[static_cast<std::size_t>(r)] =
+                shape == 0 ? 0 : (shape == 1 ? (r == rows / 2 ? 1000 : 0) : pick(0, shape == 2 ? 5 : 2000));
+        warp::ChooseBands(pick(0, 5));
+        std::mutex mutex;
+        std::vector<std::pair<int, int>> bands;
+        const std::vector<int> starts = warp::ForBands(
+            first, last, pick(0, 3) * 1000000,
+            [&](int a, int b) {
+                const std::lock_guard lock(mutex);
+                bands.emplace_back(a, b);
+            },
+            trial % 4 == 0 ? std::span<const std::int32_t>() : std::span<const std::int32_t>(rowWork));
+        const QString where = QStringLiteral("seed %1, trial %2").arg(seed).arg(trial);
+        std::sort(bands.begin(), bands.end());
+        QVERIFY2(!bands.empty() && bands.size() == starts.size(), qPrintable(where));
+        int next = first;
+        for (std::size_t b = 0; b < bands.size(); ++b) {
+            QVERIFY2(bands[b].first == next && bands[b].second >= bands[b].first, qPrintable(where));
+            QVERIFY2(starts[b] == bands[b].first, qPrintable(where));
+            next = bands[b].second + 1;
+        }
+        QVERIFY2(next == last + 1, qPrintable(where));
+    }
+}
+
+// A thread that gets through its rows slower than the others is given fewer of them in
+// the jobs that follow, and more once it is the faster one.
+void TestWarpSafety::slowerThreadsTakeSmallerBands()
+{
+    const int threads = static_cast<int>(std::min(std::thread::hardware_concurrency(), 8u));
+    if (threads < 2)
+        QSKIP("one core: every job is one band");
+    const auto caller = std::this_thread::get_id();
+    // A row costs 60 microseconds on the slow side, 15 on the other: long enough for a
+    // worker to wake and take its band on a busy machine.
+    auto run = [&](bool callerSlow) {
+        const std::vector<int> starts =
+            warp::ForBands(0, 399, 100000 * static_cast<std::int64_t>(threads), [&](int a, int b) {
+                const bool slow = (std::this_thread::get_id() == caller) == callerSlow;
+                const auto cost = std::chrono::microseconds((slow ? 60 : 15) * (b - a + 1));
+                const auto until = std::chrono::steady_clock::now() + cost;
+                while (std::chrono::steady_clock::now() < until) {
+                }
+            });
+        // The calling thread takes the last band: its rows against the mean of the others'.
+        return (400.0 - starts.back()) / (starts.back() / (threads - 1.0));
+    };
+    // Other programs on the machine may hold a thread up now and then, so the share is
+    // given a good number of jobs to get there.
+    double share = 1.0;
+    for (int job = 0; job < 100 && !(share < 0.6); ++job)
+        share = run(true);
+    QVERIFY2(share < 0.6, qPrintable(QString::number(share)));
+    for (int job = 0; job < 100 && !(share > 1.6); ++job)
+        share = run(false);
+    QVERIFY2(share > 1.6, qPrintable(QString::number(share)));
 }
 
 QTEST_APPLESS_MAIN(TestWarpSafety)

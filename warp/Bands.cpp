@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <latch>
 #include <mutex>
+#include <numeric>
 #include <system_error>
 #include <thread>
 
@@ -175,30 +177,106 @@ int BandCount(int rows, std::int64_t work, int helpers)
     return static_cast<int>(std::min<std::int64_t>(bands, rows));
 }
 
+// Threads do not keep the same speed: a virtual core shared with other machines, or one
+// that also takes the interrupts, may get through the same rows a third slower than
+// another for seconds at a time, and a job is as slow as its slowest band. So when a job
+// takes one band per thread, the caller's band is sized by how fast the caller got
+// through its bands against the workers in its recent jobs, each caller keeping its own
+// figure (its pace over theirs, a running geometric mean).
+thread_local double t_relativePace = 1.0;
+constexpr double kPaceMemory = 0.7;
+constexpr double kPaceLimit = 2.5;
+
+// The time one band took, and its work.
+struct BandTime {
+    std::int64_t work = 0;
+    std::int64_t nanoseconds = 0;
+    bool byCaller = false;
+};
+
+void LearnPace(const std::vector<BandTime>& times)
+{
+    double callerWork = 0, callerTime = 0, workerWork = 0, workerTime = 0;
+    for (const BandTime& t : times) {
+        (t.byCaller ? callerWork : workerWork) += static_cast<double>(t.work);
+        (t.byCaller ? callerTime : workerTime) += static_cast<double>(t.nanoseconds);
+    }
+    if (!(callerWork > 0 && callerTime > 0 && workerWork > 0 && workerTime > 0))
+        return;
+    const double ratio = (callerWork / callerTime) / (workerWork / workerTime);
+    const double pace = std::exp(kPaceMemory * std::log(t_relativePace) + (1 - kPaceMemory) * std::log(ratio));
+    t_relativePace = std::clamp(pace, 1 / kPaceLimit, kPaceLimit);
+}
+
+// The first row of each band (and last + 1 at the end): bands of equal work, or with the
+// caller's (the last) band scaled by `callerShare` of the whole when that is given.
+// Rows weigh rowWork[row - first] each when given, else one each.
+std::vector<int> Split(int first, int last, int bands, std::span<const std::int32_t> rowWork, double callerShare)
+{
+    const int rows = last - first + 1;
+    std::vector<std::int64_t> before(static_cast<std::size_t>(rows) + 1, 0);
+    for (std::size_t r = 0; r < static_cast<std::size_t>(rows); ++r)
+        before[r + 1] = before[r] + (rowWork.empty() ? 1 : std::max(rowWork[r], 0));
+    const double total = static_cast<double>(before.back());
+    const double others = callerShare > 0 ? (1 - callerShare) / (bands - 1) : 1.0 / bands;
+    std::vector<int> starts(static_cast<std::size_t>(bands) + 1);
+    starts[0] = first;
+    for (int b = 1; b < bands; ++b) {
+        const auto target = static_cast<std::int64_t>(std::llround(total * others * b));
+        const int at = static_cast<int>(std::lower_bound(before.begin(), before.end(), target) - before.begin());
+        // Every band keeps at least one row.
+        starts[static_cast<std::size_t>(b)] =
+            std::clamp(first + at, starts[static_cast<std::size_t>(b) - 1] + 1, last - (bands - b) + 1);
+    }
+    starts[static_cast<std::size_t>(bands)] = last + 1;
+    return starts;
+}
+
 } // namespace
 
-std::vector<int> ForBands(int first, int last, std::int64_t work, const std::function<void(int, int)>& body)
+std::vector<int> ForBands(int first, int last, std::int64_t work, const std::function<void(int, int)>& body,
+                          std::span<const std::int32_t> rowWork)
 {
     const int rows = last - first + 1;
     if (rows <= 0)
         return {};
     Workers& workers = Workers::instance();
     const int bands = BandCount(rows, work, workers.count());
-    std::vector<int> starts;
-    for (int b = 0; b <= std::max(bands, 1); ++b)
-        starts.push_back(first + static_cast<int>(static_cast<std::int64_t>(rows) * b / std::max(bands, 1)));
     if (bands <= 1) {
         body(first, last);
-        starts.pop_back();
-        return starts;
+        return {first};
     }
+    // With one band per thread the caller's share follows its pace; with more, whichever
+    // thread is free takes the next band, which balances by itself.
+    const bool paced = bands == workers.count() + 1;
+    const double relative = t_relativePace;
+    const std::vector<int> starts =
+        Split(first, last, bands, rowWork, paced ? relative / (relative + (bands - 1)) : 0.0);
+    std::vector<BandTime> times(paced ? static_cast<std::size_t>(bands) : 0);
+    const std::thread::id caller = std::this_thread::get_id();
+    auto runBand = [&](int b) {
+        const int a = starts[static_cast<std::size_t>(b)], z = starts[static_cast<std::size_t>(b) + 1] - 1;
+        if (!paced) {
+            body(a, z);
+            return;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        body(a, z);
+        BandTime& t = times[static_cast<std::size_t>(b)];
+        t.nanoseconds =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+        t.work = rowWork.empty() ? z - a + 1
+                                 : std::accumulate(rowWork.begin() + (a - first), rowWork.begin() + (z - first + 1),
+                                                   std::int64_t{0});
+        t.byCaller = std::this_thread::get_id() == caller;
+    };
     Group group(bands - 1);
     for (int b = 0; b + 1 < bands; ++b)
-        workers.post({&group, [&body, &starts, b] { body(starts[b], starts[b + 1] - 1); }});
+        workers.post({&group, [&runBand, b] { runBand(b); }});
     // The calling thread takes the last band, then any of its bands no worker has taken.
     std::exception_ptr own;
     try {
-        body(starts[bands - 1], last);
+        runBand(bands - 1);
     } catch (...) {
         own = std::current_exception();
     }
@@ -212,8 +290,9 @@ std::vector<int> ForBands(int first, int last, std::int64_t work, const std::fun
         std::rethrow_exception(own);
     if (group.failure)
         std::rethrow_exception(group.failure);
-    starts.pop_back();
-    return starts;
+    if (paced)
+        LearnPace(times);
+    return {starts.begin(), starts.end() - 1};
 }
 
 } // namespace warp

@@ -52,7 +52,10 @@ public:
             const Span c = brush.columns(j, mesh.columns - 1);
             m_disc.chords.push_back(c);
             m_aside.push_back(records);
-            records += static_cast<std::size_t>(std::max(c.hi - c.lo + 1, 0));
+            const int length = std::max(c.hi - c.lo + 1, 0);
+            // A row's vertices and, about as many, the cells and pixels behind it.
+            m_rowWork.push_back(length);
+            records += static_cast<std::size_t>(length);
         }
         m_rows = m_disc.rows;
         // Room for every row to be computed aside, kept by the thread between steps: only
@@ -72,7 +75,7 @@ public:
             return;
         // Cell rows rows.lo - 1 .. rows.hi: 1 once checked and drawn.
         m_finished.assign(static_cast<std::size_t>(m_rows.hi - m_rows.lo + 2), 0);
-        ForBands(m_rows.lo, m_rows.hi, work, [this](int a, int b) { band(a, b); });
+        ForBands(m_rows.lo, m_rows.hi, work, [this](int a, int b) { band(a, b); }, m_rowWork);
         // The rows held back, then every cell row the bands could not finish alone.
         for (const int j : m_deferred) {
             const Span c = chord(j);
@@ -232,6 +235,7 @@ private:
     std::vector<Cell> m_small;
     std::vector<int> m_deferred; // the rows computed aside
     std::vector<std::size_t> m_aside; // per disc row, its place in m_room
+    std::vector<std::int32_t> m_rowWork; // per disc row, its share of the work
     _VERTEX* m_room = nullptr;
 };
 
