@@ -11,6 +11,9 @@
 #include <climits>
 #include <mutex>
 #include <random>
+
+#include <sys/mman.h>
+#include <unistd.h>
 #include <thread>
 
 using namespace warptest;
@@ -29,6 +32,38 @@ Box AffectedBox(WarpRect from, WarpRect to)
     return {std::min<long long>(from.x, to.x) - r, std::min<long long>(from.y, to.y) - r,
             std::max<long long>(from.x, to.x) + r, std::max<long long>(from.y, to.y) + r};
 }
+
+// n elements that end where readable memory ends: any read past them faults.
+template <typename T>
+class EndOfMemory {
+public:
+    explicit EndOfMemory(std::size_t n)
+        : m_page(static_cast<std::size_t>(sysconf(_SC_PAGESIZE))), m_n(n)
+    {
+        const std::size_t bytes = (n * sizeof(T) + m_page - 1) / m_page * m_page;
+        m_size = bytes + m_page;
+        void* map = mmap(nullptr, m_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (map == MAP_FAILED)
+            throw std::bad_alloc();
+        m_map = static_cast<char*>(map);
+        mprotect(m_map + bytes, m_page, PROT_NONE);
+        m_data = reinterpret_cast<T*>(m_map + bytes - n * sizeof(T));
+    }
+    ~EndOfMemory() { munmap(m_map, m_size); }
+    EndOfMemory(const EndOfMemory&) = delete;
+    EndOfMemory& operator=(const EndOfMemory&) = delete;
+
+    T* data() { return m_data; }
+    T* begin() { return m_data; }
+    T* end() { return m_data + m_n; }
+
+private:
+    std::size_t m_page;
+    std::size_t m_n;
+    std::size_t m_size = 0;
+    char* m_map = nullptr;
+    T* m_data = nullptr;
+};
 
 // Runs one step and fails on any pixel or vertex changed outside its box.
 void StepWithinBox(Scene& scene, DistortType kind, WarpRect from, WarpRect to)
@@ -423,7 +458,8 @@ void TestWarpSafety::kernelsAgreeOnRoughRows()
         for (int trial = 0; trial < 60; ++trial) {
             // Displacements up to `reach` pixels, in 1/1024 pixel, with random protection bits.
             const int reach = trial % 3 == 0 ? w + 5 : 2;
-            std::vector<_VERTEX> rows(2 * static_cast<std::size_t>(w + 1));
+            // The rows end where readable memory ends, as the last rows of a mesh may.
+            EndOfMemory<_VERTEX> rows(2 * static_cast<std::size_t>(w + 1));
             for (_VERTEX& v : rows) {
                 auto word = [&] { return static_cast<std::int32_t>((static_cast<std::uint32_t>(pick(-reach * 1024, reach * 1024)) << 6) | pick(0, 63)); };
                 v.x = word();

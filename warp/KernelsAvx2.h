@@ -368,6 +368,7 @@ inline void EightTaps(const WarpBitmap& source, __m256i px, __m256i py, std::int
 
 } // namespace
 
+#if !defined(WARP_KERNELS_512) // KernelsAvx512.h has its own
 int CheckRow(const WarpBitmap* shown, const WarpBitmap* source, const _VERTEX* upper, const _VERTEX* lower, int y,
              int x0, int n, int* small, bool upward)
 {
@@ -446,5 +447,6 @@ int CheckRow(const WarpBitmap* shown, const WarpBitmap* source, const _VERTEX* u
         found += CheckRowOne(shown, source, upper, lower, y, next, x0 + n - next, small + found);
     return found;
 }
+#endif
 
 } // namespace warp::WARP_KERNEL_NS

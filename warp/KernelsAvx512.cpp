@@ -1,8 +1,7 @@
-// The same kernels as KernelsAvx2.cpp, compiled for processors with AVX-512 (F, VL, BW,
-// DQ) but still on 256-bit vectors: the compiler gets twice the vector registers, masked
-// and two-source shuffles and more conversions for the same operations, which spares the
-// loops their spills and some shuffles. Chosen at run time only where the processor has
-// these sets (Dispatch.cpp); the operations, and so the bytes, are those of every set.
+// The kernels for processors with AVX-512 (F, VL, BW, DQ): those of KernelsAvx2.cpp, with
+// the loops the compiler vectorises on sixteen lanes and the kernels of KernelsAvx512.h in
+// place of their AVX2 forms. Chosen at run time only where the processor has these sets
+// (Dispatch.cpp); the operations, and so the bytes, are those of every set.
 #define WARP_KERNEL_NS avx512
 #include "warp/Kernels.h"
 
@@ -10,7 +9,9 @@
 
 #if defined(__AVX2__) && defined(__AVX512F__) && defined(__AVX512VL__) && defined(__AVX512BW__) && \
     defined(__AVX512DQ__)
+#define WARP_KERNELS_512
 #include "warp/KernelsAvx2.h"
+#include "warp/KernelsAvx512.h"
 
 namespace warp {
 
