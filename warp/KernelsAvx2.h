@@ -194,6 +194,7 @@ void Interpolate(const std::int32_t* __restrict pairs, const int* __restrict ind
         InterpolateOne(pairs, index[k], below, fx[k], fy[k], x[k], y[k]);
 }
 
+#if !defined(WARP_KERNELS_512) // KernelsAvx512.h has its own
 // MoveRunPlain eight vertices at a time, operation for operation as the plain loops, in
 // three passes over the run: each pass's groups of eight are independent of one another,
 // so that the processor works on several at once while one waits for its table or field
@@ -293,6 +294,7 @@ void MoveRun(const StepParams& p, int j, int from, int n, const std::int32_t* wo
         Store8(ny + k, round(_mm256_add_ps(_mm256_mul_ps(_mm256_load_ps(vy + k), unit), y)));
     }
 }
+#endif
 
 void Blend(const WarpBitmap& source, const Taps& t, int n, std::uint8_t* dst)
 {

@@ -1,5 +1,6 @@
-// The kernels that gain from sixteen lanes on processors with AVX-512: the fold check and
-// pixel taps of CheckRow. Included by KernelsAvx512.cpp after warp/KernelsAvx2.h, whose
+// The kernels that gain from sixteen lanes on processors with AVX-512: the lens and Drag
+// moves with their field reads (MoveRun), and the fold check and pixel taps of CheckRow.
+// Included by KernelsAvx512.cpp after warp/KernelsAvx2.h, whose
 // helpers (Blend, PrefetchRender) they share; operation for operation as the AVX2 forms,
 // so that every set gives the same bytes.
 #pragma once
@@ -9,6 +10,10 @@
 #endif
 
 #include <immintrin.h>
+
+// GCC 12 takes the undefined upper half of a widening cast (_mm512_castsi256_si512) for a
+// read of an uninitialised value.
+#pragma GCC diagnostic ignored "-Wuninitialized"
 
 namespace warp::WARP_KERNEL_NS {
 
@@ -20,7 +25,9 @@ struct Planes16 {
 };
 
 // The first `count` (at most sixteen) records from p as an x and a y plane of their
-// displacements; lanes past `count` are zero, and nothing past them is read.
+// displacements (of their words when Shift is 0); lanes past `count` are zero, and
+// nothing past them is read.
+template <int Shift = 6>
 inline Planes16 Records16(const std::int32_t* p, int count)
 {
     const __m512i even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
@@ -37,8 +44,8 @@ inline Planes16 Records16(const std::int32_t* p, int count)
         a = _mm512_maskz_loadu_epi32(words(count), p);
         b = _mm512_maskz_loadu_epi32(words(count - 8), p + 16);
     }
-    a = _mm512_srai_epi32(a, 6);
-    b = _mm512_srai_epi32(b, 6);
+    a = _mm512_srai_epi32(a, Shift);
+    b = _mm512_srai_epi32(b, Shift);
     return {_mm512_permutex2var_epi32(a, even, b), _mm512_permutex2var_epi32(a, odd, b)};
 }
 
@@ -94,7 +101,155 @@ inline void SixteenTaps(const WarpBitmap& source, __m512i px, __m512i py, std::i
     _mm512_storeu_si512(bottom, _mm512_mullo_epi16(pair, _mm512_or_si512(fy, _mm512_slli_epi32(fy, 16))));
 }
 
+// InterpolateOne at sixteen points (Interpolate8's numbers): the cells whose top-left
+// records lie at pairs + 2 x cells (the lower pair `down` words further), weighed by wx
+// and wy.
+inline void Interpolate16(const std::int32_t* pairs, __m512i cells, std::ptrdiff_t down, __m512 wx, __m512 wy,
+                          __m512& x, __m512& y)
+{
+    auto floats = [](__m512i v) { return _mm512_cvtepi32_ps(v); };
+    __m512 x00, y00, x10, y10, x01, y01, x11, y11;
+    const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const int first = _mm_cvtsi128_si32(_mm512_castsi512_si128(cells));
+    if (_mm512_cmpneq_epi32_mask(cells, _mm512_add_epi32(_mm512_set1_epi32(first), lane)) == 0) {
+        // Sixteen cells side by side: their records in plain loads.
+        const std::int32_t* a = pairs + 2 * static_cast<std::ptrdiff_t>(first);
+        const Planes16 ul = Records16(a, 16), ur = Records16(a + 2, 16);
+        const Planes16 ll = Records16(a + down, 16), lr = Records16(a + down + 2, 16);
+        x00 = floats(ul.x), y00 = floats(ul.y), x10 = floats(ur.x), y10 = floats(ur.y);
+        x01 = floats(ll.x), y01 = floats(ll.y), x11 = floats(lr.x), y11 = floats(lr.y);
+    } else {
+        alignas(64) int index[16];
+        _mm512_store_si512(index, cells);
+        const std::int32_t* at[16];
+        for (int m = 0; m < 16; ++m)
+            at[m] = pairs + 2 * static_cast<std::ptrdiff_t>(index[m]);
+        // A cell's two records of a row (x, y of left and right) per 128-bit lane: lanes
+        // hold vertices m, m + 4, m + 8, m + 12; transposed lane by lane into the planes
+        // left x, left y, right x, right y.
+        auto lanes = [&](int m, std::ptrdiff_t shift) {
+            auto pair = [&](int v) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at[v] + shift)); };
+            const __m256i lo = _mm256_inserti128_si256(_mm256_castsi128_si256(pair(m)), pair(m + 4), 1);
+            const __m256i hi = _mm256_inserti128_si256(_mm256_castsi128_si256(pair(m + 8)), pair(m + 12), 1);
+            return _mm512_srai_epi32(_mm512_inserti64x4(_mm512_castsi256_si512(lo), hi, 1), 6);
+        };
+        auto transpose = [&](std::ptrdiff_t shift, __m512& lx, __m512& ly, __m512& rx, __m512& ry) {
+            const __m512i r0 = lanes(0, shift), r1 = lanes(1, shift), r2 = lanes(2, shift), r3 = lanes(3, shift);
+            const __m512i t0 = _mm512_unpacklo_epi32(r0, r1), t1 = _mm512_unpackhi_epi32(r0, r1);
+            const __m512i t2 = _mm512_unpacklo_epi32(r2, r3), t3 = _mm512_unpackhi_epi32(r2, r3);
+            lx = floats(_mm512_unpacklo_epi64(t0, t2));
+            ly = floats(_mm512_unpackhi_epi64(t0, t2));
+            rx = floats(_mm512_unpacklo_epi64(t1, t3));
+            ry = floats(_mm512_unpackhi_epi64(t1, t3));
+        };
+        transpose(0, x00, y00, x10, y10);
+        transpose(down, x01, y01, x11, y11);
+    }
+    auto lerp = [](__m512 a, __m512 b, __m512 f) { return _mm512_add_ps(a, _mm512_mul_ps(_mm512_sub_ps(b, a), f)); };
+    x = lerp(lerp(x00, x10, wx), lerp(x01, x11, wx), wy);
+    y = lerp(lerp(y00, y10, wx), lerp(y01, y11, wx), wy);
+}
+
 } // namespace
+
+// MoveRunPlain sixteen vertices at a time, in the three passes of the AVX2 form; a run of
+// a multiple of eight that is not one of sixteen ends with a group of eight, whose other
+// lanes compute vertices past the run that are neither read from the mesh nor kept.
+template <Kind K>
+void MoveRun(const StepParams& p, int j, int from, int n, const std::int32_t* words, bool guarded,
+             float* __restrict w, std::int32_t* __restrict nx, std::int32_t* __restrict ny)
+{
+    // The output arrays hold kRun, and a last group of eight ends within it.
+    static_assert(kRun % 16 == 0);
+    if (n % 8 != 0 || n > kRun) {
+        MoveRunPlain<K>(p, j, from, n, words, guarded, w, nx, ny);
+        return;
+    }
+    auto all = [](float v) { return _mm512_set1_ps(v); };
+    const __m512 lane = _mm512_setr_ps(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const float rowY = static_cast<float>(j - p.wholeY) - p.fracY;
+    const __m512 ry = all(rowY);
+    const __m512 x0 = all(static_cast<float>(from - p.wholeX) - p.fracX);
+    auto column = [&](int k) { return _mm512_add_ps(all(static_cast<float>(k)), lane); };
+    auto offsetX = [&](int k) { return _mm512_add_ps(x0, column(k)); };
+    // The brush weight's place in the table.
+    alignas(64) int entry[kRun];
+    alignas(64) float frac[kRun], r2[kRun];
+    {
+        const __m512 ry2 = all(rowY * rowY);
+        const __m512 last = all(static_cast<float>(p.tableSize - 1)), scale = all(p.indexScale);
+        for (int k = 0; k < n; k += 16) {
+            const __m512 rx = offsetX(k);
+            const __m512 d2 = _mm512_add_ps(_mm512_mul_ps(rx, rx), ry2);
+            const __m512 pos = _mm512_min_ps(_mm512_mul_ps(d2, scale), last);
+            const __m512i i = _mm512_cvttps_epi32(pos);
+            _mm512_store_si512(entry + k, i);
+            _mm512_store_ps(frac + k, _mm512_sub_ps(pos, _mm512_cvtepi32_ps(i)));
+            _mm512_store_ps(r2 + k, d2);
+        }
+    }
+    // The weight (times protection's share), the move and where it reads the old field.
+    alignas(64) int cell[kRun];
+    alignas(64) float fx[kRun], fy[kRun], vx[kRun], vy[kRun];
+    {
+        const std::int32_t* table = reinterpret_cast<const std::int32_t*>(p.weights);
+        const __m512 r2max = all(p.radius2);
+        const __m512 lx = all(static_cast<float>(from - p.blockX0)), ly = all(static_cast<float>(j - p.blockY0));
+        const __m512 maxX = all(static_cast<float>(p.blockWidth - 1));
+        const __m512 maxY = all(static_cast<float>(p.blockHeight - 1));
+        const __m512i pairX = _mm512_set1_epi32(p.blockWidth - 2), pairY = _mm512_set1_epi32(p.blockHeight - 2);
+        const __m512i stride = _mm512_set1_epi32(p.readStride);
+        const __m512 zero = _mm512_setzero_ps();
+        for (int k = 0; k < n; k += 16) {
+            __m256i value0, slope0, value1, slope1;
+            EightPairs(table, entry + k, value0, slope0);
+            EightPairs(table, entry + k + 8, value1, slope1);
+            const __m512 value = _mm512_castsi512_ps(_mm512_inserti64x4(_mm512_castsi256_si512(value0), value1, 1));
+            const __m512 slope = _mm512_castsi512_ps(_mm512_inserti64x4(_mm512_castsi256_si512(slope0), slope1, 1));
+            const __m512 rise = _mm512_mul_ps(_mm512_load_ps(frac + k), slope);
+            __m512 weight = _mm512_maskz_add_ps(_mm512_cmp_ps_mask(_mm512_load_ps(r2 + k), r2max, _CMP_LT_OQ), value, rise);
+            if (guarded) {
+                const Planes16 bits = Records16<0>(words + 2 * k, std::min(16, n - k));
+                const __m512i low = _mm512_set1_epi32(63);
+                const __m512i level = _mm512_or_si512(_mm512_and_si512(bits.x, low),
+                                                      _mm512_slli_epi32(_mm512_and_si512(bits.y, low), 6));
+                const __m512 left = _mm512_cvtepi32_ps(_mm512_sub_epi32(_mm512_set1_epi32(kProtectionMax), level));
+                weight = _mm512_mul_ps(weight, _mm512_mul_ps(left, all(1.0f / kProtectionMax)));
+            }
+            _mm512_storeu_ps(w + k, weight);
+            __m512 mx, my;
+            if constexpr (K == Kind::Lens) {
+                const __m512 share = _mm512_mul_ps(all(p.lensSign), weight);
+                mx = _mm512_mul_ps(share, offsetX(k));
+                my = _mm512_mul_ps(share, ry);
+            } else {
+                mx = _mm512_mul_ps(weight, all(p.shiftX));
+                my = _mm512_mul_ps(weight, all(p.shiftY));
+            }
+            const __m512 place = _mm512_add_ps(lx, column(k));
+            const __m512 qx = _mm512_min_ps(_mm512_max_ps(_mm512_add_ps(place, mx), zero), maxX);
+            const __m512 qy = _mm512_min_ps(_mm512_max_ps(_mm512_add_ps(ly, my), zero), maxY);
+            const __m512i ix = _mm512_min_epi32(_mm512_cvttps_epi32(qx), pairX);
+            const __m512i iy = _mm512_min_epi32(_mm512_cvttps_epi32(qy), pairY);
+            _mm512_store_ps(fx + k, _mm512_sub_ps(qx, _mm512_cvtepi32_ps(ix)));
+            _mm512_store_ps(fy + k, _mm512_sub_ps(qy, _mm512_cvtepi32_ps(iy)));
+            _mm512_store_si512(cell + k, _mm512_add_epi32(_mm512_mullo_epi32(iy, stride), ix));
+            _mm512_store_ps(vx + k, mx);
+            _mm512_store_ps(vy + k, my);
+        }
+    }
+    // The old field there, plus the move, rounded to whole units.
+    const std::ptrdiff_t down = 2 * static_cast<std::ptrdiff_t>(p.readStride);
+    const __m512 unit = all(kUnitsPerPixel);
+    const __m512 limit = all(static_cast<float>(kDisplacementMax)), lowest = all(-static_cast<float>(kDisplacementMax));
+    auto round = [&](__m512 v) { return _mm512_cvtps_epi32(_mm512_min_ps(_mm512_max_ps(v, lowest), limit)); };
+    for (int k = 0; k < n; k += 16) {
+        __m512 x, y;
+        Interpolate16(p.read, _mm512_load_si512(cell + k), down, _mm512_load_ps(fx + k), _mm512_load_ps(fy + k), x, y);
+        _mm512_storeu_si512(nx + k, round(_mm512_add_ps(_mm512_mul_ps(_mm512_load_ps(vx + k), unit), x)));
+        _mm512_storeu_si512(ny + k, round(_mm512_add_ps(_mm512_mul_ps(_mm512_load_ps(vy + k), unit), y)));
+    }
+}
 
 int CheckRow(const WarpBitmap* shown, const WarpBitmap* source, const _VERTEX* upper, const _VERTEX* lower, int y,
              int x0, int n, int* small, bool upward)
