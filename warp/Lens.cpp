@@ -28,8 +28,10 @@ constexpr double kShrinkEven = 0.18;
 constexpr double kShrinkRate = 0.0150;
 constexpr double kShrinkLimit = 2.1;
 constexpr double kProgramStrength = 0.8;
-// Samples of the lens over the radius, and entries of the step's weight table.
-constexpr int kSamples = 1024;
+// Samples of the lens over the radius (the step's move between them is linear, which
+// leaves the magnifications unchanged to two decimals against twice as many, at half the
+// cost of a tick's table), and entries of the step's weight table.
+constexpr int kSamples = 512;
 constexpr int kTableSize = 1024;
 
 using Shares = std::array<double, kSamples + 1>;
