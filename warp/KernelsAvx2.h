@@ -296,6 +296,7 @@ void MoveRun(const StepParams& p, int j, int from, int n, const std::int32_t* wo
 }
 #endif
 
+#if !defined(WARP_KERNELS_512) // KernelsAvx512.h has its own
 void Blend(const WarpBitmap& source, const Taps& t, int n, std::uint8_t* dst)
 {
     int k = 0;
@@ -309,6 +310,7 @@ void Blend(const WarpBitmap& source, const Taps& t, int n, std::uint8_t* dst)
     for (; k < n; ++k)
         BlendOne(source.bits, t, k, dst + 4 * k);
 }
+#endif
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The kernels that gain from sixteen lanes on processors with AVX-512: the lens and Drag
-// moves with their field reads (MoveRun), and the fold check and pixel taps of CheckRow.
-// Included by KernelsAvx512.cpp after warp/KernelsAvx2.h, whose
-// helpers (Blend, PrefetchRender) they share; operation for operation as the AVX2 forms,
+// moves with their field reads (MoveRun), the fold check and pixel taps of CheckRow, and
+// the bilinear blend of pixels (Blend). Included by KernelsAvx512.cpp after
+// warp/KernelsAvx2.h, whose helpers they share; operation for operation as the AVX2 forms,
 // so that every set gives the same bytes.
 #pragma once
 
@@ -150,7 +150,60 @@ inline void Interpolate16(const std::int32_t* pairs, __m512i cells, std::ptrdiff
     y = lerp(lerp(y00, y10, wx), lerp(y01, y11, wx), wy);
 }
 
+// The neighbour pairs (left and right pixel, 8 bytes) of pixels 0, 1 | 4, 5 | 8, 9 |
+// 12, 13 of `offset` at `shift` bytes below, as 64-bit lanes (FourPairs on sixteen pixels).
+inline __m512i EightPixelPairs(const std::uint8_t* base, const std::int32_t* offset, std::ptrdiff_t shift)
+{
+    auto two = [&](int m) {
+        const __m128i lo = LoadPair(base + offset[m] + shift);
+        return _mm_castpd_si128(
+            _mm_loadh_pd(_mm_castsi128_pd(lo), reinterpret_cast<const double*>(base + offset[m + 1] + shift)));
+    };
+    const __m256i lo = _mm256_inserti128_si256(_mm256_castsi128_si256(two(0)), two(4), 1);
+    const __m256i hi = _mm256_inserti128_si256(_mm256_castsi128_si256(two(8)), two(12), 1);
+    return _mm512_inserti64x4(_mm512_castsi256_si512(lo), hi, 1);
+}
+
+// BlendFour on sixteen pixels: pixels k + m, k + m + 1 of each group of four (m is 0 or
+// 2) as 16-bit channels, lane by lane.
+template <int M>
+inline __m512i BlendEight(const std::uint8_t* base, const Taps& t, int k)
+{
+    const __m512i interleave = _mm512_broadcast_i32x4(_mm_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15));
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i upper = _mm512_shuffle_epi8(EightPixelPairs(base, t.offset + k + M, 0), interleave);
+    const __m512i lower = _mm512_shuffle_epi8(EightPixelPairs(base, t.offset + k + M, t.below), interleave);
+    const __m512i top = _mm512_loadu_si512(t.top + k);
+    const __m512i bottom = _mm512_loadu_si512(t.bottom + k);
+    constexpr auto even = static_cast<_MM_PERM_ENUM>(M * 0x55), odd = static_cast<_MM_PERM_ENUM>((M + 1) * 0x55);
+    const __m512i round = _mm512_set1_epi32(1 << (2 * kWeightBits - 1));
+    const __m512i first = _mm512_add_epi32(
+        _mm512_madd_epi16(_mm512_unpacklo_epi8(upper, zero), _mm512_shuffle_epi32(top, even)),
+        _mm512_madd_epi16(_mm512_unpacklo_epi8(lower, zero), _mm512_shuffle_epi32(bottom, even)));
+    const __m512i second = _mm512_add_epi32(
+        _mm512_madd_epi16(_mm512_unpackhi_epi8(upper, zero), _mm512_shuffle_epi32(top, odd)),
+        _mm512_madd_epi16(_mm512_unpackhi_epi8(lower, zero), _mm512_shuffle_epi32(bottom, odd)));
+    return _mm512_packs_epi32(_mm512_srai_epi32(_mm512_add_epi32(first, round), 2 * kWeightBits),
+                              _mm512_srai_epi32(_mm512_add_epi32(second, round), 2 * kWeightBits));
+}
+
 } // namespace
+
+void Blend(const WarpBitmap& source, const Taps& t, int n, std::uint8_t* dst)
+{
+    int k = 0;
+    // Pairs can be read together only where both neighbours exist.
+    if (t.right == 4 && t.below != 0) {
+        for (; k + 16 <= n; k += 16)
+            _mm512_storeu_si512(dst + 4 * k, _mm512_packus_epi16(BlendEight<0>(source.bits, t, k),
+                                                                 BlendEight<2>(source.bits, t, k)));
+        for (; k + 8 <= n; k += 8)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * k),
+                                _mm256_packus_epi16(BlendFour<0>(source.bits, t, k), BlendFour<2>(source.bits, t, k)));
+    }
+    for (; k < n; ++k)
+        BlendOne(source.bits, t, k, dst + 4 * k);
+}
 
 // MoveRunPlain sixteen vertices at a time, in the three passes of the AVX2 form; a run of
 // a multiple of eight that is not one of sixteen ends with a group of eight, whose other
