@@ -6,7 +6,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 using namespace warpbench;
 using warptest::Square;
@@ -52,6 +54,25 @@ void Step(benchmark::State& state, const Case& c, DistortType kind)
             scene.tick(kind, cx, cy, c.brush);
             break;
         }
+        benchmark::ClobberMemory();
+    }
+}
+
+// A step as the program takes it, 50 ms after the last one (a stroke's tick): the worker
+// threads have gone to sleep and must be woken, and the other cores idle deeply. (On the
+// large picture only: small steps would take minutes to measure this way.)
+void StepAfterPause(benchmark::State& state, const Case& c, DistortType kind)
+{
+    Warped& warped = WarpedScene(c);
+    warped.restore();
+    warptest::Scene& scene = warped.scene;
+    int k = 0;
+    for (auto _ : state) {
+        RestoreNowAndThen(state, warped, ++k);
+        state.PauseTiming();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        state.ResumeTiming();
+        scene.tick(kind, c.width / 2, c.height / 2, c.brush);
         benchmark::ClobberMemory();
     }
 }
@@ -137,6 +158,9 @@ const bool kRegistered = [] {
             benchmark::RegisterBenchmark(("WarpStep/" + std::string(name) + "/" + Size(c)).c_str(),
                                          [c, kind = kind](benchmark::State& s) { Step(s, c, kind); })
                 ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("WarpStepAfterPause/Grow/" + Size(kLarge)).c_str(),
+                                 [](benchmark::State& s) { StepAfterPause(s, kLarge, DistortGrow); })
+        ->Unit(benchmark::kMillisecond);
     for (const Case& c : {kSmall, kLarge})
         for (const auto& [name, kind] : {kinds[0], kinds[2]})
             for (const bool mirrored : {false, true})

@@ -2,6 +2,9 @@
 
 #include "warp/Dispatch.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -86,6 +89,9 @@ public:
 
     int count() const { return static_cast<int>(m_threads.size()); }
 
+    // Whether a worker sleeps now, and would take a while to wake.
+    bool anyAsleep() const { return m_sleeping.load(std::memory_order_relaxed) > 0; }
+
     void post(Task task)
     {
         bool sleeping;
@@ -95,8 +101,10 @@ public:
             m_queued.store(static_cast<int>(m_tasks.size()), std::memory_order_release);
             sleeping = m_sleeping > 0;
         }
-        if (sleeping)
+        if (sleeping) {
+            keepOffCallersCore();
             m_wake.notify_one();
+        }
     }
 
     // Takes one queued band of `group`, if any is left.
@@ -113,8 +121,28 @@ public:
     }
 
 private:
+    // A sleeping worker woken by a caller tends to be woken on the caller's own core when
+    // the other cores idle deeply (as virtual ones do): the two then share one core until
+    // the system moves one of them, milliseconds later, and a large step takes nearly
+    // twice as long. So the workers are kept off the caller's core before one is woken
+    // (asking the system only when that core changes: it costs tens of microseconds).
+    void keepOffCallersCore()
+    {
+        const int core = sched_getcpu();
+        if (core < 0 || core >= CPU_SETSIZE || !CPU_ISSET(core, &m_cores) || CPU_COUNT(&m_cores) < 2 ||
+            m_offCore.exchange(core, std::memory_order_relaxed) == core)
+            return;
+        cpu_set_t others = m_cores;
+        CPU_CLR(core, &others);
+        for (std::jthread& t : m_threads)
+            pthread_setaffinity_np(t.native_handle(), sizeof(others), &others); // a hint: failure changes nothing
+    }
+
     Workers()
     {
+        CPU_ZERO(&m_cores);
+        if (sched_getaffinity(0, sizeof(m_cores), &m_cores) != 0)
+            CPU_ZERO(&m_cores);
         const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
         try {
             for (int i = 1; i < std::min(cores, kMaxBands); ++i)
@@ -142,9 +170,12 @@ private:
             Task task;
             {
                 std::unique_lock lock(m_mutex);
-                ++m_sleeping;
-                m_wake.wait(lock, [this] { return m_stopping || !m_tasks.empty(); });
-                --m_sleeping;
+                auto ready = [this] { return m_stopping || !m_tasks.empty(); };
+                if (!ready()) {
+                    ++m_sleeping;
+                    m_wake.wait(lock, ready);
+                    --m_sleeping;
+                }
                 if (m_tasks.empty())
                     return;
                 task = std::move(m_tasks.front());
@@ -160,7 +191,9 @@ private:
     std::deque<Task> m_tasks;
     std::atomic<int> m_queued{0}; // tasks in the queue, readable without the lock
     std::atomic<bool> m_stop{false};
-    int m_sleeping = 0;
+    std::atomic<int> m_sleeping{0}; // changed under the lock
+    cpu_set_t m_cores; // the cores the process may run on
+    std::atomic<int> m_offCore{-1}; // the core the workers were last kept off
     bool m_stopping = false;
     std::vector<std::jthread> m_threads; // last member: joined before the rest goes
 };
@@ -182,30 +215,58 @@ int BandCount(int rows, std::int64_t work, int helpers)
 // another for seconds at a time, and a job is as slow as its slowest band. So when a job
 // takes one band per thread, the caller's band is sized by how fast the caller got
 // through its bands against the workers in its recent jobs, each caller keeping its own
-// figure (its pace over theirs, a running geometric mean).
-thread_local double t_relativePace = 1.0;
+// figures (running geometric means). A worker that sleeps when the job comes starts late
+// (tens of microseconds on some machines): the caller then takes on what it can do
+// meanwhile.
+struct Pace {
+    double relative = 1.0; // the caller's pace over the workers'
+    double alone = 0.0;    // nanoseconds the caller would take for its last jobs alone (0: none yet)
+};
+thread_local Pace t_pace;
+// Nanoseconds from handing a band to a sleeping worker to its start (0: none seen yet).
+std::atomic<double> g_wakeLag{0.0};
 constexpr double kPaceMemory = 0.7;
 constexpr double kPaceLimit = 2.5;
+constexpr double kMostCallerShare = 0.9;
 
-// The time one band took, and its work.
+double RunningMean(double old, double now)
+{
+    return old > 0 ? std::exp(kPaceMemory * std::log(old) + (1 - kPaceMemory) * std::log(now)) : now;
+}
+
+// The time one band took, and its work; for a worker's band, how long it waited to start.
 struct BandTime {
     std::int64_t work = 0;
     std::int64_t nanoseconds = 0;
+    std::int64_t waited = 0;
     bool byCaller = false;
 };
 
-void LearnPace(const std::vector<BandTime>& times)
+// The share of a job's work the caller's band takes, of `bands` bands one per thread.
+double CallerShare(int bands, bool waking)
 {
-    double callerWork = 0, callerTime = 0, workerWork = 0, workerTime = 0;
+    const double others = bands - 1;
+    const double lag = g_wakeLag.load(std::memory_order_relaxed);
+    const double late = waking && t_pace.alone > 0 ? others * lag / t_pace.alone : 0.0;
+    return std::min((t_pace.relative + late) / (t_pace.relative + others), kMostCallerShare);
+}
+
+void LearnPace(const std::vector<BandTime>& times, bool waking)
+{
+    double callerWork = 0, callerTime = 0, workerWork = 0, workerTime = 0, waited = 0;
     for (const BandTime& t : times) {
         (t.byCaller ? callerWork : workerWork) += static_cast<double>(t.work);
         (t.byCaller ? callerTime : workerTime) += static_cast<double>(t.nanoseconds);
+        if (!t.byCaller)
+            waited = std::max(waited, static_cast<double>(t.waited));
     }
     if (!(callerWork > 0 && callerTime > 0 && workerWork > 0 && workerTime > 0))
         return;
     const double ratio = (callerWork / callerTime) / (workerWork / workerTime);
-    const double pace = std::exp(kPaceMemory * std::log(t_relativePace) + (1 - kPaceMemory) * std::log(ratio));
-    t_relativePace = std::clamp(pace, 1 / kPaceLimit, kPaceLimit);
+    t_pace.relative = std::clamp(RunningMean(t_pace.relative, ratio), 1 / kPaceLimit, kPaceLimit);
+    t_pace.alone = RunningMean(t_pace.alone, callerTime * (callerWork + workerWork) / callerWork);
+    if (waking && waited > 0)
+        g_wakeLag.store(RunningMean(g_wakeLag.load(std::memory_order_relaxed), waited), std::memory_order_relaxed);
 }
 
 // The first row of each band (and last + 1 at the end): bands of equal work, or with the
@@ -249,11 +310,11 @@ std::vector<int> ForBands(int first, int last, std::int64_t work, const std::fun
     // With one band per thread the caller's share follows its pace; with more, whichever
     // thread is free takes the next band, which balances by itself.
     const bool paced = bands == workers.count() + 1;
-    const double relative = t_relativePace;
-    const std::vector<int> starts =
-        Split(first, last, bands, rowWork, paced ? relative / (relative + (bands - 1)) : 0.0);
+    const bool waking = paced && workers.anyAsleep();
+    const std::vector<int> starts = Split(first, last, bands, rowWork, paced ? CallerShare(bands, waking) : 0.0);
     std::vector<BandTime> times(paced ? static_cast<std::size_t>(bands) : 0);
     const std::thread::id caller = std::this_thread::get_id();
+    const auto posted = std::chrono::steady_clock::now();
     auto runBand = [&](int b) {
         const int a = starts[static_cast<std::size_t>(b)], z = starts[static_cast<std::size_t>(b) + 1] - 1;
         if (!paced) {
@@ -269,6 +330,7 @@ std::vector<int> ForBands(int first, int last, std::int64_t work, const std::fun
                                  : std::accumulate(rowWork.begin() + (a - first), rowWork.begin() + (z - first + 1),
                                                    std::int64_t{0});
         t.byCaller = std::this_thread::get_id() == caller;
+        t.waited = std::chrono::duration_cast<std::chrono::nanoseconds>(start - posted).count();
     };
     Group group(bands - 1);
     for (int b = 0; b + 1 < bands; ++b)
@@ -291,7 +353,7 @@ std::vector<int> ForBands(int first, int last, std::int64_t work, const std::fun
     if (group.failure)
         std::rethrow_exception(group.failure);
     if (paced)
-        LearnPace(times);
+        LearnPace(times, waking);
     return {starts.begin(), starts.end() - 1};
 }
 
