@@ -12,8 +12,11 @@ inline constexpr float kMinCellArea = 32.0f * 32.0f;
 
 // The smallest doubled area of the four triangles of a cell (top-left a, top-right b,
 // bottom-left c, bottom-right d), from the corners' displacements in 1/1024 pixel. Taking
-// positions relative to corner a keeps the whole-pixel parts exact.
-inline float CellArea(float ax, float ay, float bx, float by, float cx, float cy, float dx, float dy)
+// positions relative to corner a keeps the whole-pixel parts exact. T is float or a GCC
+// vector of floats (the kernels' __m256 and __m512 are such vectors), one cell a lane,
+// with the same operations in the same order.
+template <typename T>
+inline T CellArea(T ax, T ay, T bx, T by, T cx, T cy, T dx, T dy)
 {
     const float one = kUnitsPerPixel;
     bx += one - ax;
@@ -22,12 +25,12 @@ inline float CellArea(float ax, float ay, float bx, float by, float cx, float cy
     cy += one - ay;
     dx += one - ax;
     dy += one - ay;
-    const float abc = bx * cy - by * cx;
-    const float bdc = (dx - bx) * (cy - by) - (dy - by) * (cx - bx);
-    const float abd = bx * dy - by * dx;
-    const float adc = dx * cy - dy * cx;
-    const float m1 = abc < bdc ? abc : bdc;
-    const float m2 = abd < adc ? abd : adc;
+    const T abc = bx * cy - by * cx;
+    const T bdc = (dx - bx) * (cy - by) - (dy - by) * (cx - bx);
+    const T abd = bx * dy - by * dx;
+    const T adc = dx * cy - dy * cx;
+    const T m1 = abc < bdc ? abc : bdc;
+    const T m2 = abd < adc ? abd : adc;
     return m1 < m2 ? m1 : m2;
 }
 

@@ -314,26 +314,11 @@ void Blend(const WarpBitmap& source, const Taps& t, int n, std::uint8_t* dst)
 
 namespace {
 
-// CellArea of eight cells, operation for operation.
+// CellArea of eight cells.
 inline __m256 CellAreas(const Planes& a, const Planes& b, const Planes& c, const Planes& d)
 {
-    const __m256 one = _mm256_set1_ps(kUnitsPerPixel);
-    const __m256 ax = _mm256_cvtepi32_ps(a.x), ay = _mm256_cvtepi32_ps(a.y);
-    const __m256 bx = _mm256_add_ps(_mm256_cvtepi32_ps(b.x), _mm256_sub_ps(one, ax));
-    const __m256 by = _mm256_sub_ps(_mm256_cvtepi32_ps(b.y), ay);
-    const __m256 cx = _mm256_sub_ps(_mm256_cvtepi32_ps(c.x), ax);
-    const __m256 cy = _mm256_add_ps(_mm256_cvtepi32_ps(c.y), _mm256_sub_ps(one, ay));
-    const __m256 dx = _mm256_add_ps(_mm256_cvtepi32_ps(d.x), _mm256_sub_ps(one, ax));
-    const __m256 dy = _mm256_add_ps(_mm256_cvtepi32_ps(d.y), _mm256_sub_ps(one, ay));
-    auto cross = [](__m256 p, __m256 q, __m256 r, __m256 t) {
-        return _mm256_sub_ps(_mm256_mul_ps(p, q), _mm256_mul_ps(r, t));
-    };
-    const __m256 abc = cross(bx, cy, by, cx);
-    const __m256 bdc = cross(_mm256_sub_ps(dx, bx), _mm256_sub_ps(cy, by), _mm256_sub_ps(dy, by), _mm256_sub_ps(cx, bx));
-    const __m256 abd = cross(bx, dy, by, dx);
-    const __m256 adc = cross(dx, cy, dy, cx);
-    // min_ps(p, q) is p < q ? p : q, as CellArea takes it.
-    return _mm256_min_ps(_mm256_min_ps(abc, bdc), _mm256_min_ps(abd, adc));
+    auto f = [](__m256i v) { return _mm256_cvtepi32_ps(v); };
+    return CellArea(f(a.x), f(a.y), f(b.x), f(b.y), f(c.x), f(c.y), f(d.x), f(d.y));
 }
 
 // ComputeTaps for eight pixels at positions px, py (1/4096 pixel), in a source at least two

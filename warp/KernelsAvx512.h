@@ -49,25 +49,11 @@ inline Planes16 Records16(const std::int32_t* p, int count)
     return {_mm512_permutex2var_epi32(a, even, b), _mm512_permutex2var_epi32(a, odd, b)};
 }
 
-// CellAreas on sixteen cells.
+// CellArea of sixteen cells.
 inline __m512 CellAreas16(const Planes16& a, const Planes16& b, const Planes16& c, const Planes16& d)
 {
-    const __m512 one = _mm512_set1_ps(kUnitsPerPixel);
-    const __m512 ax = _mm512_cvtepi32_ps(a.x), ay = _mm512_cvtepi32_ps(a.y);
-    const __m512 bx = _mm512_add_ps(_mm512_cvtepi32_ps(b.x), _mm512_sub_ps(one, ax));
-    const __m512 by = _mm512_sub_ps(_mm512_cvtepi32_ps(b.y), ay);
-    const __m512 cx = _mm512_sub_ps(_mm512_cvtepi32_ps(c.x), ax);
-    const __m512 cy = _mm512_add_ps(_mm512_cvtepi32_ps(c.y), _mm512_sub_ps(one, ay));
-    const __m512 dx = _mm512_add_ps(_mm512_cvtepi32_ps(d.x), _mm512_sub_ps(one, ax));
-    const __m512 dy = _mm512_add_ps(_mm512_cvtepi32_ps(d.y), _mm512_sub_ps(one, ay));
-    auto cross = [](__m512 p, __m512 q, __m512 r, __m512 t) {
-        return _mm512_sub_ps(_mm512_mul_ps(p, q), _mm512_mul_ps(r, t));
-    };
-    const __m512 abc = cross(bx, cy, by, cx);
-    const __m512 bdc = cross(_mm512_sub_ps(dx, bx), _mm512_sub_ps(cy, by), _mm512_sub_ps(dy, by), _mm512_sub_ps(cx, bx));
-    const __m512 abd = cross(bx, dy, by, dx);
-    const __m512 adc = cross(dx, cy, dy, cx);
-    return _mm512_min_ps(_mm512_min_ps(abc, bdc), _mm512_min_ps(abd, adc));
+    auto f = [](__m512i v) { return _mm512_cvtepi32_ps(v); };
+    return CellArea(f(a.x), f(a.y), f(b.x), f(b.y), f(c.x), f(c.y), f(d.x), f(d.y));
 }
 
 // EightTaps on sixteen pixels.
