@@ -194,6 +194,79 @@ void Interpolate(const std::int32_t* __restrict pairs, const int* __restrict ind
         InterpolateOne(pairs, index[k], below, fx[k], fy[k], x[k], y[k]);
 }
 
+// Vectors of eight and sixteen lanes with the operators GCC gives its vectors (the
+// intrinsics' integer vectors have 64-bit lanes); the same bits as __m256 and __m512.
+typedef float Float8 __attribute__((vector_size(32)));
+typedef float Float16 __attribute__((vector_size(64)));
+typedef std::int32_t Int8 __attribute__((vector_size(32)));
+typedef std::int32_t Int16 __attribute__((vector_size(64)));
+
+// The weight, move and field read of one group of lanes of a run.
+template <typename F, typename I>
+struct MoveLanes {
+    F weight, mx, my, fx, fy;
+    I cell;
+};
+
+// What the groups of one run of row j from vertex `from` share, worked out once: kept in
+// a local value, so that the stores of a group (which may alias anything) do not make the
+// compiler fetch them again from the step's parameters.
+struct MoveRunConstants {
+    MoveRunConstants(const StepParams& p, int j, int from)
+        : radius2(p.radius2), lensSign(p.lensSign), shiftX(p.shiftX), shiftY(p.shiftY),
+          x0(static_cast<float>(from - p.wholeX) - p.fracX), ry(static_cast<float>(j - p.wholeY) - p.fracY),
+          lx(static_cast<float>(from - p.blockX0)), ly(static_cast<float>(j - p.blockY0)),
+          maxX(static_cast<float>(p.blockWidth - 1)), maxY(static_cast<float>(p.blockHeight - 1)),
+          pairX(p.blockWidth - 2), pairY(p.blockHeight - 2), stride(p.readStride)
+    {
+    }
+    float radius2, lensSign, shiftX, shiftY;
+    float x0, ry; // the run's first vertex from the brush centre
+    float lx, ly; // and from the block's corner
+    float maxX, maxY;
+    std::int32_t pairX, pairY, stride;
+};
+
+// One group of lanes of MoveRun, the same operations in the same order as the plain
+// loops: the weight from its table entry (value, slope, frac) inside the disc, times the
+// share protection leaves when `level` is given, the move (LensRun, DragRun) and where
+// the move reads the old field (ComposeRun). F is Float8 or Float16, I the integers of
+// as many lanes; `column` counts the lanes' vertices from the run's first.
+template <Kind K, typename F, typename I>
+inline MoveLanes<F, I> MoveGroup(const MoveRunConstants& c, F column, F value, F slope, F frac, F r2, const I* level)
+{
+    auto min = [](auto a, auto b) { return a < b ? a : b; };
+    auto max = [](auto a, auto b) { return a > b ? a : b; };
+    const F zero = {};
+    MoveLanes<F, I> m;
+    m.weight = r2 < c.radius2 ? value + frac * slope : zero;
+    if (level)
+        m.weight = m.weight * (__builtin_convertvector(kProtectionMax - *level, F) * (1.0f / kProtectionMax));
+    if constexpr (K == Kind::Lens) {
+        const F share = c.lensSign * m.weight;
+        m.mx = share * (c.x0 + column);
+        m.my = share * c.ry;
+    } else {
+        m.mx = m.weight * c.shiftX;
+        m.my = m.weight * c.shiftY;
+    }
+    const F qx = min(max((c.lx + column) + m.mx, zero), c.maxX);
+    const F qy = min(max(c.ly + m.my, zero), c.maxY);
+    const I ix = min(__builtin_convertvector(qx, I), c.pairX);
+    const I iy = min(__builtin_convertvector(qy, I), c.pairY);
+    m.fx = qx - __builtin_convertvector(ix, F);
+    m.fy = qy - __builtin_convertvector(iy, F);
+    m.cell = iy * c.stride + ix;
+    return m;
+}
+
+// The protection level of eight or sixteen vertices from the low bits of their words.
+template <typename I>
+inline I ProtectionLevel(I x, I y)
+{
+    return (x & 63) | ((y & 63) << 6);
+}
+
 #if !defined(WARP_KERNELS_512) // KernelsAvx512.h has its own
 // MoveRunPlain eight vertices at a time, operation for operation as the plain loops, in
 // three passes over the run: each pass's groups of eight are independent of one another,
@@ -210,7 +283,6 @@ void MoveRun(const StepParams& p, int j, int from, int n, const std::int32_t* wo
     auto all = [](float v) { return _mm256_set1_ps(v); };
     const __m256 lane = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
     const float rowY = static_cast<float>(j - p.wholeY) - p.fracY;
-    const __m256 ry = all(rowY);
     const __m256 x0 = all(static_cast<float>(from - p.wholeX) - p.fracX);
     // Vertex k + lane of the run, as a float, and its offset from the brush centre.
     auto column = [&](int k) { return _mm256_add_ps(all(static_cast<float>(k)), lane); };
@@ -235,51 +307,26 @@ void MoveRun(const StepParams& p, int j, int from, int n, const std::int32_t* wo
     // reads the old field (ComposeRun).
     alignas(32) int cell[kRun];
     alignas(32) float fx[kRun], fy[kRun], vx[kRun], vy[kRun];
-    {
-        const std::int32_t* table = reinterpret_cast<const std::int32_t*>(p.weights);
-        const __m256 r2max = all(p.radius2);
-        const __m256 lx = all(static_cast<float>(from - p.blockX0)), ly = all(static_cast<float>(j - p.blockY0));
-        const __m256 maxX = all(static_cast<float>(p.blockWidth - 1));
-        const __m256 maxY = all(static_cast<float>(p.blockHeight - 1));
-        const __m256i pairX = _mm256_set1_epi32(p.blockWidth - 2), pairY = _mm256_set1_epi32(p.blockHeight - 2);
-        const __m256i stride = _mm256_set1_epi32(p.readStride);
-        const __m256 zero = _mm256_setzero_ps();
-        for (int k = 0; k < n; k += 8) {
-            __m256i value, slope;
-            EightPairs(table, entry + k, value, slope);
-            const __m256 rise = _mm256_mul_ps(_mm256_load_ps(frac + k), _mm256_castsi256_ps(slope));
-            __m256 weight = _mm256_and_ps(_mm256_cmp_ps(_mm256_load_ps(r2 + k), r2max, _CMP_LT_OQ),
-                                          _mm256_add_ps(_mm256_castsi256_ps(value), rise));
-            if (guarded) {
-                const Planes bits = Records<0>(words + 2 * k);
-                const __m256i low = _mm256_set1_epi32(63);
-                const __m256i level = _mm256_or_si256(_mm256_and_si256(bits.x, low),
-                                                      _mm256_slli_epi32(_mm256_and_si256(bits.y, low), 6));
-                const __m256 left = _mm256_cvtepi32_ps(_mm256_sub_epi32(_mm256_set1_epi32(kProtectionMax), level));
-                weight = _mm256_mul_ps(weight, _mm256_mul_ps(left, all(1.0f / kProtectionMax)));
-            }
-            _mm256_storeu_ps(w + k, weight);
-            __m256 mx, my;
-            if constexpr (K == Kind::Lens) {
-                const __m256 share = _mm256_mul_ps(all(p.lensSign), weight);
-                mx = _mm256_mul_ps(share, offsetX(k));
-                my = _mm256_mul_ps(share, ry);
-            } else {
-                mx = _mm256_mul_ps(weight, all(p.shiftX));
-                my = _mm256_mul_ps(weight, all(p.shiftY));
-            }
-            const __m256 place = _mm256_add_ps(lx, column(k));
-            const __m256 qx = _mm256_min_ps(_mm256_max_ps(_mm256_add_ps(place, mx), zero), maxX);
-            const __m256 qy = _mm256_min_ps(_mm256_max_ps(_mm256_add_ps(ly, my), zero), maxY);
-            const __m256i ix = _mm256_min_epi32(_mm256_cvttps_epi32(qx), pairX);
-            const __m256i iy = _mm256_min_epi32(_mm256_cvttps_epi32(qy), pairY);
-            _mm256_store_ps(fx + k, _mm256_sub_ps(qx, _mm256_cvtepi32_ps(ix)));
-            _mm256_store_ps(fy + k, _mm256_sub_ps(qy, _mm256_cvtepi32_ps(iy)));
-            const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(iy, stride), ix);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(cell + k), at);
-            _mm256_store_ps(vx + k, mx);
-            _mm256_store_ps(vy + k, my);
+    const std::int32_t* table = reinterpret_cast<const std::int32_t*>(p.weights);
+    const MoveRunConstants constants(p, j, from);
+    for (int k = 0; k < n; k += 8) {
+        __m256i value, slope;
+        EightPairs(table, entry + k, value, slope);
+        Int8 level;
+        if (guarded) {
+            const Planes bits = Records<0>(words + 2 * k);
+            level = ProtectionLevel(Int8(bits.x), Int8(bits.y));
         }
+        const MoveLanes<Float8, Int8> m =
+            MoveGroup<K>(constants, Float8(column(k)), Float8(_mm256_castsi256_ps(value)),
+                         Float8(_mm256_castsi256_ps(slope)), Float8(_mm256_load_ps(frac + k)),
+                         Float8(_mm256_load_ps(r2 + k)), guarded ? &level : nullptr);
+        _mm256_storeu_ps(w + k, __m256(m.weight));
+        _mm256_store_ps(fx + k, __m256(m.fx));
+        _mm256_store_ps(fy + k, __m256(m.fy));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(cell + k), __m256i(m.cell));
+        _mm256_store_ps(vx + k, __m256(m.mx));
+        _mm256_store_ps(vy + k, __m256(m.my));
     }
     // The old field there, plus the move, rounded to whole units.
     const std::ptrdiff_t down = 2 * static_cast<std::ptrdiff_t>(p.readStride);

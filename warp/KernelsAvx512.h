@@ -79,8 +79,8 @@ inline void SixteenTaps(const WarpBitmap& source, __m512i px, __m512i py, std::i
     iy = _mm512_mask_sub_epi32(iy, edgeY, iy, step);
     fx = _mm512_mask_add_epi32(fx, edgeX, fx, one);
     fy = _mm512_mask_add_epi32(fy, edgeY, fy, one);
-    _mm512_storeu_si512(offset, _mm512_add_epi32(_mm512_mullo_epi32(iy, _mm512_set1_epi32(static_cast<std::int32_t>(source.stride))),
-                                                  _mm512_slli_epi32(ix, 2)));
+    const __m512i stride = _mm512_set1_epi32(static_cast<std::int32_t>(source.stride));
+    _mm512_storeu_si512(offset, _mm512_add_epi32(_mm512_mullo_epi32(iy, stride), _mm512_slli_epi32(ix, 2)));
     const __m512i gx = _mm512_sub_epi32(one, fx), gy = _mm512_sub_epi32(one, fy);
     const __m512i pair = _mm512_or_si512(gx, _mm512_slli_epi32(fx, 16));
     _mm512_storeu_si512(top, _mm512_mullo_epi16(pair, _mm512_or_si512(gy, _mm512_slli_epi32(gy, 16))));
@@ -155,7 +155,8 @@ inline __m512i EightPixelPairs(const std::uint8_t* base, const std::int32_t* off
 template <int M>
 inline __m512i BlendEight(const std::uint8_t* base, const Taps& t, int k)
 {
-    const __m512i interleave = _mm512_broadcast_i32x4(_mm_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15));
+    const __m512i interleave =
+        _mm512_broadcast_i32x4(_mm_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15));
     const __m512i zero = _mm512_setzero_si512();
     const __m512i upper = _mm512_shuffle_epi8(EightPixelPairs(base, t.offset + k + M, 0), interleave);
     const __m512i lower = _mm512_shuffle_epi8(EightPixelPairs(base, t.offset + k + M, t.below), interleave);
@@ -207,7 +208,6 @@ void MoveRun(const StepParams& p, int j, int from, int n, const std::int32_t* wo
     auto all = [](float v) { return _mm512_set1_ps(v); };
     const __m512 lane = _mm512_setr_ps(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     const float rowY = static_cast<float>(j - p.wholeY) - p.fracY;
-    const __m512 ry = all(rowY);
     const __m512 x0 = all(static_cast<float>(from - p.wholeX) - p.fracX);
     auto column = [&](int k) { return _mm512_add_ps(all(static_cast<float>(k)), lane); };
     auto offsetX = [&](int k) { return _mm512_add_ps(x0, column(k)); };
@@ -230,52 +230,30 @@ void MoveRun(const StepParams& p, int j, int from, int n, const std::int32_t* wo
     // The weight (times protection's share), the move and where it reads the old field.
     alignas(64) int cell[kRun];
     alignas(64) float fx[kRun], fy[kRun], vx[kRun], vy[kRun];
-    {
-        const std::int32_t* table = reinterpret_cast<const std::int32_t*>(p.weights);
-        const __m512 r2max = all(p.radius2);
-        const __m512 lx = all(static_cast<float>(from - p.blockX0)), ly = all(static_cast<float>(j - p.blockY0));
-        const __m512 maxX = all(static_cast<float>(p.blockWidth - 1));
-        const __m512 maxY = all(static_cast<float>(p.blockHeight - 1));
-        const __m512i pairX = _mm512_set1_epi32(p.blockWidth - 2), pairY = _mm512_set1_epi32(p.blockHeight - 2);
-        const __m512i stride = _mm512_set1_epi32(p.readStride);
-        const __m512 zero = _mm512_setzero_ps();
-        for (int k = 0; k < n; k += 16) {
-            __m256i value0, slope0, value1, slope1;
-            EightPairs(table, entry + k, value0, slope0);
-            EightPairs(table, entry + k + 8, value1, slope1);
-            const __m512 value = _mm512_castsi512_ps(_mm512_inserti64x4(_mm512_castsi256_si512(value0), value1, 1));
-            const __m512 slope = _mm512_castsi512_ps(_mm512_inserti64x4(_mm512_castsi256_si512(slope0), slope1, 1));
-            const __m512 rise = _mm512_mul_ps(_mm512_load_ps(frac + k), slope);
-            __m512 weight = _mm512_maskz_add_ps(_mm512_cmp_ps_mask(_mm512_load_ps(r2 + k), r2max, _CMP_LT_OQ), value, rise);
-            if (guarded) {
-                const Planes16 bits = Records16<0>(words + 2 * k, std::min(16, n - k));
-                const __m512i low = _mm512_set1_epi32(63);
-                const __m512i level = _mm512_or_si512(_mm512_and_si512(bits.x, low),
-                                                      _mm512_slli_epi32(_mm512_and_si512(bits.y, low), 6));
-                const __m512 left = _mm512_cvtepi32_ps(_mm512_sub_epi32(_mm512_set1_epi32(kProtectionMax), level));
-                weight = _mm512_mul_ps(weight, _mm512_mul_ps(left, all(1.0f / kProtectionMax)));
-            }
-            _mm512_storeu_ps(w + k, weight);
-            __m512 mx, my;
-            if constexpr (K == Kind::Lens) {
-                const __m512 share = _mm512_mul_ps(all(p.lensSign), weight);
-                mx = _mm512_mul_ps(share, offsetX(k));
-                my = _mm512_mul_ps(share, ry);
-            } else {
-                mx = _mm512_mul_ps(weight, all(p.shiftX));
-                my = _mm512_mul_ps(weight, all(p.shiftY));
-            }
-            const __m512 place = _mm512_add_ps(lx, column(k));
-            const __m512 qx = _mm512_min_ps(_mm512_max_ps(_mm512_add_ps(place, mx), zero), maxX);
-            const __m512 qy = _mm512_min_ps(_mm512_max_ps(_mm512_add_ps(ly, my), zero), maxY);
-            const __m512i ix = _mm512_min_epi32(_mm512_cvttps_epi32(qx), pairX);
-            const __m512i iy = _mm512_min_epi32(_mm512_cvttps_epi32(qy), pairY);
-            _mm512_store_ps(fx + k, _mm512_sub_ps(qx, _mm512_cvtepi32_ps(ix)));
-            _mm512_store_ps(fy + k, _mm512_sub_ps(qy, _mm512_cvtepi32_ps(iy)));
-            _mm512_store_si512(cell + k, _mm512_add_epi32(_mm512_mullo_epi32(iy, stride), ix));
-            _mm512_store_ps(vx + k, mx);
-            _mm512_store_ps(vy + k, my);
+    const std::int32_t* table = reinterpret_cast<const std::int32_t*>(p.weights);
+    const MoveRunConstants constants(p, j, from);
+    for (int k = 0; k < n; k += 16) {
+        __m256i value0, slope0, value1, slope1;
+        EightPairs(table, entry + k, value0, slope0);
+        EightPairs(table, entry + k + 8, value1, slope1);
+        auto join = [](__m256i lo, __m256i hi) {
+            return _mm512_castsi512_ps(_mm512_inserti64x4(_mm512_castsi256_si512(lo), hi, 1));
+        };
+        Int16 level;
+        if (guarded) {
+            const Planes16 bits = Records16<0>(words + 2 * k, std::min(16, n - k));
+            level = ProtectionLevel(Int16(bits.x), Int16(bits.y));
         }
+        const MoveLanes<Float16, Int16> m =
+            MoveGroup<K>(constants, Float16(column(k)), Float16(join(value0, value1)),
+                         Float16(join(slope0, slope1)), Float16(_mm512_load_ps(frac + k)),
+                         Float16(_mm512_load_ps(r2 + k)), guarded ? &level : nullptr);
+        _mm512_storeu_ps(w + k, __m512(m.weight));
+        _mm512_store_ps(fx + k, __m512(m.fx));
+        _mm512_store_ps(fy + k, __m512(m.fy));
+        _mm512_store_si512(cell + k, __m512i(m.cell));
+        _mm512_store_ps(vx + k, __m512(m.mx));
+        _mm512_store_ps(vy + k, __m512(m.my));
     }
     // The old field there, plus the move, rounded to whole units.
     const std::ptrdiff_t down = 2 * static_cast<std::ptrdiff_t>(p.readStride);
