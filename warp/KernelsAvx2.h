@@ -200,6 +200,26 @@ typedef float Float8 __attribute__((vector_size(32)));
 typedef float Float16 __attribute__((vector_size(64)));
 typedef std::int32_t Int8 __attribute__((vector_size(32)));
 typedef std::int32_t Int16 __attribute__((vector_size(64)));
+typedef std::uint16_t UInt16x16 __attribute__((vector_size(32)));
+typedef std::uint16_t UInt16x32 __attribute__((vector_size(64)));
+
+// Where the brush weights of a group of lanes lie in the step's table (Weights, Falloff):
+// the entry, the fraction toward the next and the squared distance from the centre. F is
+// Float8 or Float16, I the integers of as many lanes; rx the lanes' x offsets from the
+// centre.
+template <typename F, typename I>
+inline void TablePlaces(const StepParams& p, F rx, float ry, int* entry, float* frac, float* r2)
+{
+    const F d2 = rx * rx + ry * ry;
+    F pos = d2 * p.indexScale;
+    const float last = static_cast<float>(p.tableSize - 1);
+    pos = pos < last ? pos : last;
+    const I i = __builtin_convertvector(pos, I);
+    const F f = pos - __builtin_convertvector(i, F);
+    std::memcpy(entry, &i, sizeof(I));
+    std::memcpy(frac, &f, sizeof(F));
+    std::memcpy(r2, &d2, sizeof(F));
+}
 
 // The weight, move and field read of one group of lanes of a run.
 template <typename F, typename I>
@@ -290,19 +310,8 @@ void MoveRun(const StepParams& p, int j, int from, int n, const std::int32_t* wo
     // The brush weight's place in the table (Weights, Falloff).
     alignas(32) int entry[kRun];
     alignas(32) float frac[kRun], r2[kRun];
-    {
-        const __m256 ry2 = all(rowY * rowY);
-        const __m256 last = all(static_cast<float>(p.tableSize - 1)), scale = all(p.indexScale);
-        for (int k = 0; k < n; k += 8) {
-            const __m256 rx = offsetX(k);
-            const __m256 d2 = _mm256_add_ps(_mm256_mul_ps(rx, rx), ry2);
-            const __m256 pos = _mm256_min_ps(_mm256_mul_ps(d2, scale), last);
-            const __m256i i = _mm256_cvttps_epi32(pos);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(entry + k), i);
-            _mm256_store_ps(frac + k, _mm256_sub_ps(pos, _mm256_cvtepi32_ps(i)));
-            _mm256_store_ps(r2 + k, d2);
-        }
-    }
+    for (int k = 0; k < n; k += 8)
+        TablePlaces<Float8, Int8>(p, Float8(offsetX(k)), rowY, entry + k, frac + k, r2 + k);
     // The weight (times protection's share), the move (LensRun, DragRun) and where it
     // reads the old field (ComposeRun).
     alignas(32) int cell[kRun];
@@ -368,38 +377,40 @@ inline __m256 CellAreas(const Planes& a, const Planes& b, const Planes& c, const
     return CellArea(f(a.x), f(a.y), f(b.x), f(b.y), f(c.x), f(c.y), f(d.x), f(d.y));
 }
 
-// ComputeTaps for eight pixels at positions px, py (1/4096 pixel), in a source at least two
-// pixels wide and high: byte offsets to `offset`, weights as in Taps.
-inline void EightTaps(const WarpBitmap& source, __m256i px, __m256i py, std::int32_t* offset, __m256i& top,
-                      __m256i& bottom)
+// ComputeTaps for a group of pixels at positions px, py (1/4096 pixel), in a source at
+// least two pixels wide and high: byte offsets to `offset`, weights as in Taps to `top`
+// and `bottom`. I is Int8 or Int16, U the 16-bit lanes of as many bytes.
+template <typename I, typename U>
+inline void GroupTaps(const WarpBitmap& source, I px, I py, std::int32_t* offset, std::int32_t* top,
+                      std::int32_t* bottom)
 {
     constexpr int shift = kPositionBits - kWeightBits;
-    const __m256i half = _mm256_set1_epi32(1 << (shift - 1));
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i fraction = _mm256_set1_epi32((1 << kWeightBits) - 1);
-    const __m256i one = _mm256_set1_epi32(1 << kWeightBits);
-    const __m256i sx = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(_mm256_add_epi32(px, half), shift), zero),
-                                        _mm256_set1_epi32((source.width - 1) << kWeightBits));
-    const __m256i sy = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(_mm256_add_epi32(py, half), shift), zero),
-                                        _mm256_set1_epi32((source.height - 1) << kWeightBits));
-    __m256i ix = _mm256_srai_epi32(sx, kWeightBits), iy = _mm256_srai_epi32(sy, kWeightBits);
-    __m256i fx = _mm256_and_si256(sx, fraction), fy = _mm256_and_si256(sy, fraction);
-    // On the last column (row) the pair starts one before, with the whole weight right.
-    const __m256i edgeX = _mm256_cmpgt_epi32(ix, _mm256_set1_epi32(source.width - 2));
-    const __m256i edgeY = _mm256_cmpgt_epi32(iy, _mm256_set1_epi32(source.height - 2));
-    ix = _mm256_add_epi32(ix, edgeX);
-    iy = _mm256_add_epi32(iy, edgeY);
-    fx = _mm256_add_epi32(fx, _mm256_and_si256(edgeX, one));
-    fy = _mm256_add_epi32(fy, _mm256_and_si256(edgeY, one));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(offset),
-                        _mm256_add_epi32(_mm256_mullo_epi32(iy, _mm256_set1_epi32(static_cast<std::int32_t>(source.stride))),
-                                         _mm256_slli_epi32(ix, 2)));
+    constexpr std::int32_t one = 1 << kWeightBits;
+    const I zero = {};
+    auto clamp = [&](I v, std::int32_t hi) {
+        v = v > zero ? v : zero;
+        return v < hi ? v : hi;
+    };
+    const I sx = clamp((px + (1 << (shift - 1))) >> shift, (source.width - 1) << kWeightBits);
+    const I sy = clamp((py + (1 << (shift - 1))) >> shift, (source.height - 1) << kWeightBits);
+    I ix = sx >> kWeightBits, iy = sy >> kWeightBits;
+    I fx = sx & (one - 1), fy = sy & (one - 1);
+    // On the last column (row) the pair starts one before, with the whole weight right
+    // (a true comparison is -1 in every bit).
+    const I edgeX = ix > source.width - 2, edgeY = iy > source.height - 2;
+    ix += edgeX;
+    iy += edgeY;
+    fx += edgeX & one;
+    fy += edgeY & one;
+    const I at = iy * static_cast<std::int32_t>(source.stride) + (ix << 2);
     // Every factor is at most 1 << kWeightBits and so is every product's 16-bit half: one
     // 16-bit multiply gives left | right << 16 of a row at once.
-    const __m256i gx = _mm256_sub_epi32(one, fx), gy = _mm256_sub_epi32(one, fy);
-    const __m256i pair = _mm256_or_si256(gx, _mm256_slli_epi32(fx, 16));
-    top = _mm256_mullo_epi16(pair, _mm256_or_si256(gy, _mm256_slli_epi32(gy, 16)));
-    bottom = _mm256_mullo_epi16(pair, _mm256_or_si256(fy, _mm256_slli_epi32(fy, 16)));
+    const I gx = one - fx, gy = one - fy;
+    const U pair = U(gx | (fx << 16));
+    const U upper = pair * U(gy | (gy << 16)), lower = pair * U(fy | (fy << 16));
+    std::memcpy(offset, &at, sizeof(I));
+    std::memcpy(top, &upper, sizeof(I));
+    std::memcpy(bottom, &lower, sizeof(I));
 }
 
 } // namespace
@@ -468,10 +479,7 @@ int CheckRow(const WarpBitmap* shown, const WarpBitmap* source, const _VERTEX* u
             const __m256i py = _mm256_add_epi32(
                 _mm256_add_epi32(_mm256_set1_epi32(y << kPositionBits), _mm256_add_epi32(ul.y, ll.y)),
                 _mm256_add_epi32(ur.y, lr.y));
-            __m256i top, bottom;
-            EightTaps(*source, px, py, taps.offset + k, top, bottom);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(taps.top + k), top);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(taps.bottom + k), bottom);
+            GroupTaps<Int8, UInt16x16>(*source, Int8(px), Int8(py), taps.offset + k, taps.top + k, taps.bottom + k);
         }
         if (out) {
             PrefetchRender(*shown, *source, taps, y, start, m, upward ? -kAheadRows : kAheadRows);

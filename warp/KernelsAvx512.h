@@ -56,37 +56,6 @@ inline __m512 CellAreas16(const Planes16& a, const Planes16& b, const Planes16& 
     return CellArea(f(a.x), f(a.y), f(b.x), f(b.y), f(c.x), f(c.y), f(d.x), f(d.y));
 }
 
-// EightTaps on sixteen pixels.
-inline void SixteenTaps(const WarpBitmap& source, __m512i px, __m512i py, std::int32_t* offset, std::int32_t* top,
-                        std::int32_t* bottom)
-{
-    constexpr int shift = kPositionBits - kWeightBits;
-    const __m512i half = _mm512_set1_epi32(1 << (shift - 1));
-    const __m512i zero = _mm512_setzero_si512();
-    const __m512i fraction = _mm512_set1_epi32((1 << kWeightBits) - 1);
-    const __m512i one = _mm512_set1_epi32(1 << kWeightBits);
-    const __m512i sx = _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(_mm512_add_epi32(px, half), shift), zero),
-                                        _mm512_set1_epi32((source.width - 1) << kWeightBits));
-    const __m512i sy = _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(_mm512_add_epi32(py, half), shift), zero),
-                                        _mm512_set1_epi32((source.height - 1) << kWeightBits));
-    __m512i ix = _mm512_srai_epi32(sx, kWeightBits), iy = _mm512_srai_epi32(sy, kWeightBits);
-    __m512i fx = _mm512_and_si512(sx, fraction), fy = _mm512_and_si512(sy, fraction);
-    // On the last column (row) the pair starts one before, with the whole weight right.
-    const __mmask16 edgeX = _mm512_cmpgt_epi32_mask(ix, _mm512_set1_epi32(source.width - 2));
-    const __mmask16 edgeY = _mm512_cmpgt_epi32_mask(iy, _mm512_set1_epi32(source.height - 2));
-    const __m512i step = _mm512_set1_epi32(1);
-    ix = _mm512_mask_sub_epi32(ix, edgeX, ix, step);
-    iy = _mm512_mask_sub_epi32(iy, edgeY, iy, step);
-    fx = _mm512_mask_add_epi32(fx, edgeX, fx, one);
-    fy = _mm512_mask_add_epi32(fy, edgeY, fy, one);
-    const __m512i stride = _mm512_set1_epi32(static_cast<std::int32_t>(source.stride));
-    _mm512_storeu_si512(offset, _mm512_add_epi32(_mm512_mullo_epi32(iy, stride), _mm512_slli_epi32(ix, 2)));
-    const __m512i gx = _mm512_sub_epi32(one, fx), gy = _mm512_sub_epi32(one, fy);
-    const __m512i pair = _mm512_or_si512(gx, _mm512_slli_epi32(fx, 16));
-    _mm512_storeu_si512(top, _mm512_mullo_epi16(pair, _mm512_or_si512(gy, _mm512_slli_epi32(gy, 16))));
-    _mm512_storeu_si512(bottom, _mm512_mullo_epi16(pair, _mm512_or_si512(fy, _mm512_slli_epi32(fy, 16))));
-}
-
 // InterpolateOne at sixteen points (Interpolate8's numbers): the cells whose top-left
 // records lie at pairs + 2 x cells (the lower pair `down` words further), weighed by wx
 // and wy.
@@ -214,19 +183,8 @@ void MoveRun(const StepParams& p, int j, int from, int n, const std::int32_t* wo
     // The brush weight's place in the table.
     alignas(64) int entry[kRun];
     alignas(64) float frac[kRun], r2[kRun];
-    {
-        const __m512 ry2 = all(rowY * rowY);
-        const __m512 last = all(static_cast<float>(p.tableSize - 1)), scale = all(p.indexScale);
-        for (int k = 0; k < n; k += 16) {
-            const __m512 rx = offsetX(k);
-            const __m512 d2 = _mm512_add_ps(_mm512_mul_ps(rx, rx), ry2);
-            const __m512 pos = _mm512_min_ps(_mm512_mul_ps(d2, scale), last);
-            const __m512i i = _mm512_cvttps_epi32(pos);
-            _mm512_store_si512(entry + k, i);
-            _mm512_store_ps(frac + k, _mm512_sub_ps(pos, _mm512_cvtepi32_ps(i)));
-            _mm512_store_ps(r2 + k, d2);
-        }
-    }
+    for (int k = 0; k < n; k += 16)
+        TablePlaces<Float16, Int16>(p, Float16(offsetX(k)), rowY, entry + k, frac + k, r2 + k);
     // The weight (times protection's share), the move and where it reads the old field.
     alignas(64) int cell[kRun];
     alignas(64) float fx[kRun], fy[kRun], vx[kRun], vy[kRun];
@@ -329,7 +287,8 @@ int CheckRow(const WarpBitmap* shown, const WarpBitmap* source, const _VERTEX* u
             const __m512i py = _mm512_add_epi32(
                 _mm512_add_epi32(_mm512_set1_epi32(y << kPositionBits), _mm512_add_epi32(ul.y, ll.y)),
                 _mm512_add_epi32(ur.y, lr.y));
-            SixteenTaps(*source, px, py, taps.offset + k, taps.top + k, taps.bottom + k);
+            GroupTaps<Int16, UInt16x32>(*source, Int16(px), Int16(py), taps.offset + k, taps.top + k,
+                                        taps.bottom + k);
         }
         if (out) {
             PrefetchRender(*shown, *source, taps, y, start, m, upward ? -kAheadRows : kAheadRows);
