@@ -208,7 +208,7 @@ typedef std::uint16_t UInt16x32 __attribute__((vector_size(64)));
 // Float8 or Float16, I the integers of as many lanes; rx the lanes' x offsets from the
 // centre.
 template <typename F, typename I>
-inline void TablePlaces(const StepParams& p, F rx, float ry, int* entry, float* frac, float* r2)
+inline void WeightPlaces(const StepParams& p, F rx, float ry, int* entry, float* frac, float* r2)
 {
     const F d2 = rx * rx + ry * ry;
     F pos = d2 * p.indexScale;
@@ -311,7 +311,7 @@ void MoveRun(const StepParams& p, int j, int from, int n, const std::int32_t* wo
     alignas(32) int entry[kRun];
     alignas(32) float frac[kRun], r2[kRun];
     for (int k = 0; k < n; k += 8)
-        TablePlaces<Float8, Int8>(p, Float8(offsetX(k)), rowY, entry + k, frac + k, r2 + k);
+        WeightPlaces<Float8, Int8>(p, Float8(offsetX(k)), rowY, entry + k, frac + k, r2 + k);
     // The weight (times protection's share), the move (LensRun, DragRun) and where it
     // reads the old field (ComposeRun).
     alignas(32) int cell[kRun];

@@ -184,7 +184,7 @@ void MoveRun(const StepParams& p, int j, int from, int n, const std::int32_t* wo
     alignas(64) int entry[kRun];
     alignas(64) float frac[kRun], r2[kRun];
     for (int k = 0; k < n; k += 16)
-        TablePlaces<Float16, Int16>(p, Float16(offsetX(k)), rowY, entry + k, frac + k, r2 + k);
+        WeightPlaces<Float16, Int16>(p, Float16(offsetX(k)), rowY, entry + k, frac + k, r2 + k);
     // The weight (times protection's share), the move and where it reads the old field.
     alignas(64) int cell[kRun];
     alignas(64) float fx[kRun], fy[kRun], vx[kRun], vy[kRun];
