@@ -413,6 +413,31 @@ inline void GroupTaps(const WarpBitmap& source, I px, I py, std::int32_t* offset
     std::memcpy(bottom, &lower, sizeof(I));
 }
 
+// The small cells of a group, a bit a lane from cell `first` in `bad`, listed in `small`
+// past `found`, leaving out those before `next` (already listed).
+inline void ListSmall(unsigned bad, int first, int next, int* small, int& found)
+{
+    if (first < next)
+        bad &= ~0u << (next - first);
+    while (bad) {
+        small[found++] = first + __builtin_ctz(bad);
+        bad &= bad - 1;
+    }
+}
+
+// The taps of a group of pixels of row y, in columns `columns`, from the corner planes of
+// their cells (P is Planes or Planes16, I and U as for GroupTaps): pixel (x, y) shows the
+// source at (x, y) plus the mean displacement of its cell's four corners.
+template <typename I, typename U, typename P>
+inline void CellTaps(const WarpBitmap& source, I columns, int y, const P& ul, const P& ur, const P& ll, const P& lr,
+                     std::int32_t* offset, std::int32_t* top, std::int32_t* bottom)
+{
+    // Four times the mean corner displacement in 1/1024 pixel is the mean in 1/4096.
+    const I px = ((columns << kPositionBits) + (I(ul.x) + I(ll.x))) + (I(ur.x) + I(lr.x));
+    const I py = ((y << kPositionBits) + (I(ul.y) + I(ll.y))) + (I(ur.y) + I(lr.y));
+    GroupTaps<I, U>(source, px, py, offset, top, bottom);
+}
+
 } // namespace
 
 #if !defined(WARP_KERNELS_512) // KernelsAvx512.h has its own
@@ -422,7 +447,7 @@ int CheckRow(const WarpBitmap* shown, const WarpBitmap* source, const _VERTEX* u
     // The pairs of neighbours are read together only where both exist.
     if (shown && (source->width < 2 || source->height < 2))
         return CheckRowOne(shown, source, upper, lower, y, x0, n, small);
-    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const Int8 lane = {0, 1, 2, 3, 4, 5, 6, 7};
     const __m256 least = _mm256_set1_ps(kMinCellArea);
     std::uint8_t* out = shown ? shown->bits + y * shown->stride : nullptr;
     Taps taps;
@@ -462,24 +487,11 @@ int CheckRow(const WarpBitmap* shown, const WarpBitmap* source, const _VERTEX* u
         for (int k = 0; k < m; k += 8) {
             const Planes ul{load(ux + k), load(uy + k)}, ur{load(ux + k + 1), load(uy + k + 1)};
             const Planes ll{load(lx + k), load(ly + k)}, lr{load(lx + k + 1), load(ly + k + 1)};
-            int bad = ~_mm256_movemask_ps(_mm256_cmp_ps(CellAreas(ul, ur, ll, lr), least, _CMP_GT_OQ)) & 0xff;
-            if (start + k < next)
-                bad &= ~0u << (next - start - k);
-            while (bad) {
-                small[found++] = start + k + __builtin_ctz(static_cast<unsigned>(bad));
-                bad &= bad - 1;
-            }
-            if (!out)
-                continue;
-            // Four times the mean corner displacement in 1/1024 pixel is the mean in 1/4096.
-            const __m256i px = _mm256_add_epi32(
-                _mm256_add_epi32(_mm256_slli_epi32(_mm256_add_epi32(_mm256_set1_epi32(start + k), lane), kPositionBits),
-                                 _mm256_add_epi32(ul.x, ll.x)),
-                _mm256_add_epi32(ur.x, lr.x));
-            const __m256i py = _mm256_add_epi32(
-                _mm256_add_epi32(_mm256_set1_epi32(y << kPositionBits), _mm256_add_epi32(ul.y, ll.y)),
-                _mm256_add_epi32(ur.y, lr.y));
-            GroupTaps<Int8, UInt16x16>(*source, Int8(px), Int8(py), taps.offset + k, taps.top + k, taps.bottom + k);
+            const int bad = _mm256_movemask_ps(_mm256_cmp_ps(CellAreas(ul, ur, ll, lr), least, _CMP_GT_OQ));
+            ListSmall(~static_cast<unsigned>(bad) & 0xffu, start + k, next, small, found);
+            if (out)
+                CellTaps<Int8, UInt16x16>(*source, (start + k) + lane, y, ul, ur, ll, lr, taps.offset + k,
+                                          taps.top + k, taps.bottom + k);
         }
         if (out) {
             PrefetchRender(*shown, *source, taps, y, start, m, upward ? -kAheadRows : kAheadRows);

@@ -232,7 +232,7 @@ int CheckRow(const WarpBitmap* shown, const WarpBitmap* source, const _VERTEX* u
     // The pairs of neighbours are read together only where both exist.
     if (shown && (source->width < 2 || source->height < 2))
         return CheckRowOne(shown, source, upper, lower, y, x0, n, small);
-    const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const Int16 lane = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
     const __m512 least = _mm512_set1_ps(kMinCellArea);
     std::uint8_t* out = shown ? shown->bits + y * shown->stride : nullptr;
     Taps taps;
@@ -242,7 +242,7 @@ int CheckRow(const WarpBitmap* shown, const WarpBitmap* source, const _VERTEX* u
     // As the AVX2 form: runs of kRun (of a multiple of eight cells; the last few as the
     // eight that end the row), corner planes first, then cells checked and taps found
     // sixteen at a time (the last eight of a run alone), then the pixels blended. The
-    // planes keep room for a group's reads past the run; those lanes are never used. (A
+    // planes keep room for a group's reads past the run; those lanes are never kept. (A
     // group of sixteen taps ends within kRun, a multiple of sixteen.)
     static_assert(kRun % 16 == 0);
     alignas(64) std::int32_t ux[kRun + 16], uy[kRun + 16], lx[kRun + 16], ly[kRun + 16];
@@ -256,8 +256,9 @@ int CheckRow(const WarpBitmap* shown, const WarpBitmap* source, const _VERTEX* u
         }
         const std::int32_t* a = &upper[start].x;
         const std::int32_t* b = &lower[start].x;
-        // Records start .. start + m: the cells' left and right corners.
-        for (int k = 0; k <= m; k += 16) {
+        // Records start .. start + m: the cells' left and right corners, and zeros after
+        // them as far as the last group reads.
+        for (int k = 0; k <= m + 8; k += 16) {
             const int count = std::min(16, m + 1 - k);
             const Planes16 u = Records16(a + 2 * k, count), l = Records16(b + 2 * k, count);
             _mm512_store_si512(ux + k, u.x);
@@ -269,26 +270,11 @@ int CheckRow(const WarpBitmap* shown, const WarpBitmap* source, const _VERTEX* u
         for (int k = 0; k < m; k += 16) {
             const Planes16 ul{load(ux + k), load(uy + k)}, ur{load(ux + k + 1), load(uy + k + 1)};
             const Planes16 ll{load(lx + k), load(ly + k)}, lr{load(lx + k + 1), load(ly + k + 1)};
-            unsigned bad = ~static_cast<unsigned>(_mm512_cmp_ps_mask(CellAreas16(ul, ur, ll, lr), least, _CMP_GT_OQ)) &
-                           (m - k >= 16 ? 0xffffu : 0xffu);
-            if (start + k < next)
-                bad &= ~0u << (next - start - k);
-            while (bad) {
-                small[found++] = start + k + __builtin_ctz(bad);
-                bad &= bad - 1;
-            }
-            if (!out)
-                continue;
-            // Four times the mean corner displacement in 1/1024 pixel is the mean in 1/4096.
-            const __m512i px = _mm512_add_epi32(
-                _mm512_add_epi32(_mm512_slli_epi32(_mm512_add_epi32(_mm512_set1_epi32(start + k), lane), kPositionBits),
-                                 _mm512_add_epi32(ul.x, ll.x)),
-                _mm512_add_epi32(ur.x, lr.x));
-            const __m512i py = _mm512_add_epi32(
-                _mm512_add_epi32(_mm512_set1_epi32(y << kPositionBits), _mm512_add_epi32(ul.y, ll.y)),
-                _mm512_add_epi32(ur.y, lr.y));
-            GroupTaps<Int16, UInt16x32>(*source, Int16(px), Int16(py), taps.offset + k, taps.top + k,
-                                        taps.bottom + k);
+            const unsigned large = _mm512_cmp_ps_mask(CellAreas16(ul, ur, ll, lr), least, _CMP_GT_OQ);
+            ListSmall(~large & (m - k >= 16 ? 0xffffu : 0xffu), start + k, next, small, found);
+            if (out)
+                CellTaps<Int16, UInt16x32>(*source, (start + k) + lane, y, ul, ur, ll, lr, taps.offset + k,
+                                           taps.top + k, taps.bottom + k);
         }
         if (out) {
             PrefetchRender(*shown, *source, taps, y, start, m, upward ? -kAheadRows : kAheadRows);
