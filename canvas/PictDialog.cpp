@@ -59,12 +59,12 @@ CPictDialog::CPictDialog(klvr::CanvasHost& host, QWidget* parent)
     setMouseTracking(true);
     setAutoFillBackground(true);
     m_picture = new CPicControl(*this, this);
-    m_hBar = new QScrollBar(Qt::Horizontal, this);
-    m_vBar = new QScrollBar(Qt::Vertical, this);
+    m_horizontalBar = new QScrollBar(Qt::Horizontal, this);
+    m_verticalBar = new QScrollBar(Qt::Vertical, this);
     m_corner = new QWidget(this);
     m_corner->setAutoFillBackground(true);
     m_corner->hide();
-    for (QScrollBar* bar : {m_hBar, m_vBar}) {
+    for (QScrollBar* bar : {m_horizontalBar, m_verticalBar}) {
         const Qt::Orientation orientation = bar->orientation();
         bar->hide();
         bar->setFocusPolicy(Qt::NoFocus);
@@ -87,7 +87,7 @@ CPictDialog::~CPictDialog()
 
 int CPictDialog::barExtent() const
 {
-    return style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_vBar);
+    return style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_verticalBar);
 }
 
 void CPictDialog::Relayout()
@@ -116,19 +116,19 @@ void CPictDialog::Relayout()
     int x = (clientWidth - zoomed.width()) / 2;
     int y = (clientHeight - zoomed.height()) / 2;
     if (!hBar) {
-        m_hInfo.visible = false;
-        m_hInfo.pos = 0;
+        m_horizontalInfo.visible = false;
+        m_horizontalInfo.pos = 0;
     } else {
         // A scrolled picture starts one pixel in, so it scrolls over one pixel more than its
         // width: scrolled fully right, its last column is still in the client area.
-        m_hInfo = {zoomed.width() + 1, clientWidth, 0, true};
+        m_horizontalInfo = {zoomed.width() + 1, clientWidth, 0, true};
         x = 1;
     }
     if (!vBar) {
-        m_vInfo.visible = false;
-        m_vInfo.pos = 0;
+        m_verticalInfo.visible = false;
+        m_verticalInfo.pos = 0;
     } else {
-        m_vInfo = {zoomed.height(), clientHeight, 0, true};
+        m_verticalInfo = {zoomed.height(), clientHeight, 0, true};
         y = 0;
     }
     applyScrollInfo();
@@ -147,21 +147,21 @@ void CPictDialog::applyScrollInfo()
         bar->setEnabled(usable > 0);
         bar->setVisible(info.visible);
     };
-    apply(m_hBar, m_hInfo);
-    apply(m_vBar, m_vInfo);
-    m_hBar->setGeometry(0, height() - extent, width() - (m_vInfo.visible ? extent : 0), extent);
-    m_vBar->setGeometry(width() - extent, 0, extent, height() - (m_hInfo.visible ? extent : 0));
+    apply(m_horizontalBar, m_horizontalInfo);
+    apply(m_verticalBar, m_verticalInfo);
+    m_horizontalBar->setGeometry(0, height() - extent, width() - (m_verticalInfo.visible ? extent : 0), extent);
+    m_verticalBar->setGeometry(width() - extent, 0, extent, height() - (m_horizontalInfo.visible ? extent : 0));
     m_corner->setGeometry(width() - extent, height() - extent, extent, extent);
-    m_corner->setVisible(m_hInfo.visible && m_vInfo.visible);
-    m_hBar->raise();
-    m_vBar->raise();
+    m_corner->setVisible(m_horizontalInfo.visible && m_verticalInfo.visible);
+    m_horizontalBar->raise();
+    m_verticalBar->raise();
     m_corner->raise();
 }
 
 QRect CPictDialog::clientRect() const
 {
     const int extent = barExtent();
-    return {0, 0, width() - (m_vInfo.visible ? extent : 0), height() - (m_hInfo.visible ? extent : 0)};
+    return {0, 0, width() - (m_verticalInfo.visible ? extent : 0), height() - (m_horizontalInfo.visible ? extent : 0)};
 }
 
 QPoint CPictDialog::ToPicture(QPoint p) const
@@ -174,7 +174,7 @@ QPoint CPictDialog::ToPicture(QPoint p) const
 QPoint CPictDialog::ToFrame(QPoint p) const
 {
     const QPoint origin = m_picture->pos();
-    return {p.x() - m_hInfo.pos - origin.x(), p.y() - m_vInfo.pos - origin.y()};
+    return {p.x() - m_horizontalInfo.pos - origin.x(), p.y() - m_verticalInfo.pos - origin.y()};
 }
 
 QRect CPictDialog::VisiblePictureRect() const
@@ -190,7 +190,7 @@ QRect CPictDialog::VisiblePictureRect() const
 
 QRect CPictDialog::ViewRect() const
 {
-    return {QPoint(m_hInfo.pos, m_vInfo.pos), VisiblePictureRect().size()};
+    return {QPoint(m_horizontalInfo.pos, m_verticalInfo.pos), VisiblePictureRect().size()};
 }
 
 QRect CPictDialog::visibleScreenRect() const
@@ -201,17 +201,17 @@ QRect CPictDialog::visibleScreenRect() const
 
 CPictDialog::ScrollInfo CPictDialog::scrollInfo(Qt::Orientation orientation) const
 {
-    return orientation == Qt::Horizontal ? m_hInfo : m_vInfo;
+    return orientation == Qt::Horizontal ? m_horizontalInfo : m_verticalInfo;
 }
 
 QScrollBar* CPictDialog::scrollBar(Qt::Orientation orientation) const
 {
-    return orientation == Qt::Horizontal ? m_hBar : m_vBar;
+    return orientation == Qt::Horizontal ? m_horizontalBar : m_verticalBar;
 }
 
 void CPictDialog::ScrollTo(Qt::Orientation orientation, int position)
 {
-    ScrollInfo& info = orientation == Qt::Horizontal ? m_hInfo : m_vInfo;
+    ScrollInfo& info = orientation == Qt::Horizontal ? m_horizontalInfo : m_verticalInfo;
     // Kept inside the usable range so the bar and the picture never disagree.
     const int usable = info.visible ? std::max(0, info.max - info.page) : 0;
     const int target = std::clamp(position, 0, usable);
@@ -264,7 +264,7 @@ void CPictDialog::resizeEvent(QResizeEvent* event)
 
 // ---- what the view asks ----------------------------------------------------------------
 
-void CPictDialog::showPictures(QImage* shown, QImage* second, klvr::OffsetMesh* mesh)
+void CPictDialog::showPictures(const QImage* shown, const QImage* second, const klvr::OffsetMesh* mesh)
 {
     Relayout();
     m_picture->BindPictures(shown, second, mesh);
@@ -372,8 +372,8 @@ void CPictDialog::wheelEvent(QWheelEvent* event)
         return;
     }
     // The scroll bars turn the wheel into thumb moves, which scroll both canvases.
-    const bool horizontal = event->angleDelta().x() != 0 || !m_vInfo.visible;
-    QScrollBar* bar = horizontal ? m_hBar : m_vBar;
+    const bool horizontal = event->angleDelta().x() != 0 || !m_verticalInfo.visible;
+    QScrollBar* bar = horizontal ? m_horizontalBar : m_verticalBar;
     if (bar->isVisible() && bar->isEnabled())
         QCoreApplication::sendEvent(bar, event);
     event->accept();
@@ -501,7 +501,7 @@ void CPictDialog::OnLButtonUp(QPoint p, bool abort)
 void CPictDialog::OnStrokeTick(unsigned)
 {
     // The document announces the step's rectangle; the views repaint it.
-    WarpStep(m_ptAnchor, m_ptLast, m_nTimedMode);
+    warp(m_ptAnchor, m_ptLast, m_nTimedMode);
     m_ptAnchor = m_ptLast;
     // A tick already on its way when the button went up is drawn sharp like the rest.
     if (!m_bButtonDown)
@@ -563,7 +563,7 @@ void CPictDialog::TakeUndoSnapshot()
     m_host.document().TakeUndoSnapshot();
 }
 
-void CPictDialog::WarpStep(QPoint a, QPoint b, DistortType kind)
+void CPictDialog::warp(QPoint a, QPoint b, DistortType kind)
 {
     m_host.document().warp(ToPicture(a), ToPicture(b), brushSize(), kind);
 }
