@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <chrono>
+#include <vector>
 
 namespace {
 
@@ -301,26 +302,24 @@ void CPictDialog::mousePressEvent(QMouseEvent* event)
         QWidget::mousePressEvent(event);
         return;
     }
-    if (onMirrorAxis(event->position().toPoint())) {
+    const QPoint p = event->position().toPoint();
+    if (movesMirrorAxis(p, event->modifiers())) {
         m_bAxisDrag = true;
+        moveMirrorAxis(p);
         return;
     }
-    OnLButtonDown(event->position().toPoint());
+    OnLButtonDown(p);
 }
 
 void CPictDialog::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
     if (m_bAxisDrag) {
-        // The axis stays on a pixel edge or a pixel's middle.
-        const double x = (p.x() - m_picture->pos().x()) * 100.0 / m_picture->zoom();
-        m_host.document().setMirrorAxisTwice(static_cast<int>(std::lround(2 * x)));
-        m_picture->update();
-        m_host.document().UpdateAllViews();
+        moveMirrorAxis(p);
         return;
     }
     OnMouseMove(p);
-    if (!m_bButtonDown && onMirrorAxis(p))
+    if (!m_bButtonDown && movesMirrorAxis(p, event->modifiers()))
         setCursor(Qt::SplitHCursor);
 }
 
@@ -346,9 +345,30 @@ void CPictDialog::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         return; // the canvas never closes itself
+    case Qt::Key_Shift:
+        showAxisCursor(event->modifiers());
+        return;
     default:
         QWidget::keyPressEvent(event);
     }
+}
+
+void CPictDialog::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Shift)
+        showAxisCursor(event->modifiers());
+    QWidget::keyReleaseEvent(event);
+}
+
+void CPictDialog::showAxisCursor(Qt::KeyboardModifiers modifiers)
+{
+    const QPoint p = mapFromGlobal(QCursor::pos());
+    if (m_bButtonDown || m_bAxisDrag || !rect().contains(p))
+        return;
+    if (movesMirrorAxis(p, modifiers))
+        setCursor(Qt::SplitHCursor);
+    else
+        OnMouseMove(p); // the tool's cursor and outline again
 }
 
 void CPictDialog::hideEvent(QHideEvent* event)
@@ -452,13 +472,25 @@ void CPictDialog::showOutline(klvr::CanvasTool::Outline outline, QPoint p)
         return;
     const int d = brushSize() * m_picture->zoom() / 100;
     const QPoint f = ToFrame(p);
-    drawOverlay(QRect(f.x() - d / 2, f.y() - d / 2, d + 2, d + 2), [&](QPainter& painter) {
+    const auto box = [d](QPoint centre) { return QRect(centre.x() - d / 2, centre.y() - d / 2, d + 2, d + 2); };
+    std::vector<QRect> outlines{box(f)};
+    // A mirrored stroke acts at the pointer's mirror image too: its outline shows there.
+    const double axis = mirrorAxisX();
+    if (axis >= 0 && klvr::tool::isWarpTool(m_host.frameState().tool()))
+        outlines.push_back(box({static_cast<int>(std::lround(2 * axis * m_picture->zoom() / 100.0)) - f.x(), f.y()}));
+    QRect overlay;
+    for (const QRect& r : outlines)
+        overlay |= r;
+    drawOverlay(overlay, [&](QPainter& painter) {
         painter.setPen(m_outlinePen);
         painter.setBrush(Qt::NoBrush);
-        if (outline == klvr::CanvasTool::Outline::Ellipse)
-            painter.drawEllipse(QRectF(0, 0, d, d));
-        else
-            painter.drawRect(QRectF(0, 0, d, d));
+        for (const QRect& r : outlines) {
+            const QRectF at(r.x() - overlay.x(), r.y() - overlay.y(), d, d);
+            if (outline == klvr::CanvasTool::Outline::Ellipse)
+                painter.drawEllipse(at);
+            else
+                painter.drawRect(at);
+        }
     });
     // During a stroke the move's own presentation follows at once.
     if (!m_bButtonDown)
@@ -485,16 +517,17 @@ void CPictDialog::OnLButtonUp(QPoint p, bool abort)
         if (tool)
             tool->cancel();
         m_host.document().finishWarpStroke();
-        m_picture->Redraw();
+        m_picture->Present(); // without the overlay: the picture's changes were announced
         return;
     }
     if (tool)
         tool->release(m_ptLast, p);
     // Whatever the tool is now, a stroke never leaves its timer running.
     m_timer.Stop();
+    // Every change of the stroke, the sharp redraw included, was announced and repainted where
+    // it happened; only the overlay's removal is left to show.
     m_host.document().finishWarpStroke();
-    if (!tool || tool->repaintsOnRelease())
-        m_picture->Redraw();
+    m_picture->Present();
     SetModifiedFlag();
 }
 
@@ -529,16 +562,20 @@ double CPictDialog::mirrorAxisX() const
     return doc.mirrorAxisTwice() / 2.0;
 }
 
-bool CPictDialog::onMirrorAxis(QPoint p) const
+bool CPictDialog::movesMirrorAxis(QPoint p, Qt::KeyboardModifiers modifiers) const
 {
-    const double axis = mirrorAxisX();
-    if (axis < 0 || m_bButtonDown)
+    // No stroke is made with Shift held, so Shift and a press anywhere on the picture take the
+    // axis, and a stroke started on the axis is a stroke like any other.
+    if (!(modifiers & Qt::ShiftModifier) || mirrorAxisX() < 0 || m_bButtonDown)
         return false;
-    const QPoint origin = m_picture->pos();
-    const double x = origin.x() + std::floor(axis * m_picture->zoom() / 100.0) + 0.5;
-    const QSize size = m_picture->zoomedSize();
-    return std::abs(p.x() - x) <= 3.0 && p.y() >= origin.y() && p.y() < origin.y() + size.height() &&
-           visibleScreenRect().contains(mapToGlobal(p));
+    return QRect(m_picture->pos(), m_picture->zoomedSize()).contains(p) && visibleScreenRect().contains(mapToGlobal(p));
+}
+
+void CPictDialog::moveMirrorAxis(QPoint p)
+{
+    // The axis stays on a pixel edge or a pixel's middle; the document tells the views.
+    const double x = (p.x() - m_picture->pos().x()) * 100.0 / m_picture->zoom();
+    m_host.document().setMirrorAxisTwice(static_cast<int>(std::lround(2 * x)));
 }
 
 // ---- ToolCanvas ------------------------------------------------------------------------------

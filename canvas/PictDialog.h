@@ -71,6 +71,7 @@ public:
     void setCaption(bool on, int selector) override;
     void showCaption(bool on) override { m_picture->setCaption(on); }
     void Redraw() override { m_picture->Redraw(); }
+    void Present() override { m_picture->Present(); }
     void Redraw(const QRect& rect) override { m_picture->Redraw(rect); }
 
     // One tick of a timed tool: a warp step from the previous tick's point to the pointer.
@@ -89,6 +90,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -112,8 +114,13 @@ private:
     QString captionText(int selector) const override;
     bool showsProtection() const override;
     double mirrorAxisX() const override;
-    // Whether `p` (canvas coordinates) lies on the mirror axis the canvas shows.
-    bool onMirrorAxis(QPoint p) const;
+    // Whether a press at `p` (canvas coordinates) with `modifiers` takes the mirror axis
+    // instead of starting a stroke: Shift held, the axis shown, `p` on the visible picture.
+    bool movesMirrorAxis(QPoint p, Qt::KeyboardModifiers modifiers) const;
+    // Puts the mirror axis under `p`.
+    void moveMirrorAxis(QPoint p);
+    // The cursor over the canvas once Shift went down or up.
+    void showAxisCursor(Qt::KeyboardModifiers modifiers);
 
     // ToolCanvas
     int brushSize() const override;

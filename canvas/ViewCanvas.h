@@ -35,6 +35,9 @@ public:
 
     // Renders and presents everything afresh.
     virtual void Redraw() = 0;
+    // Puts what is rendered back on the screen, with the overlay and the mirror axis as they
+    // are now (no pixel changed).
+    virtual void Present() = 0;
     // Picture pixels `rect` changed: repaints their part.
     virtual void Redraw(const QRect& rect) = 0;
 };

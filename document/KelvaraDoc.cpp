@@ -110,7 +110,11 @@ bool CKelvaraDoc::OnNewDocument(const QByteArray& frame, const QString& title)
 void CKelvaraDoc::setMirrorAxisTwice(int twice)
 {
     const int width = m_pEdited ? m_pEdited->width() : 0;
-    m_nMirrorAxisTwice = std::clamp(twice, 0, 2 * width);
+    const int axis = std::clamp(twice, 0, 2 * width);
+    if (axis == m_nMirrorAxisTwice)
+        return;
+    m_nMirrorAxisTwice = axis;
+    emit mirrorAxisChanged();
 }
 
 void CKelvaraDoc::afterNewPicture()

@@ -125,6 +125,8 @@ signals:
     // The pictures or the mesh changed within `rect` (picture pixels, never empty).
     void contentsChanged(const QRect& rect);
     void modifiedChanged(bool modified);
+    // The mirror axis moved (no pixel changed).
+    void mirrorAxisChanged();
     void titleChanged(const QString& title);
 
 protected:

@@ -32,6 +32,10 @@ CKelvaraView::CKelvaraView(CKelvaraDoc& doc, klvr::FrameState& frame, klvr::UiPr
     m_tab->hide();
     connect(m_tab, &QTabBar::currentChanged, this, &CKelvaraView::OnTabChanged);
     connect(&m_doc, &CKelvaraDoc::contentsChanged, this, &CKelvaraView::OnDocumentChanged);
+    connect(&m_doc, &CKelvaraDoc::mirrorAxisChanged, this, [this] {
+        if (canvasesExist())
+            m_pAfter->Present();
+    });
     const auto hasCanvases = [this] { return canvasesExist(); };
     m_commands = {
         {klvr::cmd::ZoomIn, [this](int) { OnZoom(ZoomStep::In); }, hasCanvases},

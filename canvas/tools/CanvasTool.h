@@ -89,8 +89,6 @@ public:
     // The stroke was abandoned (Escape); the canvas has already stopped the timer.
     virtual void cancel() {}
 
-    // Timed tools leave the final repaint to their last tick.
-    virtual bool repaintsOnRelease() const { return true; }
     // The only tool a read-only canvas accepts.
     virtual bool worksReadOnly() const { return false; }
     virtual ToolCursor cursor(bool buttonDown) const = 0;
