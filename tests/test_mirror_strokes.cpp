@@ -72,6 +72,7 @@ private slots:
     void strokesOnTheAxisActAndLeaveItInPlace_data();
     void strokesOnTheAxisActAndLeaveItInPlace();
     void outlineShowsAtBothBrushes();
+    void workspaceKeepsTheAxisAndTheTint();
 
 private:
     QString picturePath() const { return m_dir.filePath("face.png"); }
@@ -326,6 +327,61 @@ void TestMirrorStrokes::outlineShowsAtBothBrushes()
     hover(at({40, 60}));
     QVERIFY(inked({40, 60}) > d);
     QCOMPARE(inked({kWidth - 40, 60}), 0);
+}
+
+// A workspace keeps a moved axis, and the reopened job tints what is protected; a job whose
+// axis is in the middle writes the bytes it wrote before the axis was ever moved.
+void TestMirrorStrokes::workspaceKeepsTheAxisAndTheTint()
+{
+    klvr::Settings().write(QStringLiteral("MirrorStrokes"), 1);
+    klvr::test::AppRig rig;
+    QVERIFY(rig.start({picturePath()}));
+    CKelvaraApp& app = rig.app();
+    CKelvaraDoc* doc = app.documents()->activeDocument();
+    CPictDialog* canvas = app.documents()->activeView()->afterCanvas();
+    auto at = [&](QPoint pixel) { return canvas->picture().pos() + pixel * canvas->picture().zoom() / 100; };
+    const QString untouchedPath = m_dir.filePath("untouched.klvr"), middlePath = m_dir.filePath("middle.klvr"),
+                  movedPath = m_dir.filePath("moved.klvr");
+    QVERIFY(doc->SaveWorkspaceAs(untouchedPath));
+
+    // Protected, the axis moved away and back: the file is that of an untouched axis.
+    QVERIFY(app.router()->execute(klvr::tool::Protect));
+    QTest::mousePress(canvas, Qt::LeftButton, {}, at({30, 30}));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, at({32, 30}));
+    QVERIFY(doc->SaveWorkspaceAs(untouchedPath));
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::ShiftModifier, at({kWidth / 2 + 20, 60}));
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::ShiftModifier, at({kWidth / 2 + 20, 60}));
+    QCOMPARE(doc->mirrorAxisTwice(), kWidth + 40);
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::ShiftModifier, at({kWidth / 2, 60}));
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::ShiftModifier, at({kWidth / 2, 60}));
+    QCOMPARE(doc->mirrorAxisTwice(), kWidth);
+    QVERIFY(doc->SaveWorkspaceAs(middlePath));
+    const QByteArray middle = klvr::test::readBytes(middlePath);
+    QCOMPARE(middle, klvr::test::readBytes(untouchedPath));
+    QVERIFY(!middle.contains("AXIS"));
+
+    // Moved: the file keeps it, and the reopened job has it.
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::ShiftModifier, at({kWidth / 2 - 13, 60}));
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::ShiftModifier, at({kWidth / 2 - 13, 60}));
+    QCOMPARE(doc->mirrorAxisTwice(), kWidth - 26);
+    QVERIFY(doc->SaveWorkspaceAs(movedPath));
+    QVERIFY(klvr::test::readBytes(movedPath).contains("AXIS"));
+    QVERIFY(app.documents()->openDocument(movedPath) != nullptr);
+    CKelvaraDoc* reopened = app.documents()->activeDocument();
+    QVERIFY(reopened != doc);
+    QCOMPARE(reopened->mirrorAxisTwice(), kWidth - 26);
+
+    // The reopened job shows its protection.
+    canvas = app.documents()->activeView()->afterCanvas();
+    QVERIFY(app.router()->execute(klvr::tool::Drag));
+    QMouseEvent hover(QEvent::MouseMove, at({150, 100}), canvas->mapToGlobal(at({150, 100})), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &hover);
+    int tinted = 0;
+    for (int y = 26; y <= 34; ++y)
+        for (int x = 26; x <= 36; ++x)
+            tinted += canvas->picture().backBuffer().pixel(x, y) != reopened->edited()->pixel(x, y);
+    QVERIFY2(tinted > 50, qPrintable(QString::number(tinted)));
 }
 
 QTEST_MAIN(TestMirrorStrokes)
