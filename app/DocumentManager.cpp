@@ -156,11 +156,11 @@ void DocumentManager::redrawViews()
     }
 }
 
-void DocumentManager::presentViews()
+void DocumentManager::showToolChange()
 {
     for (QMdiSubWindow* window : m_area.subWindowList()) {
         if (auto* view = qobject_cast<CKelvaraView*>(window->widget()))
-            view->Present();
+            view->showToolChange();
     }
 }
 

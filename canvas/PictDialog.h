@@ -72,6 +72,11 @@ public:
     void showCaption(bool on) override { m_picture->setCaption(on); }
     void Redraw() override { m_picture->Redraw(); }
     void Present() override { m_picture->Present(); }
+    void showToolChange() override
+    {
+        if (m_picture->tintOutdated())
+            m_picture->Redraw();
+    }
     void Redraw(const QRect& rect) override { m_picture->Redraw(rect); }
 
     // One tick of a timed tool: a warp step from the previous tick's point to the pointer.

@@ -38,6 +38,8 @@ public:
     // Puts what is rendered back on the screen, with the overlay and the mirror axis as they
     // are now (no pixel changed).
     virtual void Present() = 0;
+    // Another tool was chosen: renders again if the protection tint depends on it.
+    virtual void showToolChange() = 0;
     // Picture pixels `rect` changed: repaints their part.
     virtual void Redraw(const QRect& rect) = 0;
 };

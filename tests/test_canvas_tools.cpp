@@ -470,8 +470,10 @@ void TestCanvasTools::protectCoversTheWholePath()
         const int was = before[{p.x(), p.y()}], now = protectionAt(*job.doc, p);
         QVERIFY2(protecting ? now > was : now < was, qPrintable(QString("%1, %2: %3 -> %4").arg(p.x()).arg(p.y()).arg(was).arg(now)));
     }
-    for (const QPoint& p : aside)
-        QCOMPARE(protectionAt(*job.doc, p), before[{p.x(), p.y()}]);
+    for (const QPoint& p : aside) {
+        const int was = before[{p.x(), p.y()}];
+        QCOMPARE(protectionAt(*job.doc, p), was);
+    }
     QCOMPARE(protectionAt(*job.doc, beyond) > 0, !protecting);
 }
 

@@ -395,12 +395,12 @@ void CKelvaraView::Redraw()
         canvas->Redraw();
 }
 
-void CKelvaraView::Present()
+void CKelvaraView::showToolChange()
 {
     if (!canvasesExist())
         return;
     for (CPictDialog* canvas : {m_pAfter, m_pBefore})
-        canvas->Present();
+        canvas->showToolChange();
 }
 
 void CKelvaraView::activate(bool active)

@@ -64,8 +64,8 @@ public:
     void zoomByWheel(bool in) override;
     // Renders both canvases afresh (the captions changed).
     void Redraw();
-    // Presents both canvases; a canvas renders first only what is out of date.
-    void Present();
+    // Another tool was chosen: the canvases render again where their tint depends on it.
+    void showToolChange();
 
     // Print: the print dialog (page 1 only), then the page on the chosen printer.
     void OnFilePrint();
