@@ -12,9 +12,12 @@
 #include <dlib/image_transforms.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <exception>
 #include <numbers>
+#include <optional>
+#include <span>
 
 namespace klvr::face {
 namespace {
@@ -44,6 +47,61 @@ void toGray(const QImage& rgb32, const QRect& region, Gray& out)
             row[x] = static_cast<unsigned char>((qRed(c) + qGreen(c) + qBlue(c)) / 3);
         }
     }
+}
+
+using Shape = std::array<QPointF, kPointCount>;
+
+// A box moved by (dx, dy) of its side and resized by `size`; the first is the box itself.
+struct Jitter {
+    double dx;
+    double dy;
+    double size;
+};
+constexpr Jitter kJitters[] = {{0, 0, 1},        {-0.03, 0, 1},     {0.03, 0, 1},     {0, -0.03, 1},
+                               {0, 0.03, 1},     {-0.02, -0.02, 1}, {0.02, 0.02, 1},  {0.02, -0.02, 1},
+                               {-0.02, 0.02, 1}, {0, 0, 0.96},      {0, 0, 1.04}};
+
+// The side of the box, in pixels, at which the predictor reads a face: larger faces are read
+// from a copy reduced to it (the model was trained on faces of about this size), smaller ones
+// at the picture's own resolution.
+constexpr double kFaceSide = 200;
+// Passes of the predictor with the eyes level and the box placed from the points before (two
+// left the points steadier than one on turned and rescaled pictures).
+constexpr int kRefinements = 2;
+// Where the detector puts its box about a level face's 68 points, measured on upright faces:
+// the box's centre lies kBoxDown times the points' spread (their root-mean-square distance
+// from their mean) below their mean, and its side is kBoxSide times their spread.
+constexpr double kBoxDown = -0.033;
+constexpr double kBoxSide = 2.69;
+
+QPointF mean(const Shape& shape, int first, int last)
+{
+    QPointF sum;
+    for (int i = first; i <= last; ++i)
+        sum += shape[std::size_t(i)];
+    return sum / (last - first + 1);
+}
+
+struct Box {
+    QPointF centre;
+    double side = 0;
+};
+
+// The box the detector would put about a face whose points are `shape`, turned by `level`
+// degrees (the eye line's angle), as a square of the level face.
+Box boxOf(const Shape& shape, double level)
+{
+    const QPointF centroid = mean(shape, 0, kPointCount - 1);
+    double sum = 0;
+    for (const QPointF& p : shape) {
+        const QPointF d = p - centroid;
+        sum += d.x() * d.x() + d.y() * d.y();
+    }
+    const double spread = std::sqrt(sum / kPointCount);
+    const double a = level * std::numbers::pi / 180.0;
+    // "Down" in the level face is the eye line turned a quarter clockwise.
+    const QPointF down(-std::sin(a), std::cos(a));
+    return {centroid + down * (kBoxDown * spread), kBoxSide * spread};
 }
 
 // A face as the detector saw it, in the picture's continuous pixel coordinates (a pixel's
@@ -139,63 +197,107 @@ private:
         }
     }
 
-    // Places the 68 points on the full picture: the predictor reads the face, turned upright
-    // when it was found on a turned copy, at the picture's own resolution.
+    // Places the 68 points on the full picture. The predictor reads the face at about the
+    // size it was trained on, turned as the copy it was found on; then once more with the
+    // eyes level and the box placed from the first points, so that where the points land does
+    // not hang on the picture's tilt and resolution or on the detector's box.
     Face landmarks(const QImage& rgb, const Detection& d) const
     {
-        const double half = d.side * (0.5 + kMargin);
-        const dlib::matrix<double, 2, 2> turn = rotation(d.tilt);
-        // The region the face and its margin cover in the picture, turned or not.
-        QPolygonF corners;
-        for (const QPointF& corner : {QPointF(-half, -half), QPointF(half, -half), QPointF(half, half), QPointF(-half, half)}) {
-            const dlib::dpoint p = turn * dlib::dpoint(corner.x(), corner.y());
-            corners << d.centre + QPointF(p.x(), p.y());
-        }
-        const QRect region = corners.boundingRect().toAlignedRect().intersected(rgb.rect());
         Face face;
-        if (region.isEmpty()) {
-            face.box = QRectF(d.centre.x() - d.side / 2, d.centre.y() - d.side / 2, d.side, d.side);
+        const double scale = std::min(1.0, kFaceSide / d.side);
+        std::optional<Shape> shape = place(rgb, d.centre, d.side, d.tilt, scale);
+        for (int pass = 0; shape && pass < kRefinements; ++pass) {
+            const Shape& first = *shape;
+            const QPointF eyeLine = mean(first, 42, 47) - mean(first, 36, 41);
+            const double level = std::atan2(eyeLine.y(), eyeLine.x()) * 180.0 / std::numbers::pi;
+            const Box box = boxOf(first, level);
+            const bool last = pass == kRefinements - 1;
+            if (auto again = place(rgb, box.centre, box.side, level, std::min(1.0, kFaceSide / box.side), last))
+                shape = again;
+        }
+        if (shape)
+            face.points = *shape;
+        else
             face.points.fill(d.centre);
-            return face;
-        }
-        Gray area;
-        toGray(rgb, region, area);
-        // The face's centre in the region's pixel indices.
-        const dlib::dpoint centre(d.centre.x() - 0.5 - region.left(), d.centre.y() - 0.5 - region.top());
-
-        // The predictor's view: the region itself, or the face turned as on the copy it was
-        // found on. `toArea` maps the view's pixel indices to the region's.
-        Gray turnedView;
-        const Gray* view = &area;
-        dlib::point_transform_affine toArea; // identity
-        dlib::dpoint viewCentre = centre;
-        if (d.tilt != 0.0) {
-            const long n = long(std::ceil(2 * half));
-            turnedView.set_size(n, n);
-            viewCentre = dlib::dpoint((n - 1) / 2.0, (n - 1) / 2.0);
-            toArea = dlib::point_transform_affine(turn, centre - turn * viewCentre);
-            dlib::transform_image(area, turnedView, dlib::interpolate_bilinear(), toArea);
-            view = &turnedView;
-        }
-        const long left = std::lround(viewCentre.x() - (d.side - 1) / 2);
-        const long top = std::lround(viewCentre.y() - (d.side - 1) / 2);
-        const long side = std::max(1L, std::lround(d.side));
-        const dlib::full_object_detection shape = m_predictor(*view, dlib::rectangle(left, top, left + side - 1, top + side - 1));
-
-        const QPointF offset(region.left() + 0.5, region.top() + 0.5);
-        for (int i = 0; i < kPointCount && i < int(shape.num_parts()); ++i) {
-            const dlib::dpoint p = toArea(dlib::dpoint(shape.part(i)));
-            face.points[std::size_t(i)] = QPointF(p.x(), p.y()) + offset;
-        }
         // The box as the detector placed it; a turned box by the picture's axes around it.
         QPolygonF box;
         const double b = d.side / 2;
+        const dlib::matrix<double, 2, 2> turn = rotation(d.tilt);
         for (const QPointF& corner : {QPointF(-b, -b), QPointF(b, -b), QPointF(b, b), QPointF(-b, b)}) {
             const dlib::dpoint p = turn * dlib::dpoint(corner.x(), corner.y());
             box << d.centre + QPointF(p.x(), p.y());
         }
         face.box = box.boundingRect();
         return face;
+    }
+
+    // The predictor's 68 points for a square box of `side` about `centre` turned by `tilt`
+    // degrees, read at `scale` of the picture's resolution; nothing when the box lies
+    // outside the picture. `averaged`: the mean of the points for the box and for boxes
+    // moved and resized a little about it, which steadies points the predictor places
+    // differently for the slightest change of the picture.
+    std::optional<Shape> place(const QImage& rgb, QPointF centre, double side, double tilt, double scale,
+                               bool averaged = false) const
+    {
+        const dlib::matrix<double, 2, 2> turn = rotation(tilt);
+        const double half = side * (0.5 + kMargin);
+        // The part of the picture the view covers, with a pixel more for the interpolation.
+        QPolygonF corners;
+        for (const QPointF& corner : {QPointF(-half, -half), QPointF(half, -half), QPointF(half, half), QPointF(-half, half)}) {
+            const dlib::dpoint p = turn * dlib::dpoint(corner.x(), corner.y());
+            corners << centre + QPointF(p.x(), p.y());
+        }
+        const QRect region = corners.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1).intersected(rgb.rect());
+        if (region.isEmpty())
+            return std::nullopt;
+        // The region in grey, reduced by averaging when the face is larger than the model's.
+        QImage crop = rgb.copy(region);
+        if (scale < 1.0) {
+            crop = crop.scaled(std::max(1, int(std::lround(region.width() * scale))),
+                               std::max(1, int(std::lround(region.height() * scale))), Qt::IgnoreAspectRatio,
+                               Qt::SmoothTransformation);
+        }
+        Gray area;
+        toGray(crop, crop.rect(), area);
+        const double fx = double(crop.width()) / region.width();
+        const double fy = double(crop.height()) / region.height();
+
+        // The view: a square of the face turned upright. A view pixel p shows the picture at
+        // toPicture(p), in continuous coordinates, which is the area's pixel toArea(p).
+        const long n = std::max(1L, long(std::ceil(2 * half * scale)));
+        const dlib::dpoint viewCentre((n - 1) / 2.0, (n - 1) / 2.0);
+        const dlib::matrix<double, 2, 2> m = turn / scale;
+        const dlib::point_transform_affine toPicture(m, dlib::dpoint(centre.x(), centre.y()) - m * viewCentre);
+        dlib::matrix<double, 2, 2> f;
+        f = fx, 0, 0, fy;
+        const dlib::point_transform_affine toArea(
+            f * m, f * (toPicture.get_b() - dlib::dpoint(region.left(), region.top())) - dlib::dpoint(0.5, 0.5));
+        Gray view(n, n);
+        dlib::transform_image(area, view, dlib::interpolate_bilinear(), toArea);
+
+        std::array<dlib::dpoint, kPointCount> sum{};
+        int runs = 0;
+        for (const Jitter& jitter : averaged ? std::span<const Jitter>(kJitters) : std::span<const Jitter>(kJitters, 1)) {
+            const double s = side * scale * jitter.size;
+            const double x = viewCentre.x() + jitter.dx * side * scale;
+            const double y = viewCentre.y() + jitter.dy * side * scale;
+            const long left = std::lround(x - (s - 1) / 2);
+            const long top = std::lround(y - (s - 1) / 2);
+            const long width = std::max(1L, std::lround(s));
+            const dlib::full_object_detection found =
+                m_predictor(view, dlib::rectangle(left, top, left + width - 1, top + width - 1));
+            if (found.num_parts() != std::size_t(kPointCount))
+                return std::nullopt;
+            for (int i = 0; i < kPointCount; ++i)
+                sum[std::size_t(i)] += dlib::dpoint(found.part(i));
+            ++runs;
+        }
+        Shape shape;
+        for (int i = 0; i < kPointCount; ++i) {
+            const dlib::dpoint q = toPicture(sum[std::size_t(i)] / runs);
+            shape[std::size_t(i)] = QPointF(q.x(), q.y());
+        }
+        return shape;
     }
 
     dlib::frontal_face_detector m_detector;
