@@ -47,6 +47,7 @@ constexpr Entry kStrings[] = {
     {cmd::Documentation, QT_TRANSLATE_NOOP("klvr", "Open the documentation\nDocumentation")},
     {cmd::Suggestions, QT_TRANSLATE_NOOP("klvr", "Send us your suggestions\nMake suggestions")},
     {cmd::MirrorStrokes, QT_TRANSLATE_NOOP("klvr", "Warp strokes act at the pointer and at its mirror image across the axis\nMirror strokes")},
+    {cmd::PlaceAxisOnFace, QT_TRANSLATE_NOOP("klvr", "Put the mirror axis on the middle of the face found in the picture\nPlace the axis on the face")},
     {tool::Drag, QT_TRANSLATE_NOOP("klvr", "Drag\nDrag")},
     {tool::Grow, QT_TRANSLATE_NOOP("klvr", "Grow\nGrow")},
     {tool::Shrink, QT_TRANSLATE_NOOP("klvr", "Shrink\nShrink")},

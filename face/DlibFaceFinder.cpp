@@ -118,6 +118,18 @@ dlib::matrix<double, 2, 2> rotation(double degrees)
     return dlib::rotation_matrix(degrees * std::numbers::pi / 180.0);
 }
 
+// The corners of a square of half-side `half` about `centre`, turned by `degrees`.
+QPolygonF turnedSquare(QPointF centre, double half, double degrees)
+{
+    const dlib::matrix<double, 2, 2> turn = rotation(degrees);
+    QPolygonF corners;
+    for (const QPointF& corner : {QPointF(-half, -half), QPointF(half, -half), QPointF(half, half), QPointF(-half, half)}) {
+        const dlib::dpoint p = turn * dlib::dpoint(corner.x(), corner.y());
+        corners << centre + QPointF(p.x(), p.y());
+    }
+    return corners;
+}
+
 class DlibFaceFinder final : public FaceFinder {
 public:
     explicit DlibFaceFinder(dlib::shape_predictor predictor)
@@ -198,8 +210,8 @@ private:
     }
 
     // Places the 68 points on the full picture. The predictor reads the face at about the
-    // size it was trained on, turned as the copy it was found on; then once more with the
-    // eyes level and the box placed from the first points, so that where the points land does
+    // size it was trained on, turned as the copy it was found on; then again with the eyes
+    // level and the box placed from the points before, so that where the points land does
     // not hang on the picture's tilt and resolution or on the detector's box.
     Face landmarks(const QImage& rgb, const Detection& d) const
     {
@@ -220,14 +232,7 @@ private:
         else
             face.points.fill(d.centre);
         // The box as the detector placed it; a turned box by the picture's axes around it.
-        QPolygonF box;
-        const double b = d.side / 2;
-        const dlib::matrix<double, 2, 2> turn = rotation(d.tilt);
-        for (const QPointF& corner : {QPointF(-b, -b), QPointF(b, -b), QPointF(b, b), QPointF(-b, b)}) {
-            const dlib::dpoint p = turn * dlib::dpoint(corner.x(), corner.y());
-            box << d.centre + QPointF(p.x(), p.y());
-        }
-        face.box = box.boundingRect();
+        face.box = turnedSquare(d.centre, d.side / 2, d.tilt).boundingRect();
         return face;
     }
 
@@ -242,12 +247,8 @@ private:
         const dlib::matrix<double, 2, 2> turn = rotation(tilt);
         const double half = side * (0.5 + kMargin);
         // The part of the picture the view covers, with a pixel more for the interpolation.
-        QPolygonF corners;
-        for (const QPointF& corner : {QPointF(-half, -half), QPointF(half, -half), QPointF(half, half), QPointF(-half, half)}) {
-            const dlib::dpoint p = turn * dlib::dpoint(corner.x(), corner.y());
-            corners << centre + QPointF(p.x(), p.y());
-        }
-        const QRect region = corners.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1).intersected(rgb.rect());
+        const QRect region = turnedSquare(centre, half, tilt).boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1)
+                                 .intersected(rgb.rect());
         if (region.isEmpty())
             return std::nullopt;
         // The region in grey, reduced by averaging when the face is larger than the model's.

@@ -1147,6 +1147,16 @@ Striche spiegeln</translation>
         <source>Faces cannot be found: the face model &apos;%s&apos; could not be read. Reinstall the package libdlib-data.</source>
         <translation>Gesichter können nicht gefunden werden: Das Gesichtsmodell &apos;%s&apos; ist nicht lesbar. Installieren Sie das Paket libdlib-data erneut.</translation>
     </message>
+    <message>
+        <source>Place the axis on the &amp;face</source>
+        <translation>Achse auf das &amp;Gesicht legen</translation>
+    </message>
+    <message>
+        <source>Put the mirror axis on the middle of the face found in the picture
+Place the axis on the face</source>
+        <translation>Legt die Spiegelachse auf die Mitte des im Bild gefundenen Gesichts
+Achse auf das Gesicht legen</translation>
+    </message>
 </context>
 <context>
     <name>klvr::Reader</name>

@@ -1065,6 +1065,15 @@ Mirror strokes</source>
         <source>Faces cannot be found: the face model &apos;%s&apos; could not be read. Reinstall the package libdlib-data.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Place the axis on the &amp;face</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Put the mirror axis on the middle of the face found in the picture
+Place the axis on the face</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>klvr::Reader</name>
