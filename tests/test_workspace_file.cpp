@@ -6,6 +6,7 @@
 #include "common/Archive.h"
 #include "document/KelvaraDoc.h"
 #include "document/WorkspaceFile.h"
+#include "support/DocAccess.h"
 #include "support/BasicFrameState.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedPrompt.h"
@@ -242,6 +243,10 @@ private slots:
     void strideRule_data();
     void strideRule();
     void missingTrailerLeavesBlack();
+    void extensionRecords_data();
+    void extensionRecords();
+    void badExtensionRecords_data();
+    void badExtensionRecords();
     void everyValueRoundTrips();
     void saveReopenUndoRedo();
     void jobKeepsTheLastReservedWord();
@@ -444,6 +449,77 @@ void TestWorkspaceFile::missingTrailerLeavesBlack()
     }
 }
 
+void TestWorkspaceFile::extensionRecords_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("no bytes left out: the trailer holds only records") << 4 << 3;
+    QTest::newRow("bytes left out come first") << 3 << 2;
+}
+
+void TestWorkspaceFile::extensionRecords()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    WorkspaceContent content = makeContent(width, height);
+    const QByteArray plain = written(content);
+    content.extensions[QByteArray("ZZZZ")] = QByteArray("last", 4);
+    content.extensions[QByteArray("AAAA")] = QByteArray(); // an empty record is still a record
+    content.extensions[QByteArray("MMMM")] = QByteArray::fromHex("00ff0102");
+    const QByteArray bytes = written(content);
+
+    // The fixed layout is untouched; the records follow the pixel bytes, in tag order.
+    const qsizetype end = offsetsOf(width, height, 22).frame + 526;
+    QCOMPARE(bytes.left(end), plain.left(end));
+    const qsizetype tails = plain.size() > end ? plain.size() - end - 8 : 0;
+    const QByteArray records = QByteArray("AAAA") + QByteArray::fromHex("00000000") + QByteArray("MMMM")
+        + QByteArray::fromHex("04000000" "00ff0102") + QByteArray("ZZZZ") + QByteArray::fromHex("04000000") + "last";
+    QCOMPARE(bytes.mid(end, 4), QByteArray(".KLT"));
+    QCOMPARE(int32At(bytes, end + 4), qint32(tails + records.size()));
+    QCOMPARE(bytes.mid(end + 8, tails), plain.mid(end + 8, tails));
+    QCOMPARE(bytes.mid(end + 8 + tails), records);
+
+    WorkspaceContent back;
+    QVERIFY(readBack(bytes, back));
+    compareContent(content, back);
+    QVERIFY(back.complete);
+    QVERIFY(back.extensions == content.extensions);
+    WorkspaceContent edited;
+    QVERIFY(readEditedBack(bytes, edited));
+    QCOMPARE(edited.edited, content.edited);
+    QVERIFY(edited.extensions == content.extensions);
+    QCOMPARE(written(back), bytes);
+}
+
+void TestWorkspaceFile::badExtensionRecords_data()
+{
+    QTest::addColumn<QByteArray>("records");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a record's head cut off") << QByteArray("AXIS\x01", 5) << "an extension record of the trailer is cut off";
+    QTest::newRow("a record longer than the trailer")
+        << (QByteArray("AXIS") + QByteArray::fromHex("09000000") + "12345678") << "holds 9 bytes, more than the trailer has left";
+    QTest::newRow("a tag twice") << (QByteArray("AXIS") + QByteArray::fromHex("00000000") + "AXIS" + QByteArray::fromHex("00000000"))
+                                 << "holds the record 41584953 twice";
+}
+
+void TestWorkspaceFile::badExtensionRecords()
+{
+    QFETCH(QByteArray, records);
+    QFETCH(QString, reason);
+    // A 3 x 2 job leaves 24 bytes out; the records are put after them and the length fitted.
+    QByteArray bytes = written(makeContent(3, 2, QStringLiteral("ab")));
+    const qsizetype end = offsetsOf(3, 2, 8).frame + 526;
+    QCOMPARE(int32At(bytes, end + 4), 24);
+    bytes += records;
+    putInt32(bytes, end + 4, qint32(24 + records.size()));
+    for (bool editedOnly : {false, true}) {
+        WorkspaceContent content;
+        QString why;
+        QVERIFY(!(editedOnly ? readEditedBack(bytes, content, &why) : readBack(bytes, content, &why)));
+        QVERIFY2(why.contains(reason), qPrintable(why));
+    }
+}
+
 void TestWorkspaceFile::everyValueRoundTrips()
 {
     klvr::test::BasicFrameState frame;
@@ -451,13 +527,13 @@ void TestWorkspaceFile::everyValueRoundTrips()
     auto doc = openPicture(frame, prompt, 615, 820); // every portrait job is 615 wide
     QVERIFY(doc);
     // Earlier state: a warp with protection, then a snapshot of it.
-    *doc->edited() = pattern(615, 820, 21);
-    *doc->warpSource() = pattern(615, 820, 22);
+    klvr::test::editedOf(*doc) = pattern(615, 820, 21);
+    klvr::test::warpSourceOf(*doc) = pattern(615, 820, 22);
     fillMesh(*doc->mesh(), 23);
-    doc->mesh()->setReserved(-7);
+    klvr::test::meshOf(*doc).setReserved(-7);
     doc->TakeUndoSnapshot();
     // Current state: another edit on top.
-    *doc->edited() = pattern(615, 820, 24);
+    klvr::test::editedOf(*doc) = pattern(615, 820, 24);
     fillMesh(*doc->mesh(), 25);
     frame.selectTool(klvr::tool::Text);
     frame.setColor(0xFF123456);
@@ -497,8 +573,8 @@ void TestWorkspaceFile::saveReopenUndoRedo()
     const QImage before = *doc->edited();
     const QByteArray meshBefore = meshBytes(*doc->mesh());
     doc->TakeUndoSnapshot();
-    doc->edited()->fill(Qt::magenta);
-    doc->mesh()->offsets()[5] = {1 << 10 << 6, 4095 >> 6};
+    klvr::test::editedOf(*doc).fill(Qt::magenta);
+    klvr::test::meshOf(*doc).offsets()[5] = {1 << 10 << 6, 4095 >> 6};
     const QImage after = *doc->edited();
     const QByteArray meshAfter = meshBytes(*doc->mesh());
     QVERIFY(doc->SaveWorkspaceAs(path("undo.klvr")));
