@@ -25,10 +25,9 @@ bool FaceAxis::onCommand(int id)
     if (id != cmd::PlaceAxisOnFace)
         return false;
     CKelvaraDoc* doc = m_documents.activeDocument();
-    if (const std::optional<double> axis = faceAxis(doc)) {
+    // The views follow the axis by themselves.
+    if (const std::optional<double> axis = faceAxis(doc))
         doc->setMirrorAxisTwice(static_cast<int>(std::lround(2 * *axis)));
-        doc->UpdateAllViews();
-    }
     return true;
 }
 
