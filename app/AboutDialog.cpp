@@ -52,6 +52,14 @@ CAboutDlg::CAboutDlg(klvr::Prompt& prompt, QWidget* parent) : QDialog(parent), m
     m_version->setObjectName(QStringLiteral("label1033"));
     m_version->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_version);
+    // The face model's terms travel with the program that uses it.
+    auto* faceModel = new QLabel(QCoreApplication::translate(
+        "klvr", "Faces are found with dlib's 68-point face model (package libdlib-data). The data it was "
+                "trained on allows non-commercial use only."), this);
+    faceModel->setObjectName(QStringLiteral("faceModelTerms"));
+    faceModel->setWordWrap(true);
+    faceModel->setAlignment(Qt::AlignCenter);
+    layout->addWidget(faceModel);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons);

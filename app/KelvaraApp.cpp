@@ -6,6 +6,7 @@
 #include "common/DataFolders.h"
 #include "app/CommandRouter.h"
 #include "app/DocumentManager.h"
+#include "app/FaceAxis.h"
 #include "app/MainFrame.h"
 #include "app/Menus.h"
 #include "common/Settings.h"
@@ -14,6 +15,7 @@
 #include "capture/DevMan.h"
 #include "document/KelvaraDoc.h"
 #include "document/PictureLoader.h"
+#include "face/FaceService.h"
 #include "resources/Resources.h"
 #include "common/StringIds.h"
 #include "common/StringTable.h"
@@ -98,6 +100,9 @@ CKelvaraApp::CKelvaraApp(klvr::UiPrompt& prompt, klvr::DevMan& devices, Hooks ho
     : m_prompt(prompt), m_devices(devices), m_hooks(std::move(hooks)),
       m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
+    // Making the service costs nothing: no thread starts and no model loads until a job asks.
+    if (m_hooks.faceFinder)
+        m_faces = std::make_unique<klvr::face::FaceService>(m_hooks.faceFinder);
     klvr::initResources();
     m_commands = {
         {klvr::cmd::New, [this](int) { OnNew(); }},
@@ -153,10 +158,15 @@ bool CKelvaraApp::InitInstance(const QStringList& arguments)
             chain.push_back(m_documents.get());
             chain.push_back(this);
             chain.push_back(m_settingsCommands.get());
+            chain.push_back(m_faceAxis.get());
             chain.push_back(m_frame.get());
             return chain;
         },
         m_frame.get());
+    if (m_faces) {
+        m_faceAxis = std::make_unique<klvr::FaceAxis>(*m_faces, *m_frame, *m_documents,
+                                                      [this] { m_router->updateActions(); });
+    }
     m_frame->createBars(*m_router, m_prompt);
     connect(m_documents.get(), &klvr::DocumentManager::documentCountChanged, this, &CKelvaraApp::refreshMenus);
     connect(m_documents.get(), &klvr::DocumentManager::activeViewChanged, m_router, &klvr::CommandRouter::updateActions);

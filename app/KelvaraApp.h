@@ -4,6 +4,7 @@
 
 #include "common/CommandTable.h"
 #include "common/LanguageModules.h"
+#include "face/FaceModel.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -17,10 +18,15 @@ class CMainFrame;
 class CKelvaraDoc;
 class QPrinter;
 
+namespace klvr::face {
+class FaceService;
+} // namespace klvr::face
+
 namespace klvr {
 class CommandRouter;
 class DevMan;
 class DocumentManager;
+class FaceAxis;
 class SettingsCommands;
 class UiPrompt;
 } // namespace klvr
@@ -37,6 +43,9 @@ public:
         // The folder the language modules and the manual are looked for from (its "lang" and
         // "manual", then share/klvr beside it); empty: the program's own folder.
         QString programFolder;
+        // Makes the face finder (loads its model): run off the GUI thread when a job first
+        // needs faces. Empty: the program finds no faces.
+        std::function<klvr::face::FinderLoad()> faceFinder;
     };
 
     CKelvaraApp(klvr::UiPrompt& prompt, klvr::DevMan& devices, Hooks hooks = {});
@@ -83,6 +92,8 @@ public:
     const klvr::LanguageModules& languages() const { return m_languages; }
     // The printer Print Setup edits and every print and preview starts from.
     QPrinter& printer() const { return *m_printer; }
+    // Finds the faces of pictures for every job; null when the program has no face finder.
+    klvr::face::FaceService* faceService() const { return m_faces.get(); }
 
 private:
     void refreshMenus();
@@ -97,11 +108,15 @@ private:
     klvr::DevMan& m_devices;
     Hooks m_hooks;
     std::unique_ptr<QPrinter> m_printer;
+    // Before the frame and the documents, so it goes after them: they may ask it for faces.
+    std::unique_ptr<klvr::face::FaceService> m_faces;
     // Declared after the frame so they go first: documents and their windows draw their
     // state from the frame.
     std::unique_ptr<CMainFrame> m_frame;
     std::unique_ptr<klvr::SettingsCommands> m_settingsCommands;
     std::unique_ptr<klvr::DocumentManager> m_documents;
+    // Null without a face finder.
+    std::unique_ptr<klvr::FaceAxis> m_faceAxis;
     klvr::CommandRouter* m_router = nullptr; // owned by the frame
     bool m_menusForDocument = false;
     bool m_settingsWarned = false;

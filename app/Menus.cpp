@@ -183,7 +183,8 @@ void buildMenuBar(QMenuBar& bar, CommandRouter& router, bool documentOpen, const
                  {{cmd::UndoRedo, QT_TRANSLATE_NOOP("klvr", "&Undo/Redo"), "Ctrl+Z"},
                   {cmd::Reset, QT_TRANSLATE_NOOP("klvr", "Reset")},
                   {0, nullptr},
-                  {cmd::MirrorStrokes, QT_TRANSLATE_NOOP("klvr", "Mirror strokes"), "Ctrl+M"}});
+                  {cmd::MirrorStrokes, QT_TRANSLATE_NOOP("klvr", "Mirror strokes"), "Ctrl+M"},
+                  {cmd::PlaceAxisOnFace, QT_TRANSLATE_NOOP("klvr", "Place the axis on the &face")}});
     }
     installRecentFiles(file, router, recent);
 

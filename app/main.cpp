@@ -6,6 +6,7 @@
 #include "capture/DevMan.h"
 #include "capture/PropertiesDlg.h"
 #include "common/LanguageModules.h"
+#include "face/DlibFaceFinder.h"
 
 #include <QApplication>
 
@@ -66,6 +67,7 @@ int main(int argc, char** argv)
     CKelvaraApp::Hooks hooks;
     hooks.startChoice = [&devices](klvr::UiPrompt& p) { return klvr::runStartChoice(p, devices); };
     hooks.capture = [&capturer](klvr::UiPrompt& p, const QStringList&) { return klvr::runCaptureDialog(p, capturer); };
+    hooks.faceFinder = [] { return klvr::face::makeDlibFaceFinder(klvr::face::faceModelPath()); };
     CKelvaraApp app(prompt, devices, hooks);
     if (!app.InitInstance(arguments))
         return 1;

@@ -47,6 +47,7 @@ constexpr Entry kStrings[] = {
     {cmd::Documentation, QT_TRANSLATE_NOOP("klvr", "Open the documentation\nDocumentation")},
     {cmd::Suggestions, QT_TRANSLATE_NOOP("klvr", "Send us your suggestions\nMake suggestions")},
     {cmd::MirrorStrokes, QT_TRANSLATE_NOOP("klvr", "Warp strokes act at the pointer and at its mirror image across the axis\nMirror strokes")},
+    {cmd::PlaceAxisOnFace, QT_TRANSLATE_NOOP("klvr", "Put the mirror axis on the middle of the face found in the picture\nPlace the axis on the face")},
     {tool::Drag, QT_TRANSLATE_NOOP("klvr", "Drag\nDrag")},
     {tool::Grow, QT_TRANSLATE_NOOP("klvr", "Grow\nGrow")},
     {tool::Shrink, QT_TRANSLATE_NOOP("klvr", "Shrink\nShrink")},
@@ -123,6 +124,8 @@ constexpr Entry kStrings[] = {
     {str::WorkspaceOpenFailed, QT_TRANSLATE_NOOP("klvr", "Unable to open the workspace '%s':")},
     {str::WorkspaceSaveFailed, QT_TRANSLATE_NOOP("klvr", "Unable to save the workspace '%s'. Any earlier file of that name is unchanged.")},
     {str::FileSaveFailed, QT_TRANSLATE_NOOP("klvr", "Unable to save the file '%s':")},
+    {str::FaceModelMissing, QT_TRANSLATE_NOOP("klvr", "Faces cannot be found: the face model '%s' is missing. Install the package libdlib-data.")},
+    {str::FaceModelUnreadable, QT_TRANSLATE_NOOP("klvr", "Faces cannot be found: the face model '%s' could not be read. Reinstall the package libdlib-data.")},
 };
 
 constexpr bool sortedByNumber()

@@ -394,11 +394,14 @@ void TestApp::aboutBoxVersionAndCodeWords()
     AppRig rig;
     QVERIFY(rig.start());
     QString version;
+    QString faceModelTerms;
     rig.prompt.onExec = [&](QDialog& dialog) {
         auto* about = qobject_cast<CAboutDlg*>(&dialog);
         if (!about)
             return int(QDialog::Rejected);
         version = about->versionText();
+        if (const auto* terms = about->findChild<QLabel*>(QStringLiteral("faceModelTerms")))
+            faceModelTerms = terms->text();
         QTest::keyClicks(about, "kel", Qt::ControlModifier);
         QTest::keyClick(about, Qt::Key_X); // a plain key empties what was collected
         QTest::keyClicks(about, "vark", Qt::ControlModifier);
@@ -408,6 +411,9 @@ void TestApp::aboutBoxVersionAndCodeWords()
     };
     rig.app().router()->execute(cmd::About);
     QCOMPARE(version, QString("Version 1.0"));
+    // The face model's terms, plainly.
+    QVERIFY2(faceModelTerms.contains(QLatin1String("non-commercial use only")), qPrintable(faceModelTerms));
+    QVERIFY(faceModelTerms.contains(QLatin1String("libdlib-data")));
     QCOMPARE(int(rig.prompt.messages.size()), 1);
     QVERIFY(rig.prompt.messages[0].icon == klvr::Prompt::Icon::Information);
 }

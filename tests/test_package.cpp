@@ -84,6 +84,10 @@ void TestPackage::dependenciesComeFromTheBinaries()
         QVERIFY2(packages.contains(QLatin1String(plugin)), plugin);
     QVERIFY(!packages.contains("libbenchmark1debian") && !packages.contains("libqt6test6"));
     QVERIFY(field("Recommends").contains("gstreamer1.0-plugins-good"));
+    // The face model is recommended, never required: without it the program runs and says so.
+    QVERIFY(packages.contains(QLatin1String("libdlib19.1")));
+    QVERIFY(!packages.contains(QLatin1String("libdlib-data")));
+    QVERIFY(field("Recommends").contains("libdlib-data"));
 }
 
 void TestPackage::holdsExactlyTheInstallation()

@@ -13,6 +13,7 @@ namespace klvr::tool {
 constexpr int kExitOk = 0;
 constexpr int kExitBadFile = 1; // the file could not be read or is not sound
 constexpr int kExitUsage = 2;   // the command line was wrong
+constexpr int kExitNoModel = 3; // the face model is not installed or cannot be read
 
 struct ToolCommand {
     const char* name;
@@ -39,5 +40,7 @@ std::optional<int> parseCommandLine(QCommandLineParser& parser, const QString& c
 int runPrint(const QStringList& arguments);
 // `thumbnail [--size N] INPUT OUTPUT.png` (ThumbnailCommand.cpp).
 int runThumbnail(const QStringList& arguments);
+// `face FILE` (FaceCommand.cpp).
+int runFace(const QStringList& arguments);
 
 } // namespace klvr::tool

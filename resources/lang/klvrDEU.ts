@@ -1135,6 +1135,28 @@ Mirror strokes</source>
         <translation>Verformende Striche wirken am Zeiger und an seinem Spiegelbild jenseits der Achse
 Striche spiegeln</translation>
     </message>
+    <message>
+        <source>Faces are found with dlib&apos;s 68-point face model (package libdlib-data). The data it was trained on allows non-commercial use only.</source>
+        <translation>Gesichter werden mit dem 68-Punkte-Gesichtsmodell von dlib gefunden (Paket libdlib-data). Die Daten, mit denen es trainiert wurde, erlauben nur die nicht-kommerzielle Nutzung.</translation>
+    </message>
+    <message>
+        <source>Faces cannot be found: the face model &apos;%s&apos; is missing. Install the package libdlib-data.</source>
+        <translation>Gesichter können nicht gefunden werden: Das Gesichtsmodell &apos;%s&apos; fehlt. Installieren Sie das Paket libdlib-data.</translation>
+    </message>
+    <message>
+        <source>Faces cannot be found: the face model &apos;%s&apos; could not be read. Reinstall the package libdlib-data.</source>
+        <translation>Gesichter können nicht gefunden werden: Das Gesichtsmodell &apos;%s&apos; ist nicht lesbar. Installieren Sie das Paket libdlib-data erneut.</translation>
+    </message>
+    <message>
+        <source>Place the axis on the &amp;face</source>
+        <translation>Achse auf das &amp;Gesicht legen</translation>
+    </message>
+    <message>
+        <source>Put the mirror axis on the middle of the face found in the picture
+Place the axis on the face</source>
+        <translation>Legt die Spiegelachse auf die Mitte des im Bild gefundenen Gesichts
+Achse auf das Gesicht legen</translation>
+    </message>
 </context>
 <context>
     <name>klvr::Reader</name>

@@ -1053,6 +1053,27 @@ Options:
 Mirror strokes</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Faces are found with dlib&apos;s 68-point face model (package libdlib-data). The data it was trained on allows non-commercial use only.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Faces cannot be found: the face model &apos;%s&apos; is missing. Install the package libdlib-data.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Faces cannot be found: the face model &apos;%s&apos; could not be read. Reinstall the package libdlib-data.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Place the axis on the &amp;face</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Put the mirror axis on the middle of the face found in the picture
+Place the axis on the face</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>klvr::Reader</name>
