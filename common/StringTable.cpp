@@ -47,6 +47,7 @@ constexpr Entry kStrings[] = {
     {cmd::Documentation, QT_TRANSLATE_NOOP("klvr", "Open the documentation\nDocumentation")},
     {cmd::Suggestions, QT_TRANSLATE_NOOP("klvr", "Send us your suggestions\nMake suggestions")},
     {cmd::MirrorStrokes, QT_TRANSLATE_NOOP("klvr", "Warp strokes act at the pointer and at its mirror image across the axis\nMirror strokes")},
+    {cmd::ExportFilm, QT_TRANSLATE_NOOP("klvr", "Write a film that goes from the original to the edited picture\nExport Film")},
     {tool::Drag, QT_TRANSLATE_NOOP("klvr", "Drag\nDrag")},
     {tool::Grow, QT_TRANSLATE_NOOP("klvr", "Grow\nGrow")},
     {tool::Shrink, QT_TRANSLATE_NOOP("klvr", "Shrink\nShrink")},
@@ -123,6 +124,11 @@ constexpr Entry kStrings[] = {
     {str::WorkspaceOpenFailed, QT_TRANSLATE_NOOP("klvr", "Unable to open the workspace '%s':")},
     {str::WorkspaceSaveFailed, QT_TRANSLATE_NOOP("klvr", "Unable to save the workspace '%s'. Any earlier file of that name is unchanged.")},
     {str::FileSaveFailed, QT_TRANSLATE_NOOP("klvr", "Unable to save the file '%s':")},
+    {str::FilmTitle, QT_TRANSLATE_NOOP("klvr", "Export Film")},
+    {str::FilmFilter, QT_TRANSLATE_NOOP("klvr", "WebM video (*.webm);;Animated GIF (*.gif)")},
+    {str::FilmProgress, QT_TRANSLATE_NOOP("klvr", "Writing the film...")},
+    {str::FilmSaveFailed, QT_TRANSLATE_NOOP("klvr", "Unable to write the film '%s'. Any earlier file of that name is unchanged.")},
+    {str::FilmWrongExtension, QT_TRANSLATE_NOOP("klvr", "'%s' is no film file: a film is written as .webm (video) or .gif (animated picture).")},
 };
 
 constexpr bool sortedByNumber()

@@ -39,5 +39,7 @@ std::optional<int> parseCommandLine(QCommandLineParser& parser, const QString& c
 int runPrint(const QStringList& arguments);
 // `thumbnail [--size N] INPUT OUTPUT.png` (ThumbnailCommand.cpp).
 int runThumbnail(const QStringList& arguments);
+// `film INPUT OUTPUT [--seconds S] [--fps N] [--width W] [--one-way]` (FilmCommand.cpp).
+int runFilm(const QStringList& arguments);
 
 } // namespace klvr::tool

@@ -19,6 +19,7 @@ const ToolCommand kCommands[] = {
     {"print", "print INPUT OUT.pdf", "Write the printed page of a workspace, set folder or picture as a PDF.", true, &runPrint},
     {"export", "export INPUT OUTDIR", "Write the image set of a workspace, set folder or picture.", true, &runExport},
     {"thumbnail", "thumbnail INPUT OUT.png", "Write the edited picture of a workspace, small, as a PNG.", false, &runThumbnail},
+    {"film", "film INPUT OUTPUT", "Write the film from the original to the edited picture (.webm or .gif).", false, &runFilm},
 };
 
 const ToolCommand* findCommand(const QString& name)
