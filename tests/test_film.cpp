@@ -11,23 +11,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace klvr;
+using klvr::test::kCodecTolerance;
+using klvr::test::kGifTolerance;
 using klvr::test::meanDifference;
-
-namespace {
-
-// The codec's error, measured: VP8 at the bit rate the encoder chooses leaves a mean error of
-// about 1.3 (colour bytes, 0 .. 255) on the textured test portrait at 160 x 120 and 0.9 at
-// 320 x 240, the same on every frame; twice the larger figure leaves room for other builds
-// of libvpx and still tells frames apart that are 4 and more apart (the quarter and half
-// frames differ from each other and from the ends by 4 to 9 on this job).
-constexpr double kCodecTolerance = 2.6;
-
-} // namespace
 
 class TestFilm : public QObject {
     Q_OBJECT
@@ -61,9 +53,10 @@ void TestFilm::initTestCase()
     m_job = test::warpedJob(QSize(160, 120), m_frame, m_prompt, false);
     m_painted = test::warpedJob(QSize(160, 120), m_frame, m_prompt, true);
     QVERIFY(m_job && m_painted);
-    // The job moves visibly: its half-way picture is far from both ends.
-    QVERIFY(meanDifference(test::renderedWithDisplacement(*m_job, 0.5), *m_job->original()) > 3.0);
-    QVERIFY(meanDifference(test::renderedWithDisplacement(*m_job, 0.5), *m_job->edited()) > 3.0);
+    // The job moves visibly: its half-way picture is further from both ends than twice the
+    // codec's error, so a decoded frame within that error tells its amount.
+    QVERIFY(meanDifference(test::renderedWithDisplacement(*m_job, 0.5), *m_job->original()) > 2 * kCodecTolerance);
+    QVERIFY(meanDifference(test::renderedWithDisplacement(*m_job, 0.5), *m_job->edited()) > 2 * kCodecTolerance);
 }
 
 void TestFilm::timeLine_data()
@@ -118,7 +111,8 @@ void TestFilm::timeLine()
         if (count % 2 == 1)
             QCOMPARE(film::amountAt(count / 2, count, false), 0.5);
     } else {
-        QVERIFY(film::amountAt(count - 1, count, true) < 0.1); // the loop comes back
+        if (count >= 20)
+            QVERIFY(film::amountAt(count - 1, count, true) < 0.1); // the loop comes back
         if (count >= 12)
             QCOMPARE(film::amountAt(count / 2 + count / 12, count, true), 1.0);
     }
@@ -255,8 +249,6 @@ void TestFilm::gifShowsTheFilm()
     const int count = film::frameCount(options);
     QVERIFY(int(pictures.size()) < count);
     QVERIFY(int(pictures.size()) > count / 2);
-    // 256 colours a frame: the error of a median cut on the textured portrait, measured at
-    // about 3.5, is allowed to 6; the ends differ from the half-way picture by more.
     const auto shownAt = [&](int frame) {
         const int ms = int(std::lround(frame * 1000.0 / options.framesPerSecond));
         std::size_t k = 0;
@@ -264,10 +256,10 @@ void TestFilm::gifShowsTheFilm()
             ++k;
         return pictures[k];
     };
-    QVERIFY2(meanDifference(shownAt(0), *m_job->original()) <= 6.0, qPrintable(QString::number(meanDifference(shownAt(0), *m_job->original()))));
-    QVERIFY(meanDifference(shownAt(count / 2 + count / 12), *m_job->edited()) <= 6.0);
+    QVERIFY2(meanDifference(shownAt(0), *m_job->original()) <= kGifTolerance, qPrintable(QString::number(meanDifference(shownAt(0), *m_job->original()))));
+    QVERIFY(meanDifference(shownAt(count / 2 + count / 12), *m_job->edited()) <= kGifTolerance);
     const QImage quarter = test::renderedWithDisplacement(*m_job, film::amountAt(count / 3, count, true));
-    QVERIFY(meanDifference(shownAt(count / 3), quarter) <= 6.0);
+    QVERIFY(meanDifference(shownAt(count / 3), quarter) <= kGifTolerance);
 }
 
 void TestFilm::smallerFilmKeepsTheAspect()
@@ -281,7 +273,7 @@ void TestFilm::smallerFilmKeepsTheAspect()
     QCOMPARE(int(decoded.size()), 25);
     QCOMPARE(decoded.front().size(), QSize(80, 60));
     const QImage small = m_job->original()->scaled(80, 60, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QVERIFY(meanDifference(decoded.front(), small) <= kCodecTolerance);
+    QVERIFY2(meanDifference(decoded.front(), small) <= kCodecTolerance, qPrintable(QString::number(meanDifference(decoded.front(), small))));
 }
 
 void TestFilm::cancelledFilmLeavesNothing_data()

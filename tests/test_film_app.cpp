@@ -38,8 +38,7 @@ void retype(QAbstractSpinBox* box, const QString& text)
     QTest::keyClicks(field, text);
 }
 
-// The codec's error bound of test_film (measured there).
-constexpr double kCodecTolerance = 2.6;
+using klvr::test::kCodecTolerance;
 
 } // namespace
 

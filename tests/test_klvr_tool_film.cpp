@@ -16,8 +16,7 @@ using klvr::test::meanDifference;
 
 namespace {
 
-// The codec's error bound of test_film (measured there).
-constexpr double kCodecTolerance = 2.6;
+using klvr::test::kCodecTolerance;
 
 } // namespace
 
@@ -112,7 +111,7 @@ void TestKlvrToolFilm::gifLoopsForTheLength()
         total += reader.nextImageDelay();
     }
     QCOMPARE(total, 2000);
-    QVERIFY(meanDifference(first, *m_job->original()) <= 6.0);
+    QVERIFY(meanDifference(first, *m_job->original()) <= klvr::test::kGifTolerance);
     QVERIFY(QFile::remove(target));
 }
 

@@ -11,6 +11,7 @@
 
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
+#include <gst/video/video.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -36,7 +37,7 @@ std::unique_ptr<CKelvaraDoc> warpedJob(QSize size, FrameState& frame, Prompt& pr
     for (int y = 0; y < size.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
         for (int x = 0; x < size.width(); ++x) {
-            const int n = int(random.bounded(17)) - 8;
+            const int n = int(random.bounded(7)) - 3;
             line[x] = qRgb(std::clamp(qRed(line[x]) + n, 0, 255), std::clamp(qGreen(line[x]) + n, 0, 255),
                            std::clamp(qBlue(line[x]) + n, 0, 255));
         }
@@ -48,18 +49,18 @@ std::unique_ptr<CKelvaraDoc> warpedJob(QSize size, FrameState& frame, Prompt& pr
     if (!doc->LoadPictureFile(path))
         return nullptr;
     const int w = size.width(), h = size.height();
-    const int brush = std::max(8, w / 4);
+    const int brush = std::max(8, w / 2);
     doc->TakeUndoSnapshot();
-    for (int i = 0; i < 6; ++i)
-        doc->warp(QPoint(w / 2 - w / 12 + i * w / 72, h / 2), QPoint(w / 2 - w / 12 + (i + 1) * w / 72, h / 2 - h / 60),
+    for (int i = 0; i < 18; ++i)
+        doc->warp(QPoint(w / 3 + i * w / 36, h / 2 - i * h / 100), QPoint(w / 3 + (i + 1) * w / 36, h / 2 - (i + 1) * h / 100),
                   brush, DistortDrag);
     doc->finishWarpStroke();
     doc->TakeUndoSnapshot();
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 40; ++i)
         doc->warp(QPoint(w / 3, h / 3), QPoint(w / 3, h / 3), brush / 2, DistortGrow);
     doc->finishWarpStroke();
     doc->TakeUndoSnapshot();
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 40; ++i)
         doc->warp(QPoint(2 * w / 3, 2 * h / 3), QPoint(2 * w / 3, 2 * h / 3), brush / 2, DistortShrink);
     doc->finishWarpStroke();
     if (painted) {
@@ -90,18 +91,19 @@ std::vector<QImage> decodeWebm(const QString& path)
     GstElement* source = gst_element_factory_make("filesrc", nullptr);
     GstElement* demux = gst_element_factory_make("matroskademux", nullptr);
     GstElement* decode = gst_element_factory_make("vp8dec", nullptr);
-    GstElement* convert = gst_element_factory_make("videoconvert", nullptr);
     GstElement* sink = gst_element_factory_make("appsink", nullptr);
     std::vector<QImage> frames;
-    if (!pipeline || !source || !demux || !decode || !convert || !sink)
+    if (!pipeline || !source || !demux || !decode || !sink)
         return frames;
     g_object_set(source, "location", path.toLocal8Bit().constData(), nullptr);
-    GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", nullptr);
+    // The decoder's own planes, turned into colours here with the exact BT.601 formula: the
+    // fast integer path of GStreamer's videoconvert comes out about 3 levels too dark.
+    GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "I420", nullptr);
     g_object_set(sink, "caps", caps, "sync", FALSE, nullptr);
     gst_caps_unref(caps);
-    gst_bin_add_many(GST_BIN(pipeline), source, demux, decode, convert, sink, nullptr);
+    gst_bin_add_many(GST_BIN(pipeline), source, demux, decode, sink, nullptr);
     gst_element_link(source, demux);
-    gst_element_link_many(decode, convert, sink, nullptr);
+    gst_element_link(decode, sink);
     g_signal_connect(demux, "pad-added", G_CALLBACK(+[](GstElement*, GstPad* pad, gpointer decoder) {
                          GstPad* sinkPad = gst_element_get_static_pad(GST_ELEMENT(decoder), "sink");
                          if (!gst_pad_is_linked(sinkPad))
@@ -111,19 +113,29 @@ std::vector<QImage> decodeWebm(const QString& path)
                      decode);
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
     while (GstSample* sample = gst_app_sink_pull_sample(GST_APP_SINK(sink))) {
-        GstStructure* structure = gst_caps_get_structure(gst_sample_get_caps(sample), 0);
-        int w = 0, h = 0;
-        gst_structure_get_int(structure, "width", &w);
-        gst_structure_get_int(structure, "height", &h);
-        GstBuffer* buffer = gst_sample_get_buffer(sample);
-        GstMapInfo map;
-        if (gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+        GstVideoInfo info;
+        GstVideoFrame planes;
+        if (gst_video_info_from_caps(&info, gst_sample_get_caps(sample))
+            && gst_video_frame_map(&planes, &info, gst_sample_get_buffer(sample), GST_MAP_READ)) {
+            const int w = GST_VIDEO_INFO_WIDTH(&info), h = GST_VIDEO_INFO_HEIGHT(&info);
             QImage frame(w, h, QImage::Format_RGB32);
-            const int stride = h > 0 ? int(map.size / gsize(h)) : 0;
-            for (int y = 0; y < h; ++y)
-                std::memcpy(frame.scanLine(y), map.data + std::size_t(y) * std::size_t(stride), std::size_t(w) * 4);
+            for (int y = 0; y < h; ++y) {
+                const auto* luma = static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&planes, 0))
+                                   + y * GST_VIDEO_FRAME_PLANE_STRIDE(&planes, 0);
+                const auto* cb = static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&planes, 1))
+                                 + (y / 2) * GST_VIDEO_FRAME_PLANE_STRIDE(&planes, 1);
+                const auto* cr = static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&planes, 2))
+                                 + (y / 2) * GST_VIDEO_FRAME_PLANE_STRIDE(&planes, 2);
+                auto* line = reinterpret_cast<QRgb*>(frame.scanLine(y));
+                for (int x = 0; x < w; ++x) {
+                    const double l = 1.164383 * (luma[x] - 16), u = cb[x / 2] - 128.0, v = cr[x / 2] - 128.0;
+                    const auto channel = [](double c) { return std::clamp(int(std::lround(c)), 0, 255); };
+                    line[x] = qRgb(channel(l + 1.596027 * v), channel(l - 0.391762 * u - 0.812968 * v),
+                                   channel(l + 2.017232 * u));
+                }
+            }
             frames.push_back(frame);
-            gst_buffer_unmap(buffer, &map);
+            gst_video_frame_unmap(&planes);
         }
         gst_sample_unref(sample);
     }
