@@ -17,17 +17,19 @@ QImage rgb32(const QImage& picture)
     return picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
 }
 
-// a + (b - a) * t per colour byte, rounded; the fourth byte stays 0xff.
-void blendInto(QImage& out, const QImage& a, const QImage& b, double t)
+// out = base + (to - from) * t per colour byte, rounded and kept within 0 .. 255; the fourth
+// byte of the 32-bit pixels is 0xff in all of them and stays so. `out` may be `base`.
+void addShare(QImage& out, const QImage& base, const QImage& from, const QImage& to, double t)
 {
     const int weight = int(std::lround(t * 65536.0));
     for (int y = 0; y < out.height(); ++y) {
-        const auto* pa = reinterpret_cast<const std::uint8_t*>(a.constScanLine(y));
-        const auto* pb = reinterpret_cast<const std::uint8_t*>(b.constScanLine(y));
+        const auto* pb = reinterpret_cast<const std::uint8_t*>(base.constScanLine(y));
+        const auto* pf = reinterpret_cast<const std::uint8_t*>(from.constScanLine(y));
+        const auto* pt = reinterpret_cast<const std::uint8_t*>(to.constScanLine(y));
         auto* po = reinterpret_cast<std::uint8_t*>(out.scanLine(y));
         for (int i = 0; i < out.width() * 4; ++i) {
-            const int d = int(pb[i]) - int(pa[i]);
-            po[i] = std::uint8_t(int(pa[i]) + ((d * weight + 32768) >> 16));
+            const int d = int(pt[i]) - int(pf[i]);
+            po[i] = std::uint8_t(std::clamp(int(pb[i]) + ((d * weight + 32768) >> 16), 0, 255));
         }
     }
 }
@@ -104,24 +106,14 @@ QImage FilmFrames::frame(double amount) const
     QImage source = m_warpSource;
     if (!m_sourceIsOriginal) {
         source = QImage(m_original.size(), QImage::Format_RGB32);
-        blendInto(source, m_original, m_warpSource, amount);
+        addShare(source, m_original, m_original, m_warpSource, amount);
     }
     QImage shown = source.copy();
     drawDisplaced(shown, source, amount);
     if (!m_painted)
         return shown;
-    // shown + amount * (edited - fully displaced), per colour byte.
-    const int weight = int(std::lround(amount * 65536.0));
-    for (int y = 0; y < shown.height(); ++y) {
-        const auto* pe = reinterpret_cast<const std::uint8_t*>(m_edited.constScanLine(y));
-        const auto* pf = reinterpret_cast<const std::uint8_t*>(m_fullyDisplaced.constScanLine(y));
-        auto* ps = reinterpret_cast<std::uint8_t*>(shown.scanLine(y));
-        for (int i = 0; i < shown.width() * 4; ++i) {
-            const int d = int(pe[i]) - int(pf[i]);
-            if (d != 0)
-                ps[i] = std::uint8_t(std::clamp(int(ps[i]) + ((d * weight + 32768) >> 16), 0, 255));
-        }
-    }
+    // What was painted over the warp fades in.
+    addShare(shown, shown, m_fullyDisplaced, m_edited, amount);
     return shown;
 }
 

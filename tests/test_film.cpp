@@ -30,6 +30,7 @@ private slots:
     void framesFollowTheDisplacement_data();
     void framesFollowTheDisplacement();
     void paintedPixelsFadeIn();
+    void reBasedJobStartsFromTheOriginal();
     void webmDecodesToTheFrames_data();
     void webmDecodesToTheFrames();
     void gifShowsTheFilm();
@@ -165,6 +166,32 @@ void TestFilm::paintedPixelsFadeIn()
     // Away from the paint, the frame is the warp alone.
     const QImage rendered = test::renderedWithDisplacement(*m_painted, 0.5);
     QCOMPARE(half.copy(0, 60, 160, 60), rendered.copy(0, 60, 160, 60));
+}
+
+void TestFilm::reBasedJobStartsFromTheOriginal()
+{
+    // After a re-base the warp source holds the earlier warps and the mesh only the later ones.
+    test::BasicFrameState frame;
+    const auto doc = test::warpedJob(QSize(160, 120), frame, m_prompt, false);
+    frame.m_bRebase = true;
+    doc->TakeUndoSnapshot();
+    frame.m_bRebase = false;
+    QVERIFY(*doc->warpSource() != *doc->original());
+    for (int i = 0; i < 10; ++i)
+        doc->warp(QPoint(100 - i * 3, 40), QPoint(97 - i * 3, 44), 60, DistortDrag);
+    doc->finishWarpStroke();
+    const film::FilmFrames frames(*doc);
+    QCOMPARE(frames.frame(0.0), *doc->original());
+    QCOMPARE(frames.frame(1.0), *doc->edited());
+    // Near either end the frames are near that end; half way, between both.
+    const double ends = meanDifference(*doc->original(), *doc->edited());
+    QVERIFY(meanDifference(frames.frame(0.02), *doc->original()) < ends / 10);
+    QVERIFY(meanDifference(frames.frame(0.98), *doc->edited()) < ends / 10);
+    const QImage half = frames.frame(0.5);
+    QVERIFY(meanDifference(half, *doc->original()) < ends);
+    QVERIFY(meanDifference(half, *doc->edited()) < ends);
+    QVERIFY(meanDifference(half, *doc->original()) > ends / 5);
+    QVERIFY(meanDifference(half, *doc->edited()) > ends / 5);
 }
 
 void TestFilm::webmDecodesToTheFrames_data()
