@@ -29,16 +29,17 @@ public:
         if (!gst_is_initialized())
             gst_init(nullptr, nullptr);
         // VP8's colours are BT.601 (what players assume); without saying so GStreamer would
-        // take BT.709 for large pictures. About a third of a bit a pixel: the codec's error stays well below what the eye
-        // notices in a portrait; real-time mode keeps a 3 s film within seconds. One encoder
-        // thread: libvpx's threads wait for each other by spinning, which on a busy machine
-        // cost twenty times the work (8.5 s against 0.4 s of processor time for 75 frames);
-        // the frames are drawn on the caller's thread meanwhile.
+        // take BT.709 for large pictures. About a third of a bit a pixel: the codec's error
+        // stays well below what the eye notices in a portrait; real-time mode keeps a 3 s film
+        // within seconds. One encoder thread: libvpx's threads wait for each other by
+        // spinning, which on a busy machine cost twenty times the work (8.5 s against 0.4 s of
+        // processor time for 75 frames); the frames are drawn on the caller's thread meanwhile.
         const long long bitrate = std::clamp(3LL * size.width() * size.height() * framesPerSecond / 10,
                                              200000LL, 40000000LL);
         const QByteArray description =
             QStringLiteral("appsrc name=src format=time block=true max-bytes=%1 ! videoconvert ! "
-                           "video/x-raw,format=I420,colorimetry=bt601 ! vp8enc deadline=1 cpu-used=8 threads=1 end-usage=vbr target-bitrate=%2 "
+                           "video/x-raw,format=I420,colorimetry=bt601 ! "
+                           "vp8enc deadline=1 cpu-used=8 threads=1 end-usage=vbr target-bitrate=%2 "
                            "min-quantizer=2 max-quantizer=40 keyframe-max-dist=%3 ! "
                            "webmmux ! appsink name=sink sync=false")
                 .arg(4LL * size.width() * size.height() * 3)
