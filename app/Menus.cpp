@@ -168,6 +168,7 @@ void buildMenuBar(QMenuBar& bar, CommandRouter& router, bool documentOpen, const
                          {cmd::Close, QT_TRANSLATE_NOOP("klvr", "&Close")},
                          {cmd::SaveImage, QT_TRANSLATE_NOOP("klvr", "&Save image"), "Ctrl+S"},
                          {cmd::SaveImageAs, QT_TRANSLATE_NOOP("klvr", "Save image &as...")},
+                         {cmd::ExportFilm, QT_TRANSLATE_NOOP("klvr", "Export &Film...")},
                          {0, nullptr},
                          {cmd::OpenWorkspace, QT_TRANSLATE_NOOP("klvr", "Open workspace")},
                          {cmd::SaveWorkspace, QT_TRANSLATE_NOOP("klvr", "Save selected workspace")},

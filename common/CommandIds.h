@@ -47,6 +47,7 @@ constexpr int Community = 32833;
 constexpr int MaxImageSize = 32835;
 constexpr int Documentation = 32837;
 constexpr int Suggestions = 32838;
+constexpr int ExportFilm = 32880; // File > "Export Film...": the film from the original to the edited picture
 constexpr int MirrorStrokes = 32840; // Edit > "Mirror strokes": warp strokes act on both sides
 constexpr int PlaceAxisOnFace = 32850; // Edit > "Place the axis on the face": the mirror axis on the face's midline
 constexpr int ToggleFileBar = 59392;

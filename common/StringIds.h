@@ -56,6 +56,12 @@ constexpr int PrintFailed = 60035;          // "%s": the printer
 constexpr int WorkspaceOpenFailed = 60101; // "%s": the workspace file; the reason follows
 constexpr int WorkspaceSaveFailed = 60102; // "%s": the workspace file
 constexpr int FileSaveFailed = 60110;      // "%s": the file; the reason follows
+// The film (File > "Export Film...").
+constexpr int FilmTitle = 60450;
+constexpr int FilmFilter = 60451;          // the file chooser's filter
+constexpr int FilmProgress = 60452;
+constexpr int FilmSaveFailed = 60453;      // "%s": the film file; the reason follows
+constexpr int FilmWrongExtension = 60454;  // "%s": the chosen file
 
 // Finding faces.
 constexpr int FaceModelMissing = 60250;    // "%s": the model file

@@ -48,6 +48,7 @@ constexpr Entry kStrings[] = {
     {cmd::Suggestions, QT_TRANSLATE_NOOP("klvr", "Send us your suggestions\nMake suggestions")},
     {cmd::MirrorStrokes, QT_TRANSLATE_NOOP("klvr", "Warp strokes act at the pointer and at its mirror image across the axis\nMirror strokes")},
     {cmd::PlaceAxisOnFace, QT_TRANSLATE_NOOP("klvr", "Put the mirror axis on the middle of the face found in the picture\nPlace the axis on the face")},
+    {cmd::ExportFilm, QT_TRANSLATE_NOOP("klvr", "Write a film that goes from the original to the edited picture\nExport Film")},
     {tool::Drag, QT_TRANSLATE_NOOP("klvr", "Drag\nDrag")},
     {tool::Grow, QT_TRANSLATE_NOOP("klvr", "Grow\nGrow")},
     {tool::Shrink, QT_TRANSLATE_NOOP("klvr", "Shrink\nShrink")},
@@ -126,6 +127,11 @@ constexpr Entry kStrings[] = {
     {str::FileSaveFailed, QT_TRANSLATE_NOOP("klvr", "Unable to save the file '%s':")},
     {str::FaceModelMissing, QT_TRANSLATE_NOOP("klvr", "Faces cannot be found: the face model '%s' is missing. Install the package libdlib-data.")},
     {str::FaceModelUnreadable, QT_TRANSLATE_NOOP("klvr", "Faces cannot be found: the face model '%s' could not be read. Reinstall the package libdlib-data.")},
+    {str::FilmTitle, QT_TRANSLATE_NOOP("klvr", "Export Film")},
+    {str::FilmFilter, QT_TRANSLATE_NOOP("klvr", "WebM video (*.webm);;Animated GIF (*.gif)")},
+    {str::FilmProgress, QT_TRANSLATE_NOOP("klvr", "Writing the film...")},
+    {str::FilmSaveFailed, QT_TRANSLATE_NOOP("klvr", "Unable to write the film '%s'. Any earlier file of that name is unchanged.")},
+    {str::FilmWrongExtension, QT_TRANSLATE_NOOP("klvr", "'%s' is no film file: a film is written as .webm (video) or .gif (animated picture).")},
 };
 
 constexpr bool sortedByNumber()

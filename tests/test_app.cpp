@@ -530,7 +530,7 @@ void TestApp::menusFollowTheOpenDocuments()
     QVERIFY(rig.app().OpenDocumentFile(photo()));
     QCOMPARE(menuItems(bar),
              QStringList({"&File: &New\tCtrl+N=57600 &Open image folder\tCtrl+O=57601 &Close=57602 "
-                          "&Save image\tCtrl+S=57603 Save image &as...=57604 - Open workspace=32821 "
+                          "&Save image\tCtrl+S=57603 Save image &as...=57604 Export &Film...=32880 - Open workspace=32821 "
                           "Save selected workspace=32822 - &Print...\tCtrl+P=57607 Print Pre&view=57609 "
                           "P&rint Setup...=57606 - Recent File=57616 - E&xit=57665",
                           "&Edit: &Undo/Redo\tCtrl+Z=57643 Reset=32804 - Mirror strokes\tCtrl+M=32840"})

@@ -42,5 +42,7 @@ int runPrint(const QStringList& arguments);
 int runThumbnail(const QStringList& arguments);
 // `face FILE` (FaceCommand.cpp).
 int runFace(const QStringList& arguments);
+// `film INPUT OUTPUT [--seconds S] [--fps N] [--width W] [--one-way]` (FilmCommand.cpp).
+int runFilm(const QStringList& arguments);
 
 } // namespace klvr::tool

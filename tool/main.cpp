@@ -20,6 +20,7 @@ const ToolCommand kCommands[] = {
     {"export", "export INPUT OUTDIR", "Write the image set of a workspace, set folder or picture.", true, &runExport},
     {"thumbnail", "thumbnail INPUT OUT.png", "Write the edited picture of a workspace, small, as a PNG.", false, &runThumbnail},
     {"face", "face FILE", "Print the faces found in a picture, with 68 points each, as JSON.", false, &runFace},
+    {"film", "film INPUT OUTPUT", "Write the film from the original to the edited picture (.webm or .gif).", false, &runFilm},
 };
 
 const ToolCommand* findCommand(const QString& name)

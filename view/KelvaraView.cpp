@@ -43,6 +43,7 @@ CKelvaraView::CKelvaraView(CKelvaraDoc& doc, klvr::FrameState& frame, klvr::UiPr
         {klvr::cmd::Print, [this](int) { OnFilePrint(); }, [this] { return m_doc.isLoaded(); }},
         {klvr::cmd::PrintDirect, [this](int) { OnFilePrintDirect(); }, [this] { return m_doc.isLoaded(); }},
         {klvr::cmd::PrintPreview, [this](int) { OnFilePrintPreview(); }, [this] { return m_doc.isLoaded(); }},
+        {klvr::cmd::ExportFilm, [this](int) { OnExportFilm(); }, [this] { return m_doc.isLoaded(); }},
     };
 }
 

@@ -6,6 +6,7 @@
 
 #include "common/CommandTable.h"
 #include "canvas/CanvasHost.h"
+#include "film/FilmTiming.h"
 
 #include <QWidget>
 
@@ -75,6 +76,8 @@ public:
     QString OnFilePrintDirect(const QString& pdfFolder = {});
     // Print Preview: the preview window over the same printer.
     void OnFilePrintPreview();
+    // File > "Export Film..." (KelvaraViewFilm.cpp).
+    void OnExportFilm();
     // Draws the one page: the original and the edited picture under the frame's top-left and
     // top-right texts, in device pixels when previewing and in 1/300 inch on paper.
     void OnPrint(QPainter& painter, bool preview);
@@ -102,6 +105,7 @@ private:
     CKelvaraDoc& m_doc;
     klvr::FrameState& m_frame;
     klvr::UiPrompt& m_prompt;
+    klvr::film::FilmOptions m_filmOptions; // the film's choices, kept for the next film
     QTabBar* m_tab = nullptr;
     CPictDialog* m_pBefore = nullptr; // child windows, made at the initial update
     CPictDialog* m_pAfter = nullptr;

@@ -1157,6 +1157,60 @@ Place the axis on the face</source>
         <translation>Legt die Spiegelachse auf die Mitte des im Bild gefundenen Gesichts
 Achse auf das Gesicht legen</translation>
     </message>
+    <message>
+        <source>Export &amp;Film...</source>
+        <translation>&amp;Film exportieren...</translation>
+    </message>
+    <message>
+        <source>Write a film that goes from the original to the edited picture
+Export Film</source>
+        <translation>Einen Film schreiben, der vom Original zum bearbeiteten Bild führt
+Film exportieren</translation>
+    </message>
+    <message>
+        <source>Export Film</source>
+        <translation>Film exportieren</translation>
+    </message>
+    <message>
+        <source>WebM video (*.webm);;Animated GIF (*.gif)</source>
+        <translation>WebM-Video (*.webm);;Animiertes GIF (*.gif)</translation>
+    </message>
+    <message>
+        <source>Writing the film...</source>
+        <translation>Der Film wird geschrieben...</translation>
+    </message>
+    <message>
+        <source>Unable to write the film &apos;%s&apos;. Any earlier file of that name is unchanged.</source>
+        <translation>Der Film &apos;%s&apos; konnte nicht geschrieben werden. Eine frühere Datei dieses Namens ist unverändert.</translation>
+    </message>
+    <message>
+        <source>&apos;%s&apos; is no film file: a film is written as .webm (video) or .gif (animated picture).</source>
+        <translation>&apos;%s&apos; ist keine Filmdatei: Ein Film wird als .webm (Video) oder .gif (bewegtes Bild) geschrieben.</translation>
+    </message>
+    <message>
+        <source> s</source>
+        <translation> s</translation>
+    </message>
+    <message>
+        <source>Length:</source>
+        <translation>Länge:</translation>
+    </message>
+    <message>
+        <source>Frames per second:</source>
+        <translation>Bilder pro Sekunde:</translation>
+    </message>
+    <message>
+        <source>There and back (loops without a jump)</source>
+        <translation>Hin und zurück (Schleife ohne Sprung)</translation>
+    </message>
+    <message>
+        <source>Export...</source>
+        <translation>Exportieren...</translation>
+    </message>
+    <message>
+        <source>× %1 pixels</source>
+        <translation>× %1 Pixel</translation>
+    </message>
 </context>
 <context>
     <name>klvr::Reader</name>

@@ -1074,6 +1074,59 @@ Mirror strokes</source>
 Place the axis on the face</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Export &amp;Film...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Write a film that goes from the original to the edited picture
+Export Film</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export Film</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>WebM video (*.webm);;Animated GIF (*.gif)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Writing the film...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unable to write the film &apos;%s&apos;. Any earlier file of that name is unchanged.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&apos;%s&apos; is no film file: a film is written as .webm (video) or .gif (animated picture).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> s</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Length:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Frames per second:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There and back (loops without a jump)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>× %1 pixels</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>klvr::Reader</name>
