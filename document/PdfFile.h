@@ -17,6 +17,8 @@ struct PdfPageSettings {
     QPageSize paper = QPageSize(QPageSize::A4);
     int dpi = 300;
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    // When valid, the whole page layout (paper, orientation and margins) instead.
+    QPageLayout layout;
     QString title;
     QString creator;
 };
