@@ -17,10 +17,11 @@ struct PdfPageSettings {
     QPageSize paper = QPageSize(QPageSize::A4);
     int dpi = 300;
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
-    // When valid, the whole page layout (paper, orientation and margins) instead.
-    QPageLayout layout;
     QString title;
     QString creator;
+    // When valid, the whole page layout (paper, orientation and margins) in place of the
+    // paper and orientation above.
+    QPageLayout layout;
 };
 
 // Draws one page with `draw` into `device` (open for writing) as a PDF. False with a reason in

@@ -24,6 +24,7 @@
 #include <cstring>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -227,15 +228,17 @@ void TestDecodeBudget::jpegBombs_data()
                             Kind::Baseline}) {
         for (const int side : {14000, 30000, 40000, 65535}) {
             // Whole-picture coefficients (4:2:0, two bytes a sample and a half) go past the
-            // limit from 14000 on; a decode row by row produces 1/8 of each side at most,
-            // which passes up to 65535 (8192 x 8192 pixels of 4 bytes).
+            // limit from 14000 on; a picture opened alone and decoded row by row is decoded at
+            // 1/8 of each side, which passes up to 8192 x 8192 pixels of 4 bytes (sides up to
+            // 61960), while set members are decoded whole.
             const bool whole = kind == Kind::Progressive || kind == Kind::ArithmeticProgressive
                 || kind == Kind::NonInterleaved;
-            const bool refused = whole || side > 60000;
             for (const char* how : {"print", "export", "klvr --print"}) {
+                const bool set = QByteArray(how) == "export";
                 if (QByteArray(how) == "klvr --print" && side != 40000 && side != 65535)
                     continue;
-                QTest::addRow("%s %d, %s", kindName(kind), side, how) << int(kind) << QSize(side, side) << how << refused;
+                QTest::addRow("%s %d, %s", kindName(kind), side, how)
+                    << int(kind) << QSize(side, side) << how << (whole || set || side > 61960);
             }
         }
     }

@@ -228,14 +228,16 @@ void TestStagedReplacement::killedSaveLeavesNothingAfterTheNextSave_data()
     for (const QString& name : {QString("job.klvr"), QString("page.pdf"), QString(255, 'n'),
                                 QString(120, QChar(0x00E9)) + QString(15, 'x')})
         for (const int stopAt : {1, 2, 3})
-            QTest::addRow("%d bytes, stopped at step %d", int(QFile::encodeName(name).size()), stopAt) << name << stopAt;
+            QTest::addRow("%s (%d bytes), stopped at step %d", qPrintable(name.left(8)), int(QFile::encodeName(name).size()),
+                          stopAt)
+                << name << stopAt;
 }
 
 void TestStagedReplacement::killedSaveLeavesNothingAfterTheNextSave()
 {
     QFETCH(QString, name);
     QFETCH(int, stopAt);
-    const QString folder = path(QString("single-%1-%2").arg(QFile::encodeName(name).size()).arg(stopAt));
+    const QString folder = path("single-" + QString(QTest::currentDataTag()).replace(' ', '_').replace(',', '_'));
     QVERIFY(QDir().mkpath(folder));
     const QString target = folder + '/' + name;
     QVERIFY(klvr::test::writeBytes(target, "earlier"));
@@ -250,7 +252,7 @@ void TestStagedReplacement::killedSaveLeavesNothingAfterTheNextSave()
     });
     QCOMPARE(done, -1L);
     QCOMPARE(readBytes(target), QByteArray("earlier"));
-    QCOMPARE(everything(folder).size(), 2); // the file and what the killed save staged
+    QVERIFY2(everything(folder).size() == 2, qPrintable(everything(folder).join(", "))); // the file and what the killed save staged
 
     StagedFile next(target);
     QVERIFY(next.open());
@@ -307,7 +309,13 @@ void TestStagedReplacement::longNames()
     }
     QVERIFY(!result.ok());
     QCOMPARE(int(result.failures.size()), 1);
-    QCOMPARE(result.failures.front().file, folder + "/combined-" + name);
+    // The first of the set's files whose name the folder cannot hold.
+    QString tooLong;
+    for (const char* prefix : {"before-", "after-", "combined-"}) {
+        if (tooLong.isEmpty() && QFile::encodeName(prefix + name).size() > 255)
+            tooLong = folder + '/' + prefix + name;
+    }
+    QCOMPARE(result.failures.front().file, tooLong);
     QVERIFY2(result.failures.front().reason.startsWith("the name is too long"), qPrintable(result.failures.front().reason));
     // Said before anything was written.
     QCOMPARE(everything(folder), QStringList());
