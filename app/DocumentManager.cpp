@@ -152,7 +152,7 @@ void DocumentManager::redrawViews()
 {
     for (QMdiSubWindow* window : m_area.subWindowList()) {
         if (auto* view = qobject_cast<CKelvaraView*>(window->widget()))
-            view->redraw();
+            view->Redraw();
     }
 }
 

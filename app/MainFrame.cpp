@@ -156,7 +156,7 @@ void CMainFrame::UpdatePreview(const QImage* picture, bool blank)
     m_previewLabel->setPixmap(shown);
 }
 
-void CMainFrame::updatePreviewPart(const QImage& picture, const QRect& changed)
+void CMainFrame::UpdatePreview(const QImage& picture, const QRect& changed)
 {
     // Only a thumbnail of this very picture, shown one device pixel per pixel, is patched.
     if (!m_previewLabel || m_previewPicture != &picture || m_previewLabel->devicePixelRatioF() != 1.0

@@ -43,7 +43,7 @@ public:
     void SetBrushSizeMax(int maximum) override;
     void setBrushSize(int size) override;
     void UpdatePreview(const QImage* picture, bool blank) override;
-    void updatePreviewPart(const QImage& picture, const QRect& changed) override;
+    void UpdatePreview(const QImage& picture, const QRect& changed) override;
     void UpdateColorSwatch() override;
 
     // klvr::CommandTarget

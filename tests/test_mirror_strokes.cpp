@@ -69,6 +69,9 @@ private slots:
     void commandButtonShortcutAndSetting();
     void strokesAreMirroredAndUndoneAtOnce();
     void axisIsDraggedAndKeptPerJob();
+    void strokesOnTheAxisActAndLeaveItInPlace_data();
+    void strokesOnTheAxisActAndLeaveItInPlace();
+    void outlineShowsAtBothBrushes();
 
 private:
     QString picturePath() const { return m_dir.filePath("face.png"); }
@@ -191,24 +194,26 @@ void TestMirrorStrokes::axisIsDraggedAndKeptPerJob()
         lineMarks += shot.pixel(lineX, y) != doc->edited()->pixel(kWidth / 2, std::min(y, kHeight - 1));
     QVERIFY(lineMarks > kHeight / 2);
 
-    // The cursor tells where the line can be taken: over it, and only there. (A hover is sent
-    // as the window system sends it: QTest moves the cursor instead when no button is down,
-    // which the offscreen screen places differently in a main window.)
-    const auto hover = [&canvas](QPoint p) {
-        QMouseEvent move(QEvent::MouseMove, p, canvas.mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    // The cursor tells when the line can be taken: with Shift held, over the picture. (A hover
+    // is sent as the window system sends it: QTest moves the cursor instead when no button is
+    // down, which the offscreen screen places differently in a main window.)
+    const auto hover = [&canvas](QPoint p, Qt::KeyboardModifiers modifiers) {
+        QMouseEvent move(QEvent::MouseMove, p, canvas.mapToGlobal(p), Qt::NoButton, Qt::NoButton, modifiers);
         QApplication::sendEvent(&canvas, &move);
         return canvas.cursor().shape();
     };
-    QVERIFY(hover(onAxis + QPoint(40, 0)) != Qt::SplitHCursor);
-    QCOMPARE(hover(onAxis), Qt::SplitHCursor);
-    QCOMPARE(hover(onAxis + QPoint(2, 0)), Qt::SplitHCursor);
-    QVERIFY(hover(onAxis + QPoint(40, 0)) != Qt::SplitHCursor);
+    QVERIFY(hover(onAxis, Qt::NoModifier) != Qt::SplitHCursor);
+    QVERIFY(hover(onAxis + QPoint(2, 0), Qt::NoModifier) != Qt::SplitHCursor);
+    QCOMPARE(hover(onAxis, Qt::ShiftModifier), Qt::SplitHCursor);
+    QCOMPARE(hover(onAxis + QPoint(40, 0), Qt::ShiftModifier), Qt::SplitHCursor);
+    QVERIFY(hover(onAxis + QPoint(40, 0), Qt::NoModifier) != Qt::SplitHCursor);
 
-    // It follows a drag.
+    // It follows a drag with Shift held, wherever on the picture the drag starts.
     const QImage untouched = doc->edited()->copy();
-    QTest::mousePress(&canvas, Qt::LeftButton, {}, onAxis);
+    QTest::mousePress(&canvas, Qt::LeftButton, Qt::ShiftModifier, onAxis + QPoint(-30, 10));
+    QCOMPARE(doc->mirrorAxisTwice(), kWidth - 60);
     QTest::mouseMove(&canvas, onAxis + QPoint(20, 0));
-    QTest::mouseRelease(&canvas, Qt::LeftButton, {}, onAxis + QPoint(20, 0));
+    QTest::mouseRelease(&canvas, Qt::LeftButton, Qt::ShiftModifier, onAxis + QPoint(20, 0));
     QCOMPARE(doc->mirrorAxisTwice(), kWidth + 40);
     QVERIFY(*doc->edited() == untouched); // the drag moved the line, not the picture
 
@@ -233,6 +238,94 @@ void TestMirrorStrokes::axisIsDraggedAndKeptPerJob()
     QVERIFY(second != doc);
     QCOMPARE(second->mirrorAxisTwice(), kWidth);
     QCOMPARE(doc->mirrorAxisTwice(), kWidth + 40);
+}
+
+void TestMirrorStrokes::strokesOnTheAxisActAndLeaveItInPlace_data()
+{
+    QTest::addColumn<int>("tool");
+    QTest::addColumn<QPoint>("to"); // picture pixels; the stroke starts on the axis at (100, 60)
+    QTest::newRow("grow held on the axis") << int(klvr::tool::Grow) << QPoint(100, 60);
+    QTest::newRow("drag from the axis") << int(klvr::tool::Drag) << QPoint(100, 80);
+    QTest::newRow("drag across the axis") << int(klvr::tool::Drag) << QPoint(120, 64);
+}
+
+// The midline is where the user works: a stroke that starts on the axis is a stroke, and the
+// axis stays where it was.
+void TestMirrorStrokes::strokesOnTheAxisActAndLeaveItInPlace()
+{
+    QFETCH(int, tool);
+    QFETCH(QPoint, to);
+    klvr::Settings().write(QStringLiteral("MirrorStrokes"), 1);
+    klvr::test::AppRig rig;
+    QVERIFY(rig.start({picturePath()}));
+    CKelvaraApp& app = rig.app();
+    CKelvaraDoc* doc = app.documents()->activeDocument();
+    CPictDialog& canvas = *app.documents()->activeView()->afterCanvas();
+    QVERIFY(app.router()->execute(tool));
+    auto at = [&](QPoint pixel) { return canvas.picture().pos() + pixel * canvas.picture().zoom() / 100; };
+    const QImage untouched = doc->edited()->copy();
+    const QPoint from = at({kWidth / 2, 60});
+    QTest::mousePress(&canvas, Qt::LeftButton, {}, from);
+    QVERIFY(canvas.isStroking());
+    QTest::mouseMove(&canvas, (from + at(to)) / 2);
+    QTest::mouseMove(&canvas, at(to));
+    if (tool == klvr::tool::Grow) // held until the picture grows around the pointer
+        QTRY_VERIFY(doc->edited()->pixel(kWidth / 2 + 8, 60) != untouched.pixel(kWidth / 2 + 8, 60));
+    QTest::mouseRelease(&canvas, Qt::LeftButton, {}, at(to));
+    QCOMPARE(doc->mirrorAxisTwice(), kWidth);
+    int changed = 0;
+    for (int y = 40; y < 100; ++y)
+        for (int x = kWidth / 2 - 15; x < kWidth / 2 + 15; ++x)
+            changed += doc->edited()->pixel(x, y) != untouched.pixel(x, y);
+    QVERIFY2(changed > 100, qPrintable(QString::number(changed)));
+    QVERIFY(asymmetry(*doc->edited(), kWidth) <= 1);
+}
+
+// With Mirror strokes on, the brush outline shows at the pointer and at its mirror image.
+void TestMirrorStrokes::outlineShowsAtBothBrushes()
+{
+    klvr::Settings().write(QStringLiteral("MirrorStrokes"), 1);
+    klvr::test::AppRig rig;
+    QVERIFY(rig.start({picturePath()}));
+    CKelvaraApp& app = rig.app();
+    CPictDialog& canvas = *app.documents()->activeView()->afterCanvas();
+    klvr::FrameState& frame = *app.mainFrame();
+    frame.applyBrushPreset(klvr::brush::VerySmall);
+    const int d = frame.brushSize();
+    auto at = [&](QPoint pixel) { return canvas.picture().pos() + pixel * canvas.picture().zoom() / 100; };
+    // Outline pixels of the overlay within a brush's box around `centre` (picture pixels).
+    const auto inked = [&](QPoint centre) {
+        const QImage& overlay = canvas.picture().overlay();
+        const QPoint origin = canvas.picture().overlayOrigin();
+        int n = 0;
+        for (int y = centre.y() - d; y <= centre.y() + d; ++y)
+            for (int x = centre.x() - d; x <= centre.x() + d; ++x) {
+                const QPoint o = QPoint(x, y) - origin;
+                n += overlay.rect().contains(o) && qAlpha(overlay.pixel(o)) != 0;
+            }
+        return n;
+    };
+    const auto hover = [&canvas](QPoint p) {
+        QMouseEvent move(QEvent::MouseMove, p, canvas.mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&canvas, &move);
+    };
+    struct Case {
+        int tool;
+        bool mirrored;
+    };
+    for (const Case& c : {Case{klvr::tool::Grow, true}, Case{klvr::tool::Protect, true}, Case{klvr::tool::Brush, false}}) {
+        QVERIFY(app.router()->execute(c.tool));
+        hover(at({40, 60}));
+        QVERIFY2(inked({40, 60}) > d, qPrintable(QString::number(c.tool)));
+        QVERIFY2((inked({kWidth - 40, 60}) > d) == c.mirrored, qPrintable(QString::number(c.tool)));
+        QCOMPARE(inked({kWidth - 40, 60}) > 0, c.mirrored);
+    }
+    // Off: only the pointer's.
+    QVERIFY(app.router()->execute(cmd::MirrorStrokes));
+    QVERIFY(app.router()->execute(klvr::tool::Grow));
+    hover(at({40, 60}));
+    QVERIFY(inked({40, 60}) > d);
+    QCOMPARE(inked({kWidth - 40, 60}), 0);
 }
 
 QTEST_MAIN(TestMirrorStrokes)

@@ -63,7 +63,7 @@ public:
     void PanBoth(QPoint previous, QPoint current) override;
     void zoomByWheel(bool in) override;
     // Renders both canvases afresh (the captions changed).
-    void redraw();
+    void Redraw();
 
     // Print: the print dialog (page 1 only), then the page on the chosen printer.
     void OnFilePrint();
