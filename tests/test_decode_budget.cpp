@@ -305,10 +305,13 @@ void TestDecodeBudget::jpegBombs()
     if (how == "klvr --print")
         return;
     QCOMPARE(run.exitCode, 1);
-    const QString message = QStringLiteral("The picture '%1' is too large to open (%2 × %3 pixels).")
-                                .arg(opened)
-                                .arg(claimed.width())
-                                .arg(claimed.height());
+    // Past 65500 a side the decoder itself reads no size and refuses the file as unreadable.
+    const QString message = claimed.width() > 65500
+        ? klvr::loadString(klvr::str::UnsupportedFormat)
+        : QStringLiteral("The picture '%1' is too large to open (%2 × %3 pixels).")
+              .arg(opened)
+              .arg(claimed.width())
+              .arg(claimed.height());
     QVERIFY2(QString::fromUtf8(run.err).contains(message), run.err.constData());
     QVERIFY(!QFile::exists(folder + "/page.pdf"));
     QCOMPARE(QDir(folder + "/out").entryList(QDir::Files), QStringList());
