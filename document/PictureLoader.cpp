@@ -134,7 +134,8 @@ public:
     {
         if (!openRegularFile(m_file))
             return false;
-        // The reader still takes the format hint from the file's name.
+        // The reader takes the format hint from the file's name; a PNG, read without its text
+        // chunks, is known by its content.
         if (PngWithoutText::isPng(m_file) && m_png.open(QIODevice::ReadOnly))
             m_reader.setDevice(&m_png);
         else
