@@ -158,7 +158,12 @@ public:
         image = m_reader.read();
         if (!image.isNull())
             return LoadedPicture::Status::Loaded;
-        return DecoderWarnings::outOfMemory() ? LoadedPicture::Status::OutOfMemory : LoadedPicture::Status::Unsupported;
+        // Some decoders fail silently when the picture cannot be allocated: whether it can be
+        // now tells (nothing of it is touched).
+        const bool noRoom = decoded.isValid() && !decoded.isEmpty()
+            && QImage(decoded, m_reader.imageFormat() == QImage::Format_Invalid ? QImage::Format_RGB32 : m_reader.imageFormat()).isNull();
+        return DecoderWarnings::outOfMemory() || noRoom ? LoadedPicture::Status::OutOfMemory
+                                                        : LoadedPicture::Status::Unsupported;
     }
 
 private:

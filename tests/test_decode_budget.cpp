@@ -200,7 +200,8 @@ QByteArray withTextChunks(const QByteArray& png, qsizetype textBytes)
     const QByteArray itxt = chunk("iTXt", QByteArray("Title\0\1\0\0\0", 10) + packed);
     const QByteArray plain = chunk("tEXt", QByteArray("Author\0", 7) + QByteArray(1000, 'b'));
     const qsizetype afterHeader = 8 + 25; // the signature and the IHDR chunk
-    return png.left(afterHeader) + ztxt + plain + itxt + png.mid(afterHeader) + ztxt;
+    const qsizetype end = png.size() - 12; // the IEND chunk
+    return png.left(afterHeader) + ztxt + plain + itxt + png.mid(afterHeader, end - afterHeader) + ztxt + png.mid(end);
 }
 
 } // namespace
@@ -427,7 +428,7 @@ void TestDecodeBudget::lackOfMemoryIsToldAsSuch()
     writer.setCompression(1);
     QVERIFY(writer.write(klvr::test::filled(5000, 4000, Qt::blue)));
     const Measured run = runMeasured(KLVR_TOOL, {"print", picture, path("large.pdf")}, QFile::encodeName(path("home")),
-                                     rlim_t(100) * 1000 * 1000);
+                                     rlim_t(60) * 1000 * 1000);
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(QString::fromUtf8(run.err).contains(
                  QStringLiteral("There is not enough memory to open the picture '%1'.").arg(picture)),
