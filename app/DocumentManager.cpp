@@ -156,6 +156,14 @@ void DocumentManager::redrawViews()
     }
 }
 
+void DocumentManager::presentViews()
+{
+    for (QMdiSubWindow* window : m_area.subWindowList()) {
+        if (auto* view = qobject_cast<CKelvaraView*>(window->widget()))
+            view->Present();
+    }
+}
+
 std::vector<QMdiSubWindow*> DocumentManager::windowsOf(const CKelvaraDoc& doc, const QObject* dying) const
 {
     std::vector<QMdiSubWindow*> windows;

@@ -197,6 +197,7 @@ void CMainFrame::UpdateColorSwatch()
 void CMainFrame::OnTool(int id)
 {
     selectTool(id);
+    emit toolChanged();
     // The buttons follow m_nTool: Hand on the Zoom bar, every other tool on the Tools bar.
     refreshCommandStates();
 }

@@ -62,6 +62,10 @@ public:
     QSlider* brushSizeSlider() const { return m_brushSlider; }
     QLabel* brushSizeLabel() const { return m_brushLabel; }
 
+signals:
+    // Another tool was chosen: canvases whose protection tint depends on it show it anew.
+    void toolChanged();
+
 protected:
     QMenu* createPopupMenu() override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -5,6 +5,7 @@
 #include "document/CombinedPicture.h"
 #include "document/ImageSet.h"
 #include "document/KelvaraDoc.h"
+#include "support/DocAccess.h"
 #include "support/BasicFrameState.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedCorePrompt.h"
@@ -390,7 +391,7 @@ void TestImageSet::saveImageRewritesAtWorkingSize()
     doc->OnSaveImageAs();
     QCOMPARE(sizeOf(path("set/after-photo.jpg")), QSize(100, 50));
 
-    doc->edited()->fill(Qt::yellow);
+    klvr::test::editedOf(*doc).fill(Qt::yellow);
     doc->SetModifiedFlag(true);
     doc->OnSaveImage();
     QCOMPARE(int(prompt.offers.size()), 1);   // no second dialog
@@ -416,7 +417,7 @@ void TestImageSet::blockedFileKeepsTheOldSet()
     QVERIFY(QFile::remove(path("set/combined-photo.jpg")));
     QVERIFY(QDir(path("set")).mkdir("combined-photo.jpg"));
 
-    doc->edited()->fill(Qt::yellow);
+    klvr::test::editedOf(*doc).fill(Qt::yellow);
     doc->SetModifiedFlag(true);
     doc->OnSaveImage();
     QCOMPARE(int(prompt.messages.size()), 2);

@@ -1,6 +1,7 @@
 // Mirror strokes in the running program: the command from the Tools bar button and Ctrl+M,
 // its setting, mirrored strokes on the After canvas with one Undo step, and the axis drag.
 #include "app/CommandRouter.h"
+#include "canvas/TextToolDialog.h"
 #include "canvas/PictDialog.h"
 #include "common/CommandIds.h"
 #include "common/Settings.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -72,6 +74,9 @@ private slots:
     void strokesOnTheAxisActAndLeaveItInPlace_data();
     void strokesOnTheAxisActAndLeaveItInPlace();
     void outlineShowsAtBothBrushes();
+    void workspaceKeepsTheAxisAndTheTint();
+    void tintShowsOnceAWarpToolIsChosen_data();
+    void tintShowsOnceAWarpToolIsChosen();
 
 private:
     QString picturePath() const { return m_dir.filePath("face.png"); }
@@ -326,6 +331,120 @@ void TestMirrorStrokes::outlineShowsAtBothBrushes()
     hover(at({40, 60}));
     QVERIFY(inked({40, 60}) > d);
     QCOMPARE(inked({kWidth - 40, 60}), 0);
+}
+
+// A workspace keeps a moved axis, and the reopened job tints what is protected; a job whose
+// axis is in the middle writes the bytes it wrote before the axis was ever moved.
+void TestMirrorStrokes::workspaceKeepsTheAxisAndTheTint()
+{
+    klvr::Settings().write(QStringLiteral("MirrorStrokes"), 1);
+    klvr::test::AppRig rig;
+    QVERIFY(rig.start({picturePath()}));
+    CKelvaraApp& app = rig.app();
+    CKelvaraDoc* doc = app.documents()->activeDocument();
+    CPictDialog* canvas = app.documents()->activeView()->afterCanvas();
+    auto at = [&](QPoint pixel) { return canvas->picture().pos() + pixel * canvas->picture().zoom() / 100; };
+    const QString untouchedPath = m_dir.filePath("untouched.klvr"), middlePath = m_dir.filePath("middle.klvr"),
+                  movedPath = m_dir.filePath("moved.klvr");
+    QVERIFY(doc->SaveWorkspaceAs(untouchedPath));
+
+    // Protected, the axis moved away and back: the file is that of an untouched axis.
+    QVERIFY(app.router()->execute(klvr::tool::Protect));
+    QTest::mousePress(canvas, Qt::LeftButton, {}, at({30, 30}));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, at({32, 30}));
+    QVERIFY(doc->SaveWorkspaceAs(untouchedPath));
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::ShiftModifier, at({kWidth / 2 + 20, 60}));
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::ShiftModifier, at({kWidth / 2 + 20, 60}));
+    QCOMPARE(doc->mirrorAxisTwice(), kWidth + 40);
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::ShiftModifier, at({kWidth / 2, 60}));
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::ShiftModifier, at({kWidth / 2, 60}));
+    QCOMPARE(doc->mirrorAxisTwice(), kWidth);
+    QVERIFY(doc->SaveWorkspaceAs(middlePath));
+    const QByteArray middle = klvr::test::readBytes(middlePath);
+    QCOMPARE(middle, klvr::test::readBytes(untouchedPath));
+    QVERIFY(!middle.contains("AXIS"));
+
+    // Moved: the file keeps it, and the reopened job has it.
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::ShiftModifier, at({kWidth / 2 - 13, 60}));
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::ShiftModifier, at({kWidth / 2 - 13, 60}));
+    QCOMPARE(doc->mirrorAxisTwice(), kWidth - 26);
+    QVERIFY(doc->SaveWorkspaceAs(movedPath));
+    QVERIFY(klvr::test::readBytes(movedPath).contains("AXIS"));
+    QVERIFY(app.documents()->openDocument(movedPath) != nullptr);
+    CKelvaraDoc* reopened = app.documents()->activeDocument();
+    QVERIFY(reopened != doc);
+    QCOMPARE(reopened->mirrorAxisTwice(), kWidth - 26);
+
+    // The reopened job shows its protection.
+    canvas = app.documents()->activeView()->afterCanvas();
+    QVERIFY(app.router()->execute(klvr::tool::Drag));
+    QMouseEvent hover(QEvent::MouseMove, at({150, 100}), canvas->mapToGlobal(at({150, 100})), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &hover);
+    int tinted = 0;
+    for (int y = 26; y <= 34; ++y)
+        for (int x = 26; x <= 36; ++x)
+            tinted += canvas->picture().backBuffer().pixel(x, y) != reopened->edited()->pixel(x, y);
+    QVERIFY2(tinted > 50, qPrintable(QString::number(tinted)));
+}
+
+void TestMirrorStrokes::tintShowsOnceAWarpToolIsChosen_data()
+{
+    QTest::addColumn<int>("edit"); // a tool, or the Undo/Redo command (twice for redo)
+    QTest::addColumn<int>("undos");
+    QTest::newRow("brush") << int(klvr::tool::Brush) << 0;
+    QTest::newRow("eraser") << int(klvr::tool::Eraser) << 0;
+    QTest::newRow("text") << int(klvr::tool::Text) << 0;
+    QTest::newRow("undo") << int(klvr::tool::Brush) << 1;
+    QTest::newRow("redo") << int(klvr::tool::Brush) << 2;
+}
+
+// Protect an area, draw (or write, or erase) elsewhere, perhaps take it back and forth, then
+// choose Drag on the Tools bar: the protected area shows tinted at once, without the pointer
+// coming over the picture.
+void TestMirrorStrokes::tintShowsOnceAWarpToolIsChosen()
+{
+    QFETCH(int, edit);
+    QFETCH(int, undos);
+    klvr::Settings().write(QStringLiteral("MirrorStrokes"), 0);
+    klvr::test::AppRig rig;
+    QVERIFY(rig.start({picturePath()}));
+    CKelvaraApp& app = rig.app();
+    CKelvaraDoc* doc = app.documents()->activeDocument();
+    CPictDialog& canvas = *app.documents()->activeView()->afterCanvas();
+    auto at = [&](QPoint pixel) { return canvas.picture().pos() + pixel * canvas.picture().zoom() / 100; };
+    rig.prompt.onExec = [](QDialog& dialog) {
+        auto* text = qobject_cast<CTextToolDialog*>(&dialog);
+        if (!text)
+            return int(QDialog::Rejected);
+        text->textBox()->setPlainText(QStringLiteral("text"));
+        return int(QDialog::Accepted);
+    };
+    const QRect area(24, 24, 14, 14);
+    const auto tinted = [&] {
+        QCoreApplication::processEvents();
+        const QPoint origin = canvas.picture().mapFrom(&canvas, at({0, 0}));
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                n += canvas.picture().backBuffer().pixel(origin + QPoint(x, y)) != doc->edited()->pixel(x, y);
+        return n;
+    };
+    QVERIFY(app.router()->execute(klvr::tool::Protect));
+    QTest::mousePress(&canvas, Qt::LeftButton, {}, at({31, 31}));
+    QTest::mouseRelease(&canvas, Qt::LeftButton, {}, at({31, 31}));
+    const int protectedPixels = tinted();
+    QVERIFY2(protectedPixels > area.width() * area.height() / 2, qPrintable(QString::number(protectedPixels)));
+
+    QVERIFY(app.router()->execute(edit));
+    QTest::mousePress(&canvas, Qt::LeftButton, {}, at({150, 90}));
+    QTest::mouseMove(&canvas, at({160, 95}));
+    QTest::mouseRelease(&canvas, Qt::LeftButton, {}, at({160, 95}));
+    QCOMPARE(tinted(), 0); // a drawing tool shows no tint
+    for (int i = 0; i < undos; ++i)
+        QVERIFY(app.router()->execute(cmd::UndoRedo));
+    QVERIFY(app.router()->execute(klvr::tool::Drag));
+    QCOMPARE(tinted(), protectedPixels);
 }
 
 QTEST_MAIN(TestMirrorStrokes)

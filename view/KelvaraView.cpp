@@ -401,6 +401,14 @@ void CKelvaraView::Redraw()
         canvas->Redraw();
 }
 
+void CKelvaraView::Present()
+{
+    if (!canvasesExist())
+        return;
+    for (CPictDialog* canvas : {m_pAfter, m_pBefore})
+        canvas->Present();
+}
+
 void CKelvaraView::activate(bool active)
 {
     m_frame.UpdatePreview(m_doc.edited(), !active);
