@@ -210,9 +210,13 @@ int CKelvaraApp::printDirect(const QString& path)
         std::fprintf(stderr, "klvr: %s\n", qPrintable(QCoreApplication::translate("klvr", "'%1' could not be opened.").arg(path)));
         return 1;
     }
-    const QString where = view->OnFilePrintDirect();
+    QString reason;
+    const QString where = view->OnFilePrintDirect({}, &reason);
     if (where.isEmpty()) {
-        std::fprintf(stderr, "klvr: %s\n", qPrintable(QCoreApplication::translate("klvr", "'%1' could not be printed.").arg(path)));
+        QString message = QCoreApplication::translate("klvr", "'%1' could not be printed.").arg(path);
+        if (!reason.isEmpty())
+            message += QLatin1Char(' ') + reason;
+        std::fprintf(stderr, "klvr: %s\n", qPrintable(message));
         return 1;
     }
     std::fprintf(stdout, "klvr: %s\n", qPrintable(QCoreApplication::translate("klvr", "'%1' printed to '%2'.").arg(path, where)));

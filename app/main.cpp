@@ -7,20 +7,13 @@
 #include "capture/PropertiesDlg.h"
 #include "common/LanguageModules.h"
 #include "face/DlibFaceFinder.h"
+#include "common/ProcessArguments.h"
 
 #include <QApplication>
 
 #include <cstdio>
 
 namespace {
-
-QStringList rawArguments(int argc, char** argv)
-{
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    return arguments;
-}
 
 void print(std::FILE* stream, const QString& text)
 {
@@ -32,7 +25,8 @@ void print(std::FILE* stream, const QString& text)
 int main(int argc, char** argv)
 {
     // Help and version answer before any window system is needed.
-    const klvr::CommandLine early = klvr::parseCommandLine(rawArguments(argc, argv));
+    klvr::ProcessArguments process(argc, argv);
+    const klvr::CommandLine early = klvr::parseCommandLine(process.all());
     if (early.action == klvr::CommandLine::Action::Help) {
         print(stdout, klvr::usageText());
         return 0;
@@ -43,19 +37,25 @@ int main(int argc, char** argv)
     }
     if (early.action == klvr::CommandLine::Action::Languages) {
         // The modules are found as at start-up, from the program's own folder; no window is needed.
-        QCoreApplication core(argc, argv);
+        QCoreApplication core(process.toolkitArgc(), argv);
         klvr::LanguageModules modules;
         modules.LoadLanguageModule();
         print(stdout, klvr::languagesText(modules));
         return 0;
     }
 
-    QApplication application(argc, argv);
+    // Never another file than the one named: a name that is no text is refused.
+    if (const QString undecodable = process.firstUndecodable(); !undecodable.isEmpty()) {
+        print(stderr, QStringLiteral("klvr: ") + klvr::ProcessArguments::undecodableMessage(undecodable) + QLatin1Char('\n'));
+        return 1;
+    }
+    // The toolkit sees only the arguments before "--": a name after it is a name.
+    QApplication application(process.toolkitArgc(), argv);
     QApplication::setApplicationName(QStringLiteral("Kelvara Software - KLVR"));
     // The desktop entry's id: the desktop shows the entry's icon and name for the windows.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.kelvara.KLVR"));
     // The toolkit has taken its own options out by now; anything else unknown is an error.
-    const QStringList arguments = QApplication::arguments();
+    const QStringList arguments = process.withNames(QApplication::arguments());
     const klvr::CommandLine line = klvr::parseCommandLine(arguments);
     if (line.action == klvr::CommandLine::Action::Error) {
         print(stderr, line.error + QLatin1Char('\n') + klvr::usageText());

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 
@@ -22,11 +23,27 @@ const QLatin1String kBefore("before-");
 const QLatin1String kAfter("after-");
 const QLatin1String kCombined("combined-");
 
-// The folder's files, in alphabetical order whatever the file system lists first.
+// The folder's files, in alphabetical order whatever the file system lists first. A
+// replacement of the set that was cut short is finished or undone first, and the files a
+// killed writer left are removed (or, held by a running writer, passed over).
 QStringList filesOf(const QString& folder)
 {
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+    StagedFile::finishInterruptedReplacement(folder);
+    QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+    const QDir dir(folder);
+    files.removeIf([&dir](const QString& file) {
+        if (!StagedFile::isLeftoverName(file))
+            return false;
+        if (file.startsWith(kBefore, Qt::CaseInsensitive) || file.startsWith(kAfter, Qt::CaseInsensitive)
+            || file.startsWith(kCombined, Qt::CaseInsensitive))
+            StagedFile::removeLeftovers(dir.filePath(file.chopped(11)));
+        return true;
+    });
+    return files;
 }
+
+// The longest name a file may have on the system, in bytes.
+constexpr int kMaxNameBytes = 255;
 
 
 // The largest side a JPEG file can describe.
@@ -65,9 +82,16 @@ QString namePart(const QString& jobName)
     }
     QString name = jobName.mid(start, 255);
     // A name from a file may hold anything; control characters (a NUL would cut the file
-    // name short) become '_'.
-    for (QChar& c : name) {
-        if (c.category() == QChar::Other_Control)
+    // name short) become '_', and so does half a surrogate pair, which no file name can
+    // carry: the name listed is then the name written.
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        QChar& c = name[i];
+        const bool paired = c.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate();
+        if (paired) {
+            ++i;
+            continue;
+        }
+        if (c.category() == QChar::Other_Control || c.isSurrogate())
             c = QLatin1Char('_');
     }
     return name;
@@ -115,6 +139,14 @@ WriteResult writeSet(const QString& folder, const QString& name, const SetPictur
         pictures.size.isValid() ? pictures.size : pictures.edited.size(),
         pictures.combinedSize.isValid() ? pictures.combinedSize : pictures.combined.size()};
 
+    // Said before anything is written: a name the folder cannot hold.
+    for (const QString& file : result.files) {
+        if (QFile::encodeName(QFileInfo(file).fileName()).size() > kMaxNameBytes) {
+            result.failures.push_back({file, QCoreApplication::translate("klvr", "the name is too long: a file name holds at most %1 bytes; give the job a shorter name").arg(kMaxNameBytes)});
+            return result;
+        }
+    }
+    StagedFile::finishInterruptedReplacement(folder);
     std::array<std::unique_ptr<StagedFile>, 3> staged;
     for (std::size_t i = 0; i < staged.size(); ++i) {
         staged[i] = std::make_unique<StagedFile>(result.files[int(i)]);

@@ -16,8 +16,12 @@ bool writePdfPage(QIODevice& device, const PdfPageSettings& settings, const std:
     {
         QPdfWriter writer(&checked);
         writer.setResolution(settings.dpi);
-        writer.setPageSize(settings.paper);
-        writer.setPageOrientation(settings.orientation);
+        if (settings.layout.isValid()) {
+            writer.setPageLayout(settings.layout);
+        } else {
+            writer.setPageSize(settings.paper);
+            writer.setPageOrientation(settings.orientation);
+        }
         writer.setTitle(settings.title);
         writer.setCreator(settings.creator);
         QPainter painter;

@@ -19,6 +19,9 @@ struct PdfPageSettings {
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     QString title;
     QString creator;
+    // When valid, the whole page layout (paper, orientation and margins) in place of the
+    // paper and orientation above.
+    QPageLayout layout;
 };
 
 // Draws one page with `draw` into `device` (open for writing) as a PDF. False with a reason in

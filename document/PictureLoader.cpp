@@ -3,7 +3,9 @@
 #include "common/RegularFile.h"
 #include "common/StringIds.h"
 #include "common/StringTable.h"
+#include "document/DecoderMemory.h"
 #include "document/PictureFit.h"
+#include "document/PngWithoutText.h"
 #include "document/Resample.h"
 
 #include <QColorSpace>
@@ -13,7 +15,6 @@
 #include <QMimeDatabase>
 #include <QTransform>
 
-#include <optional>
 
 namespace klvr {
 namespace {
@@ -85,16 +86,14 @@ qint64 bytesOf(QSize size, QImage::Format format)
     return qint64(size.width()) * size.height() * bits / 8;
 }
 
-// Raises the decoder's allocation limit for one decode whose size was checked, and puts the
-// limit back afterwards, so every other decode keeps it. Should the decoder produce more
-// than the header made us expect, its own check still refuses the decode.
+// Holds the decoder's allocation limit to the decode limit for one decode, and puts the
+// earlier limit back afterwards, so every other decode keeps it. Should the decoder allocate
+// more than the header made us expect, its own check refuses the decode.
 class AllocationLimitFor {
 public:
-    explicit AllocationLimitFor(qint64 bytes) : m_previous(QImageReader::allocationLimit())
+    AllocationLimitFor() : m_previous(QImageReader::allocationLimit())
     {
-        const qint64 megabytes = bytes / (1024 * 1024) + 1;
-        if (m_previous > 0 && megabytes > m_previous)
-            QImageReader::setAllocationLimit(int(megabytes));
+        QImageReader::setAllocationLimit(int(kMaxDecodeBytes / (1024 * 1024)));
     }
     ~AllocationLimitFor() { QImageReader::setAllocationLimit(m_previous); }
     AllocationLimitFor(const AllocationLimitFor&) = delete;
@@ -104,17 +103,43 @@ private:
     int m_previous;
 };
 
+// The decoders tell of a lack of memory only in warnings; while one decode runs its warnings
+// are kept (not printed) so that such a failure is reported as what it is.
+class DecoderWarnings {
+public:
+    DecoderWarnings() : m_previous(qInstallMessageHandler(&DecoderWarnings::keep)) { s_outOfMemory = false; }
+    ~DecoderWarnings() { qInstallMessageHandler(m_previous); }
+    DecoderWarnings(const DecoderWarnings&) = delete;
+    DecoderWarnings& operator=(const DecoderWarnings&) = delete;
+    static bool outOfMemory() { return s_outOfMemory; }
+
+private:
+    static void keep(QtMsgType, const QMessageLogContext&, const QString& text)
+    {
+        if (text.contains(QLatin1String("memory"), Qt::CaseInsensitive)
+            || text.contains(QLatin1String("allocation limit"), Qt::CaseInsensitive)
+            || text.contains(QLatin1String("No space for"), Qt::CaseInsensitive))
+            s_outOfMemory = true;
+    }
+    static inline bool s_outOfMemory = false;
+    QtMessageHandler m_previous;
+};
+
 // A picture file opened for decoding: only a regular file, read through one open handle.
 class PictureFile {
 public:
-    explicit PictureFile(const QString& path) : m_file(path) {}
+    explicit PictureFile(const QString& path) : m_file(path), m_png(m_file) {}
 
     bool open()
     {
         if (!openRegularFile(m_file))
             return false;
-        // The reader still takes the format hint from the file's name.
-        m_reader.setDevice(&m_file);
+        // The reader takes the format hint from the file's name; a PNG, read without its text
+        // chunks, is known by its content.
+        if (PngWithoutText::isPng(m_file) && m_png.open(QIODevice::ReadOnly))
+            m_reader.setDevice(&m_png);
+        else
+            m_reader.setDevice(&m_file);
         m_reader.setAutoTransform(false);
         return true;
     }
@@ -124,20 +149,26 @@ public:
     // header does not tell) keeps to the limits; `turned`: a quarter turn copies it once more.
     LoadedPicture::Status read(QSize decoded, bool turned, QImage& image)
     {
-        std::optional<AllocationLimitFor> limit;
-        if (decoded.isValid() && !decoded.isEmpty()) {
-            const QImage::Format format = m_reader.imageFormat();
-            if (decodeTooLarge(decoded, format, turned))
-                return LoadedPicture::Status::TooLarge;
-            limit.emplace(bytesOf(decoded, format));
-        }
+        if (decoded.isValid() && !decoded.isEmpty()
+            && decodeTooLarge(decoded, m_reader.imageFormat(), turned, jpegCoefficientBytes(m_file)))
+            return LoadedPicture::Status::TooLarge;
         // Without a size from the header the decoder's own allocation limit guards the decode.
+        const AllocationLimitFor limit;
+        const DecoderWarnings warnings;
         image = m_reader.read();
-        return image.isNull() ? LoadedPicture::Status::Unsupported : LoadedPicture::Status::Loaded;
+        if (!image.isNull())
+            return LoadedPicture::Status::Loaded;
+        // Some decoders fail silently when the picture cannot be allocated: whether it can be
+        // now tells (nothing of it is touched).
+        const bool noRoom = decoded.isValid() && !decoded.isEmpty()
+            && QImage(decoded, m_reader.imageFormat() == QImage::Format_Invalid ? QImage::Format_RGB32 : m_reader.imageFormat()).isNull();
+        return DecoderWarnings::outOfMemory() || noRoom ? LoadedPicture::Status::OutOfMemory
+                                                        : LoadedPicture::Status::Unsupported;
     }
 
 private:
     QFile m_file;
+    PngWithoutText m_png;
     QImageReader m_reader;
 };
 
@@ -148,14 +179,14 @@ LoadedPicture failed(LoadedPicture::Status status, QSize size = {})
 
 } // namespace
 
-bool decodeTooLarge(QSize decoded, QImage::Format format, bool turned)
+bool decodeTooLarge(QSize decoded, QImage::Format format, bool turned, qint64 working)
 {
     const qint64 picture = bytesOf(decoded, format);
     // A format of other than 32 bits a pixel may be converted to 32 bits (a colour profile)
     // while it is still held.
     const int bits = format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
     const qint64 converted = bits == 32 ? 0 : bytesOf(decoded, QImage::Format_RGB32);
-    return picture * (turned ? 2 : 1) + converted > kMaxDecodeBytes;
+    return working + picture * (turned ? 2 : 1) + converted > kMaxDecodeBytes;
 }
 
 QString failureMessage(const QString& path, const LoadedPicture& picture)

@@ -9,11 +9,14 @@
 
 namespace klvr {
 
-// The most bytes one decode and the copies it needs on the way may take: 200 million pixels of
-// 32 bits. A picture beyond it (after the reduced-scale JPEG decode, counted in the format the
-// decoder produces: 8 bytes a pixel for 16 bits a channel) is refused before anything is
-// allocated for it.
-constexpr qint64 kMaxDecodeBytes = 800'000'000;
+// The most bytes one decode may take: the decoder's working buffers (a progressive JPEG's
+// coefficients), the picture it produces (after the reduced-scale JPEG decode, in the
+// decoder's own format: 8 bytes a pixel for 16 bits a channel) and the copies on the way,
+// 60 million pixels of 32 bits. With the fitted picture beside it and the program itself, no
+// picture file takes more than 400 MB at the peak of its opening, whatever its header claims.
+// A picture beyond it is refused before anything is allocated for it, and the decoder's own
+// allocation limit is held to it while it runs.
+constexpr qint64 kMaxDecodeBytes = 240'000'000;
 
 struct LoadedPicture {
     // OutOfMemory: the decoded picture could not be fitted for lack of memory.
@@ -40,8 +43,10 @@ QStringList pictureFileSuffixes();
 LoadedPicture decodeStoredPicture(const QString& path);
 
 // True when decoding `decoded` pixels of `format` (the size and format the decoder will
-// produce) is refused; `turned`: a quarter turn copies the decoded picture once more.
-bool decodeTooLarge(QSize decoded, QImage::Format format = QImage::Format_RGB32, bool turned = false);
+// produce) is refused; `turned`: a quarter turn copies the decoded picture once more;
+// `working`: the bytes the decoder holds beside the picture (jpegCoefficientBytes).
+bool decodeTooLarge(QSize decoded, QImage::Format format = QImage::Format_RGB32, bool turned = false,
+                    qint64 working = 0);
 
 // What the user is told when the picture at `path` did not load, naming the file.
 QString failureMessage(const QString& path, const LoadedPicture& picture);

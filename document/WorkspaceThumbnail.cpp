@@ -1,13 +1,15 @@
 #include "document/WorkspaceThumbnail.h"
 
 #include "common/Archive.h"
+#include "common/RegularFile.h"
+#include "common/StagedFile.h"
 #include "document/WorkspaceFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QSaveFile>
+#include <QBuffer>
 
 #include <algorithm>
 #include <cmath>
@@ -106,19 +108,15 @@ QSize scaledSize(QSize size, int longSide)
 QImage workspaceThumbnail(const QString& path, int longSide, QString* reason)
 {
     // A folder, a pipe or a device is never read: a pipe could keep a file manager waiting.
-    if (!QFileInfo(path).isFile()) {
-        fail(reason, tr("%1: not a regular file").arg(path));
-        return {};
-    }
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        fail(reason, QStringLiteral("%1: %2").arg(path, file.errorString()));
+    QString why;
+    if (!openRegularFile(file, &why)) {
+        fail(reason, QStringLiteral("%1: %2").arg(path, why));
         return {};
     }
     Archive ar(&file, Archive::Load);
     WorkspaceContent content;
     BoxReduction reduction(std::clamp(longSide, 1, thumbnail::kMaxSide));
-    QString why;
     if (!readWorkspaceEdited(ar, content, reduction, &why)) {
         fail(reason, QStringLiteral("%1: %2").arg(path, why));
         return {};
@@ -131,13 +129,17 @@ bool writeWorkspaceThumbnail(const QString& path, const QString& output, int lon
     const QImage picture = workspaceThumbnail(path, longSide, reason);
     if (picture.isNull())
         return false;
-    QSaveFile file(output);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(reason, QStringLiteral("%1: %2").arg(output, file.errorString()));
-    QImageWriter writer(&file, "png");
+    // Encoded in memory first: the PNG encoder reports a failed write only in a line of its
+    // own on standard error, and the file's failures are told in words below.
+    QBuffer encoded;
+    encoded.open(QIODevice::WriteOnly);
+    QImageWriter writer(&encoded, "png");
     if (!writer.write(picture))
         return fail(reason, QStringLiteral("%1: %2").arg(output, writer.errorString()));
-    if (!file.commit())
+    // As every file written: never over a device or pipe, and the old file stays whole
+    // unless the new one reached the disk.
+    StagedFile file(output);
+    if (!file.open() || file.write(encoded.data()) != encoded.data().size() || !file.commit())
         return fail(reason, QStringLiteral("%1: %2").arg(output, file.errorString()));
     return true;
 }

@@ -69,8 +69,8 @@ private slots:
     void decoderAllocationLimitDoesNotApply();
     void pictureBombIsRefusedBeforeDecoding_data();
     void pictureBombIsRefusedBeforeDecoding();
-    void decodeLimitIs200Megapixels_data();
-    void decodeLimitIs200Megapixels();
+    void decodeLimitIs60Megapixels_data();
+    void decodeLimitIs60Megapixels();
     void unreadableFileSaysSo_data();
     void unreadableFileSaysSo();
     void resamplingReadsEveryFormatAlike_data();
@@ -208,7 +208,7 @@ void TestDocument::pictureBombIsRefusedBeforeDecoding_data()
 {
     QTest::addColumn<QSize>("claimed");
     QTest::newRow("20000 x 20000") << QSize(20000, 20000);
-    QTest::newRow("wide, just over 200 MP") << QSize(30000, 6667);
+    QTest::newRow("wide, 200 MP") << QSize(30000, 6667);
     QTest::newRow("a million a side") << QSize(1000000, 1000000);
 }
 
@@ -229,18 +229,18 @@ void TestDocument::pictureBombIsRefusedBeforeDecoding()
     QCOMPARE(QImageReader::allocationLimit(), 256);
 }
 
-void TestDocument::decodeLimitIs200Megapixels_data()
+void TestDocument::decodeLimitIs60Megapixels_data()
 {
     QTest::addColumn<QSize>("decoded");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("exactly 200 MP") << QSize(20000, 10000) << false;
-    QTest::newRow("one row more") << QSize(20000, 10001) << true;
+    QTest::newRow("exactly 60 MP") << QSize(10000, 6000) << false;
+    QTest::newRow("one row more") << QSize(10000, 6001) << true;
     QTest::newRow("a 1/8 JPEG decode of 40000 x 40000") << QSize(5000, 5000) << false;
     QTest::newRow("sides whose product overflows int") << QSize(65536, 65536) << true;
     QTest::newRow("empty") << QSize(0, 0) << false;
 }
 
-void TestDocument::decodeLimitIs200Megapixels()
+void TestDocument::decodeLimitIs60Megapixels()
 {
     QFETCH(QSize, decoded);
     QFETCH(bool, refused);

@@ -12,13 +12,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 using klvr::test::readBytes;
 using klvr::test::LastErrorLine;
@@ -71,6 +78,18 @@ private slots:
     void settingsAreNeverWritten_data();
     void settingsAreNeverWritten();
     void controlCharactersInTheJobName();
+    void specialFilesAreNeverReplaced_data();
+    void specialFilesAreNeverReplaced();
+    void fullDiskIsToldInWords_data();
+    void fullDiskIsToldInWords();
+    void namesThatAreNoTextAreRefused_data();
+    void namesThatAreNoTextAreRefused();
+    void aNameAfterTheSeparatorIsAName_data();
+    void aNameAfterTheSeparatorIsAName();
+    void halfSurrogatePairsListedAsWritten();
+    void missingInputSaysItDoesNotExist_data();
+    void missingInputSaysItDoesNotExist();
+    void noRuntimeFolderWarning();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -304,6 +323,305 @@ void TestKlvrToolRobustness::controlCharactersInTheJobName()
     const Run info = RunTool({"info", path("named.klvr")});
     QCOMPARE(info.exitCode, 0);
     QVERIFY2(info.out.contains(R"("name": "/home/ann/pho\u0000to\n1.jpg")"), info.out.constData());
+}
+
+namespace {
+
+// klvr itself, run as the desktop's Print action runs it, with no printer anywhere: the page
+// goes into a new PDF file in `home`.
+Run runProgramPrint(const QStringList& arguments, const QString& home, rlim_t fileLimit = RLIM_INFINITY)
+{
+    QProcess klvr;
+    klvr.setWorkingDirectory(home);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home);
+    environment.insert("XDG_CONFIG_HOME", home);
+    environment.insert("CUPS_SERVER", home + "/no-such-server");
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    klvr.setProcessEnvironment(environment);
+    klvr.setChildProcessModifier([fileLimit] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = fileLimit;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    klvr.start(QStringLiteral(KLVR_PROGRAM), arguments);
+    if (!klvr.waitForFinished(60000))
+        return {};
+    return {klvr.exitStatus() == QProcess::NormalExit ? klvr.exitCode() : -1, klvr.readAllStandardOutput(),
+            klvr.readAllStandardError()};
+}
+
+// A name of raw bytes inside `folder` (Qt cannot spell it).
+QByteArray rawPath(const QString& folder, const QByteArray& name)
+{
+    return QFile::encodeName(folder) + '/' + name;
+}
+
+} // namespace
+
+void TestKlvrToolRobustness::specialFilesAreNeverReplaced_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("target"); // fifo, device, link to a device
+    for (const char* command : {"thumbnail", "print", "export"})
+        for (const char* target : {"fifo", "device", "link to a device"})
+            QTest::addRow("%s onto a %s", command, target) << command << target;
+}
+
+void TestKlvrToolRobustness::specialFilesAreNeverReplaced()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, target);
+    const QString folder = path("special-" + QString(QTest::currentDataTag()).replace(' ', '_'));
+    QVERIFY(QDir().mkpath(folder));
+    // The file the command writes (for export, the set's first file).
+    const QString output = command == "export" ? folder + "/before-job.jpg" : folder + "/out";
+    if (target == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(output).constData(), 0600), 0);
+    } else if (target == "device") {
+        // A node of its own for the null device, where the system lets us make one.
+        if (::mknod(QFile::encodeName(output).constData(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+            QSKIP("no device node can be made here");
+    } else {
+        QVERIFY(QFile::link("/dev/null", output));
+    }
+    struct stat before = {};
+    QCOMPARE(::stat(QFile::encodeName(output).constData(), &before), 0);
+    QVERIFY(!S_ISREG(before.st_mode));
+    const QStringList arguments = command == "export" ? QStringList{command, path("job.klvr"), folder}
+                                                      : QStringList{command, path("job.klvr"), output};
+    QElapsedTimer timer;
+    timer.start();
+    const Run run = RunTool(arguments);
+    QVERIFY2(timer.elapsed() < 20000, "the tool waited");
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(LastErrorLine(run.err).endsWith("it is not a regular file (but a device, pipe or socket)"), run.err.constData());
+    struct stat after = {};
+    QCOMPARE(::stat(QFile::encodeName(output).constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_rdev, before.st_rdev);
+    // Nothing else was left in the folder.
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+             QStringList{QFileInfo(output).fileName()});
+}
+
+void TestKlvrToolRobustness::fullDiskIsToldInWords_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<qint64>("limit");
+    // The program's undo store is a file in memory under the same limit: it needs a few
+    // kilobytes before the page is drawn at all.
+    for (const char* how : {"thumbnail", "klvr --print"})
+        for (const qint64 limit : {qint64(0), qint64(100), qint64(4096), qint64(10000)})
+            if (QByteArray(how) == "thumbnail" || limit >= 4096)
+                QTest::addRow("%s, files of at most %lld bytes", how, limit) << how << limit;
+}
+
+void TestKlvrToolRobustness::fullDiskIsToldInWords()
+{
+    QFETCH(QString, how);
+    QFETCH(qint64, limit);
+    const QString folder = path("full-" + QString(QTest::currentDataTag()).replace(' ', '_').replace(',', '_'));
+    QVERIFY(QDir().mkpath(folder));
+    if (how == "thumbnail") {
+        const QString output = folder + "/small.png";
+        QVERIFY(klvr::test::writeBytes(output, "earlier"));
+        const Run run = runWithFileLimit({"thumbnail", path("job.klvr"), output}, rlim_t(limit));
+        QCOMPARE(run.exitCode, 1);
+        // One line, in words, and nothing from the encoder.
+        QCOMPARE(QString::fromUtf8(run.err), "klvr-tool: " + output + ": the file is larger than the system allows\n");
+        QCOMPARE(readBytes(output), QByteArray("earlier"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"small.png"});
+        return;
+    }
+    const Run run = runProgramPrint({"--print", path("photo.png")}, folder, rlim_t(limit));
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY(run.out.isEmpty());
+    const QString pdf = folder + "/photo.pdf";
+    QVERIFY2(QString::fromUtf8(run.err).contains(pdf + ": the file is larger than the system allows"), run.err.constData());
+    // No cut PDF is left where the page was to go.
+    QCOMPARE(QDir(folder).entryList({"*.pdf*"}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestKlvrToolRobustness::namesThatAreNoTextAreRefused_data()
+{
+    QTest::addColumn<QString>("which"); // the input or the output has the name
+    QTest::addColumn<QString>("command");
+    for (const char* command : {"thumbnail", "print", "export", "info", "klvr --print"})
+        for (const char* which : {"input", "output"})
+            if (QByteArray(which) == "input" || (QByteArray(command) != "info" && QByteArray(command) != "klvr --print"))
+                QTest::addRow("%s, %s", command, which) << which << command;
+}
+
+void TestKlvrToolRobustness::namesThatAreNoTextAreRefused()
+{
+    QFETCH(QString, which);
+    QFETCH(QString, command);
+    const QString folder = path("bytes-" + QString(QTest::currentDataTag()).replace(' ', '_').replace(',', '_'));
+    QVERIFY(QDir().mkpath(folder));
+    // Latin-1 bytes, no UTF-8; a file of the name Qt would make of them already exists.
+    const QByteArray name = command == "export" && which == "output" ? QByteArray("s\xe9t") : QByteArray("job-\xe9.klvr");
+    const QByteArray bad = rawPath(folder, name);
+    const QString decoded = QFile::decodeName(bad);
+    QVERIFY(QFile::encodeName(decoded) != bad);
+    const QByteArray job = readBytes(path("job.klvr"));
+    if (which == "input") {
+        const int fd = ::open(bad.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, job.constData(), size_t(job.size())), ssize_t(job.size()));
+        ::close(fd);
+    }
+    QVERIFY(klvr::test::writeBytes(decoded, "unrelated"));
+    // Arguments are handed over byte for byte.
+    std::vector<QByteArray> argv;
+    if (command == "klvr --print")
+        argv = {QByteArray(KLVR_PROGRAM), "--print", bad};
+    else if (command == "info")
+        argv = {QByteArray(KLVR_TOOL), "info", bad};
+    else if (which == "input")
+        argv = {QByteArray(KLVR_TOOL), command.toUtf8(), bad, QFile::encodeName(folder + "/out")};
+    else
+        argv = {QByteArray(KLVR_TOOL), command.toUtf8(), QFile::encodeName(path("job.klvr")), bad};
+    QTemporaryDir home;
+    int errPipe[2];
+    QCOMPARE(::pipe(errPipe), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(errPipe[1], 2);
+        ::close(errPipe[0]);
+        ::setenv("HOME", QFile::encodeName(home.path()).constData(), 1);
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::setenv("CUPS_SERVER", "/no-such-server", 1);
+        std::vector<char*> raw;
+        for (QByteArray& a : argv)
+            raw.push_back(a.data());
+        raw.push_back(nullptr);
+        ::execv(raw[0], raw.data());
+        ::_exit(127);
+    }
+    ::close(errPipe[1]);
+    QByteArray err;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(errPipe[0], buffer, sizeof buffer)) > 0;)
+        err.append(buffer, got);
+    ::close(errPipe[0]);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 1);
+    // The name shown as it is, its foreign byte spelt out.
+    const QString shown = folder + '/' + QString::fromUtf8(QByteArray(name).replace("\xe9", "\\xe9"));
+    QVERIFY2(QString::fromUtf8(err).contains("the name '" + shown + "' is not text in the system's encoding (UTF-8)"),
+             err.constData());
+    // Nothing was written under another name, nor under the name asked.
+    QCOMPARE(readBytes(decoded), QByteArray("unrelated"));
+    QVERIFY(!QFileInfo::exists(folder + "/out"));
+    if (which == "output") {
+        struct stat info = {};
+        QVERIFY(::lstat(bad.constData(), &info) != 0);
+    }
+    QCOMPARE(QDir(home.path()).entryList(QDir::Files), QStringList());
+}
+
+void TestKlvrToolRobustness::aNameAfterTheSeparatorIsAName_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("name");
+    // Options the toolkit takes for itself, and one it does not know.
+    for (const char* how : {"print", "export", "thumbnail", "klvr --print"})
+        for (const char* name : {"-reverse", "-style", "-platform", "-widgetcount", "-qwindowgeometry", "-x"})
+            QTest::addRow("%s %s", how, name) << how << name;
+}
+
+void TestKlvrToolRobustness::aNameAfterTheSeparatorIsAName()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, name);
+    const QString folder = path("dash-" + QString(QTest::currentDataTag()).replace(' ', '_'));
+    QVERIFY(QDir().mkpath(folder));
+    const QString input = how == "thumbnail" ? name + ".klvr" : name;
+    QVERIFY(QFile::copy(how == "thumbnail" ? path("job.klvr") : path("photo.png"), folder + '/' + input));
+    QString output = how == "export" ? name + "-set" : name + ".out";
+    Run run;
+    if (how == "klvr --print") {
+        run = runProgramPrint({"--print", "--", input}, folder);
+        output = input + ".pdf";
+    } else {
+        QProcess tool;
+        tool.setWorkingDirectory(folder);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("DISPLAY");
+        env.remove("QT_QPA_PLATFORM");
+        tool.setProcessEnvironment(env);
+        tool.start(KLVR_TOOL, {how, "--", input, output});
+        QVERIFY(tool.waitForFinished(60000));
+        run = {tool.exitCode(), tool.readAllStandardOutput(), tool.readAllStandardError()};
+    }
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    if (how == "export") {
+        QCOMPARE(QDir(folder + '/' + output).entryList(QDir::Files).size(), 3);
+    } else if (how == "klvr --print") {
+        // The page goes into the home folder, named after the job.
+        QVERIFY2(QFileInfo(folder + '/' + name + ".pdf").size() > 0, run.out.constData());
+    } else {
+        QVERIFY(QFileInfo(folder + '/' + output).size() > 0);
+    }
+}
+
+void TestKlvrToolRobustness::halfSurrogatePairsListedAsWritten()
+{
+    klvr::WorkspaceContent job;
+    job.name = QStringLiteral("/home/ann/a") + QChar(0xD800) + QStringLiteral("b") + QChar(0xDFFF) + QStringLiteral(".jpg");
+    for (QImage* p : {&job.original, &job.edited, &job.warpSource, &job.undoEdited})
+        *p = klvr::test::filled(20, 10, Qt::red);
+    job.mesh = std::make_unique<klvr::OffsetMesh>(20, 10);
+    job.undoMesh = std::make_unique<klvr::OffsetMesh>(20, 10);
+    QFile file(path("halves.klvr"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    klvr::Archive ar(&file, klvr::Archive::Store);
+    QVERIFY(klvr::writeWorkspace(ar, klvr::sourceOf(job)));
+    file.close();
+
+    const Run run = RunTool({"export", path("halves.klvr"), path("halves")});
+    QCOMPARE(run.exitCode, 0);
+    // Every listed file exists under exactly that name's bytes.
+    const QList<QByteArray> listed = run.out.trimmed().split('\n');
+    QCOMPARE(listed.size(), 3);
+    for (const QByteArray& line : listed) {
+        struct stat info = {};
+        QVERIFY2(::stat(line.constData(), &info) == 0, line.constData());
+    }
+    QCOMPARE(QDir(path("halves")).entryList(QDir::Files, QDir::Name),
+             QStringList({"after-a_b_.jpg", "before-a_b_.jpg", "combined-a_b_.jpg"}));
+}
+
+void TestKlvrToolRobustness::missingInputSaysItDoesNotExist_data()
+{
+    QTest::addColumn<QString>("command");
+    for (const char* command : {"thumbnail", "print", "export", "info"})
+        QTest::newRow(command) << command;
+}
+
+void TestKlvrToolRobustness::missingInputSaysItDoesNotExist()
+{
+    QFETCH(QString, command);
+    const QString missing = path("missing.klvr");
+    const Run run = RunTool(command == "info" ? QStringList{command, missing} : QStringList{command, missing, path("never")});
+    QCOMPARE(run.exitCode, 1);
+    const QString line = LastErrorLine(run.err);
+    QVERIFY2(line.contains("exist") || line.contains("there is no such file"), qPrintable(line));
+    QVERIFY2(!line.contains("not a regular file"), qPrintable(line));
+    QVERIFY(!QFileInfo::exists(path("never")));
+}
+
+void TestKlvrToolRobustness::noRuntimeFolderWarning()
+{
+    QProcessEnvironment without;
+    const Run run = RunTool({"print", path("photo.png"), path("runtime.pdf")}, without, [] { ::unsetenv("XDG_RUNTIME_DIR"); });
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
 }
 
 QTEST_MAIN(TestKlvrToolRobustness)

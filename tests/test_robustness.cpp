@@ -377,7 +377,8 @@ void TestRobustness::setIsCommittedAllOrNothing()
         old << readBytes(path("set/" + name));
 
     FakeDisk disk;
-    disk.failRename = failRename;
+    // The first rename puts the replacement's journal in place; the set's files follow.
+    disk.failRename = failRename + 1;
     {
         const DiskSeam seam(disk);
         const klvr::imageset::WriteResult result = klvr::imageset::writeSet(
@@ -419,9 +420,9 @@ void TestRobustness::sixteenBitBombIsTooLargeAtOnce_data()
 {
     QTest::addColumn<QSize>("claimed");
     QTest::addColumn<int>("colourType");
-    // Under the 200 million pixels of 32 bits, but 8 bytes a pixel as decoded.
-    QTest::newRow("14000 x 14000 RGBA") << QSize(14000, 14000) << 6;
-    QTest::newRow("12000 x 8000 RGB") << QSize(12000, 8000) << 2;
+    // Under the 60 million pixels of 32 bits, but 8 bytes a pixel as decoded.
+    QTest::newRow("7000 x 7000 RGBA") << QSize(7000, 7000) << 6;
+    QTest::newRow("8000 x 6000 RGB") << QSize(8000, 6000) << 2;
 }
 
 void TestRobustness::sixteenBitBombIsTooLargeAtOnce()
@@ -462,18 +463,26 @@ void TestRobustness::decodeLimitCountsBytes_data()
     QTest::addColumn<QSize>("decoded");
     QTest::addColumn<int>("format");
     QTest::addColumn<bool>("turned");
+    QTest::addColumn<qint64>("working");
     QTest::addColumn<bool>("refused");
     const int rgb32 = QImage::Format_RGB32;
     const int rgba64 = QImage::Format_RGBA64;
     const int grey = QImage::Format_Grayscale8;
-    QTest::newRow("200 MP of 32 bits") << QSize(20000, 10000) << rgb32 << false << false;
-    QTest::newRow("200 MP of 32 bits, turned") << QSize(20000, 10000) << rgb32 << true << true;
-    QTest::newRow("100 MP of 32 bits, turned") << QSize(10000, 10000) << rgb32 << true << false;
-    QTest::newRow("66 MP of 64 bits (and a 32-bit copy)") << QSize(8000, 8333) << rgba64 << false << false;
-    QTest::newRow("67 MP of 64 bits") << QSize(8000, 8400) << rgba64 << false << true;
-    QTest::newRow("160 MP of grey (and a 32-bit copy)") << QSize(16000, 10000) << grey << false << false;
-    QTest::newRow("unknown format counts 32 bits") << QSize(20000, 10001) << int(QImage::Format_Invalid) << false
-                                                   << true;
+    QTest::newRow("60 MP of 32 bits") << QSize(10000, 6000) << rgb32 << false << qint64(0) << false;
+    QTest::newRow("60 MP of 32 bits, turned") << QSize(10000, 6000) << rgb32 << true << qint64(0) << true;
+    QTest::newRow("30 MP of 32 bits, turned") << QSize(6000, 5000) << rgb32 << true << qint64(0) << false;
+    QTest::newRow("20 MP of 64 bits (and a 32-bit copy)") << QSize(5000, 4000) << rgba64 << false << qint64(0) << false;
+    QTest::newRow("20 MP and a row of 64 bits") << QSize(5000, 4001) << rgba64 << false << qint64(0) << true;
+    QTest::newRow("48 MP of grey (and a 32-bit copy)") << QSize(8000, 6000) << grey << false << qint64(0) << false;
+    QTest::newRow("unknown format counts 32 bits") << QSize(10000, 6001) << int(QImage::Format_Invalid) << false
+                                                   << qint64(0) << true;
+    // The decoder's own buffers (a progressive JPEG's coefficients) count beside the picture.
+    QTest::newRow("25 MP and working buffers to the limit") << QSize(5000, 5000) << rgb32 << false
+                                                            << qint64(140'000'000) << false;
+    QTest::newRow("25 MP and working buffers past the limit") << QSize(5000, 5000) << rgb32 << false
+                                                              << qint64(140'000'001) << true;
+    QTest::newRow("a small picture of huge working buffers") << QSize(1750, 1750) << rgb32 << false
+                                                             << qint64(588'000'000) << true;
 }
 
 void TestRobustness::decodeLimitCountsBytes()
@@ -481,8 +490,9 @@ void TestRobustness::decodeLimitCountsBytes()
     QFETCH(QSize, decoded);
     QFETCH(int, format);
     QFETCH(bool, turned);
+    QFETCH(qint64, working);
     QFETCH(bool, refused);
-    QCOMPARE(klvr::decodeTooLarge(decoded, QImage::Format(format), turned), refused);
+    QCOMPARE(klvr::decodeTooLarge(decoded, QImage::Format(format), turned, working), refused);
 }
 
 void TestRobustness::pipesAndDevicesAreRefusedAtOnce_data()

@@ -1,4 +1,5 @@
 // klvr-tool: workspace files for scripts and support, with no display needed.
+#include "common/ProcessArguments.h"
 #include "common/Settings.h"
 #include "tool/ExportCommand.h"
 #include "tool/InfoCommand.h"
@@ -36,10 +37,22 @@ const ToolCommand* findCommand(const QString& name)
 const ToolCommand* commandOf(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0)
+            return nullptr;
         if (argv[i][0] != '-')
             return findCommand(QString::fromLocal8Bit(argv[i]));
     }
     return nullptr;
+}
+
+// The toolkit warns on every run without a runtime folder, which a script need not hear
+// of: nothing of the tool lives there.
+QtMessageHandler g_defaultHandler = nullptr;
+void withoutRuntimeFolderWarning(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (text.contains(QLatin1String("XDG_RUNTIME_DIR")))
+        return;
+    g_defaultHandler(type, context, text);
 }
 
 QString description()
@@ -112,12 +125,20 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    const ToolCommand* wanted = commandOf(argc, argv);
+    g_defaultHandler = qInstallMessageHandler(&withoutRuntimeFolderWarning);
+    klvr::ProcessArguments arguments(argc, argv);
+    // Never another file than the one named: a name that is no text is refused.
+    if (const QString undecodable = arguments.firstUndecodable(); !undecodable.isEmpty()) {
+        reportError(klvr::ProcessArguments::undecodableMessage(undecodable));
+        return kExitBadFile;
+    }
+    const ToolCommand* wanted = commandOf(arguments.toolkitArgc(), argv);
     std::unique_ptr<QCoreApplication> app;
+    // The toolkit sees only the arguments before "--".
     if (wanted && wanted->needsGui)
-        app = std::make_unique<QGuiApplication>(argc, argv);
+        app = std::make_unique<QGuiApplication>(arguments.toolkitArgc(), argv);
     else
-        app = std::make_unique<QCoreApplication>(argc, argv);
+        app = std::make_unique<QCoreApplication>(arguments.toolkitArgc(), argv);
     QCoreApplication::setApplicationName(QStringLiteral("klvr-tool"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
 
@@ -129,7 +150,7 @@ int main(int argc, char** argv)
                                  QStringLiteral("COMMAND [ARGUMENTS...]"));
     // Everything after the command belongs to it.
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
-    if (!parser.parse(QCoreApplication::arguments())) {
+    if (!parser.parse(arguments.withNames(QCoreApplication::arguments()))) {
         reportError(parser.errorText());
         return kExitUsage;
     }

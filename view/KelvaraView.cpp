@@ -41,7 +41,13 @@ CKelvaraView::CKelvaraView(CKelvaraDoc& doc, klvr::FrameState& frame, klvr::UiPr
         {klvr::cmd::ZoomIn, [this](int) { OnZoom(ZoomStep::In); }, hasCanvases},
         {klvr::cmd::ZoomOut, [this](int) { OnZoom(ZoomStep::Out); }, hasCanvases},
         {klvr::cmd::Print, [this](int) { OnFilePrint(); }, [this] { return m_doc.isLoaded(); }},
-        {klvr::cmd::PrintDirect, [this](int) { OnFilePrintDirect(); }, [this] { return m_doc.isLoaded(); }},
+        {klvr::cmd::PrintDirect,
+         [this](int) {
+             QString reason;
+             if (OnFilePrintDirect({}, &reason).isEmpty() && !reason.isEmpty())
+                 m_prompt.message(klvr::Prompt::Icon::Error, reason);
+         },
+         [this] { return m_doc.isLoaded(); }},
         {klvr::cmd::PrintPreview, [this](int) { OnFilePrintPreview(); }, [this] { return m_doc.isLoaded(); }},
         {klvr::cmd::ExportFilm, [this](int) { OnExportFilm(); }, [this] { return m_doc.isLoaded(); }},
     };

@@ -73,7 +73,7 @@ public:
     // Print without a dialog on the kept printer (the default printer unless Print Setup chose
     // another); where there is no printer, into a new PDF file in `pdfFolder`. Returns where
     // the page went (the printer's name or the PDF file's path); empty when it could not be printed.
-    QString OnFilePrintDirect(const QString& pdfFolder = {});
+    QString OnFilePrintDirect(const QString& pdfFolder = {}, QString* reason = nullptr);
     // Print Preview: the preview window over the same printer.
     void OnFilePrintPreview();
     // File > "Export Film..." (KelvaraViewFilm.cpp).

@@ -6,6 +6,8 @@
 #include "common/StringIds.h"
 #include "common/StringTable.h"
 #include "document/KelvaraDoc.h"
+#include "common/StagedFile.h"
+#include "document/PdfFile.h"
 #include "document/PrintPage.h"
 
 #include <QCoreApplication>
@@ -91,33 +93,46 @@ QString defaultPdfFolder()
 
 } // namespace
 
-QString CKelvaraView::OnFilePrintDirect(const QString& pdfFolder)
+QString CKelvaraView::OnFilePrintDirect(const QString& pdfFolder, QString* reason)
 {
     if (!m_doc.isLoaded())
         return {};
     QPrinter& kept = printer();
-    // A printer named by the system, or a file the printer was already set to write.
-    const bool hasTarget = kept.outputFormat() == QPrinter::NativeFormat ? !kept.printerName().isEmpty()
-                                                                         : !kept.outputFileName().isEmpty();
-    QPrinter pdf(QPrinter::HighResolution);
-    QPrinter* target = &kept;
-    QString where = kept.outputFormat() == QPrinter::NativeFormat ? kept.printerName() : kept.outputFileName();
-    if (!hasTarget) {
-        // No printer at all: the same page as a PDF file, on the kept printer's paper.
-        pdf.setOutputFormat(QPrinter::PdfFormat);
-        pdf.setPageLayout(kept.pageLayout());
-        where = newPdfPath(pdfFolder.isEmpty() ? defaultPdfFolder() : pdfFolder, m_doc.title());
-        pdf.setOutputFileName(where);
-        target = &pdf;
+    if (kept.outputFormat() == QPrinter::NativeFormat && !kept.printerName().isEmpty()) {
+        kept.setDocName(m_doc.title());
+        kept.setFromTo(1, 1);
+        QPainter painter;
+        if (!painter.begin(&kept)) {
+            if (reason)
+                *reason = klvr::formatString(klvr::loadString(klvr::str::PrintFailed), kept.printerName());
+            return {};
+        }
+        OnPrint(painter, false);
+        painter.end();
+        return kept.printerName();
     }
-    target->setDocName(m_doc.title());
-    target->setFromTo(1, 1);
-    QPainter painter;
-    if (!painter.begin(target))
+    // A file the printer was already set to write, or with no printer at all a new PDF file
+    // on the kept printer's paper. Either is written as every file is: staged, checked, and
+    // in place only once whole, never over a device or pipe.
+    const QString where = kept.outputFormat() == QPrinter::PdfFormat && !kept.outputFileName().isEmpty()
+        ? kept.outputFileName()
+        : newPdfPath(pdfFolder.isEmpty() ? defaultPdfFolder() : pdfFolder, m_doc.title());
+    klvr::StagedFile file(where);
+    QString why;
+    klvr::PdfPageSettings settings;
+    settings.layout = kept.pageLayout();
+    settings.dpi = kept.resolution();
+    settings.title = m_doc.title();
+    settings.creator = QStringLiteral("Kelvara Software - KLVR");
+    const auto draw = [this](QPainter& painter) { OnPrint(painter, false); };
+    const bool written = file.open() ? klvr::writePdfPage(file, settings, draw, &why) && file.commit() : false;
+    if (!written) {
+        if (why.isEmpty())
+            why = file.errorString();
+        if (reason)
+            *reason = QStringLiteral("%1: %2").arg(where, why);
         return {};
-    OnPrint(painter, false);
-    if (!painter.end())
-        return {};
+    }
     return where;
 }
 

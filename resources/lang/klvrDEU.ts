@@ -1014,6 +1014,18 @@ und stellen Sie sicher, dass es nicht von einer anderen Anwendung oder einem and
         <translation>eine frühere Datei konnte nicht zurückgelegt werden und bleibt als &apos;%1&apos; erhalten</translation>
     </message>
     <message>
+        <source>the earlier files could not all be put back; the next save or open of &apos;%1&apos; puts them back</source>
+        <translation>die früheren Dateien konnten nicht alle zurückgelegt werden; das nächste Speichern oder Öffnen von &apos;%1&apos; legt sie zurück</translation>
+    </message>
+    <message>
+        <source>the name is too long: a file name holds at most %1 bytes; give the job a shorter name</source>
+        <translation>der Name ist zu lang: ein Dateiname fasst höchstens %1 Bytes; geben Sie dem Auftrag einen kürzeren Namen</translation>
+    </message>
+    <message>
+        <source>the name &apos;%1&apos; is not text in the system&apos;s encoding (UTF-8) and cannot be opened or written as given; rename it</source>
+        <translation>der Name &apos;%1&apos; ist kein Text in der Kodierung des Systems (UTF-8) und kann so nicht geöffnet oder geschrieben werden; benennen Sie ihn um</translation>
+    </message>
+    <message>
         <source>There is not enough memory to open the picture &apos;%s&apos;.</source>
         <translation>Es ist nicht genug Speicher vorhanden, um das Bild &apos;%s&apos; zu öffnen.</translation>
     </message>
