@@ -125,7 +125,7 @@ void ReadBytes(benchmark::State& state)
     const qint64 meshBytes = 12 + 8 * qint64(w + 1) * (h + 1);
     const qint64 first = 8 + nameBytes;
     const qint64 starts[4] = {first, first + pictureBytes, first + 2 * pictureBytes, first + 3 * pictureBytes + meshBytes};
-    std::vector<char> bytes(std::size_t(total));
+    std::vector<char> bytes(static_cast<std::size_t>(total));
     std::vector<QImage> pictures(4, QImage(w, h, QImage::Format_RGB32));
     for (auto _ : state) {
         QFile file(path);
