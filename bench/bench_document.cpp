@@ -56,8 +56,8 @@ void LoadFit(benchmark::State& state)
 }
 BENCHMARK(LoadFit)->Name("LoadFit/4000x3000")->Unit(benchmark::kMillisecond);
 
-// The floor of LoadFit: what djpeg -scale 1/2 does (the scale the fit to 820 pixels decodes
-// at), through libjpeg-turbo's own interface: read the file, decode it to RGB rows.
+// The floor of LoadFit: what djpeg -scale 1/4 does (the scale the fit to 820 pixels decodes
+// at: 1000 x 750), through libjpeg-turbo's own interface: read the file, decode it to RGB rows.
 void DjpegScale(benchmark::State& state)
 {
     const QString& path = bigJpeg();
@@ -88,7 +88,7 @@ void DjpegScale(benchmark::State& state)
         benchmark::DoNotOptimize(pixels.data());
     }
 }
-BENCHMARK(DjpegScale)->Name("DjpegScale/4000x3000")->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(DjpegScale)->Name("DjpegScale/4000x3000")->Arg(4)->Unit(benchmark::kMillisecond);
 
 void CreateUndoStore(benchmark::State& state)
 {

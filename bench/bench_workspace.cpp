@@ -154,7 +154,9 @@ void Export(benchmark::State& state)
 {
     BigJob& job = bigJob();
     const QString file = job.savedFile();
-    const QString tool = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("klvr-tool"));
+    // KLVR_BENCH_TOOL names another klvr-tool to measure (an earlier build, side by side).
+    const QString tool = qEnvironmentVariable("KLVR_BENCH_TOOL",
+                                              QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("klvr-tool")));
     const QString out = job.folder.filePath(QStringLiteral("set"));
     for (auto _ : state) {
         QProcess process;

@@ -62,13 +62,14 @@ QImage toSRgb(QImage image)
     return image;
 }
 
-// A JPEG decodes at 1/2, 1/4 or 1/8 scale almost for free; keep at least twice the target
-// resolution so the final high-quality scaling still has detail to average.
+// A JPEG decodes at 1/2, 1/4 or 1/8 scale almost for free, the reduction averaging whole
+// blocks in the inverse DCT: the smallest of these that still covers the target is decoded,
+// and the high-quality scaling does the rest.
 int reducedDenominator(QSize stored, QSize target)
 {
     for (int k : {8, 4, 2}) {
         const QSize reduced((stored.width() + k - 1) / k, (stored.height() + k - 1) / k);
-        if (reduced.width() >= 2 * target.width() && reduced.height() >= 2 * target.height())
+        if (reduced.width() >= target.width() && reduced.height() >= target.height())
             return k;
     }
     return 1;
