@@ -152,7 +152,15 @@ void DocumentManager::redrawViews()
 {
     for (QMdiSubWindow* window : m_area.subWindowList()) {
         if (auto* view = qobject_cast<CKelvaraView*>(window->widget()))
-            view->redraw();
+            view->Redraw();
+    }
+}
+
+void DocumentManager::presentViews()
+{
+    for (QMdiSubWindow* window : m_area.subWindowList()) {
+        if (auto* view = qobject_cast<CKelvaraView*>(window->widget()))
+            view->Present();
     }
 }
 

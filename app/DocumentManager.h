@@ -62,6 +62,9 @@ public:
     const std::vector<std::unique_ptr<CKelvaraDoc>>& documents() const { return m_documents; }
     // Renders every window afresh (the captions changed).
     void redrawViews();
+    // Puts every view's canvases on the screen again, rendering only what is out of date
+    // (such as the protection tint after another tool was chosen).
+    void presentViews();
 
     bool onCommand(int id) override;
     bool onUpdateCommand(int id, CommandState& state) override;

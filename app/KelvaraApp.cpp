@@ -142,6 +142,7 @@ bool CKelvaraApp::InitInstance(const QStringList& arguments)
     m_documents = std::make_unique<klvr::DocumentManager>(*m_frame->mdiArea(), *m_frame, m_prompt, m_printer.get());
     m_settingsCommands = std::make_unique<klvr::SettingsCommands>(*m_frame, m_prompt, m_frame.get(),
                                                                   [this] { m_documents->redrawViews(); });
+    connect(m_frame.get(), &CMainFrame::toolChanged, this, [this] { m_documents->presentViews(); });
     m_router = new klvr::CommandRouter(
         [this] {
             std::vector<klvr::CommandTarget*> chain;

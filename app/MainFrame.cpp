@@ -156,7 +156,7 @@ void CMainFrame::UpdatePreview(const QImage* picture, bool blank)
     m_previewLabel->setPixmap(shown);
 }
 
-void CMainFrame::updatePreviewPart(const QImage& picture, const QRect& changed)
+void CMainFrame::UpdatePreview(const QImage& picture, const QRect& changed)
 {
     // Only a thumbnail of this very picture, shown one device pixel per pixel, is patched.
     if (!m_previewLabel || m_previewPicture != &picture || m_previewLabel->devicePixelRatioF() != 1.0
@@ -197,6 +197,7 @@ void CMainFrame::UpdateColorSwatch()
 void CMainFrame::OnTool(int id)
 {
     selectTool(id);
+    emit toolChanged();
     // The buttons follow m_nTool: Hand on the Zoom bar, every other tool on the Tools bar.
     refreshCommandStates();
 }

@@ -43,7 +43,7 @@ public:
     void SetBrushSizeMax(int maximum) override;
     void setBrushSize(int size) override;
     void UpdatePreview(const QImage* picture, bool blank) override;
-    void updatePreviewPart(const QImage& picture, const QRect& changed) override;
+    void UpdatePreview(const QImage& picture, const QRect& changed) override;
     void UpdateColorSwatch() override;
 
     // klvr::CommandTarget
@@ -61,6 +61,10 @@ public:
     QWidget* bar(Bar which) const { return m_bars[which]; }
     QSlider* brushSizeSlider() const { return m_brushSlider; }
     QLabel* brushSizeLabel() const { return m_brushLabel; }
+
+signals:
+    // Another tool was chosen: canvases whose protection tint depends on it show it anew.
+    void toolChanged();
 
 protected:
     QMenu* createPopupMenu() override;

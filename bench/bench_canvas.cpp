@@ -113,7 +113,7 @@ void RepaintAfterTick(benchmark::State& state, int zoomOutSteps)
     CPicControl& control = canvas.picture();
     const int before = control.renderCount();
     for (auto _ : state)
-        canvas.showChange(changed);
+        canvas.Redraw(changed);
     state.counters["changed_pixels"] = double(changed.width()) * changed.height();
     state.counters["renders"] = benchmark::Counter(control.renderCount() - before, benchmark::Counter::kAvgIterations);
     sendButton(canvas, QEvent::MouseButtonRelease, centre);

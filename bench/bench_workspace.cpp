@@ -53,7 +53,9 @@ struct BigJob {
         doc = std::make_unique<CKelvaraDoc>(frame, prompt);
         doc->OnNewDocument(klvr::dibFromImage(picture), QStringLiteral("bench"));
         doc->TakeUndoSnapshot();
-        doc->edited()->fill(Qt::darkCyan);
+        // An edited picture unlike the undo state, set directly (the program's edits go through
+        // the document's operations).
+        const_cast<QImage&>(*doc->edited()).fill(Qt::darkCyan);
     }
     QString file() const { return folder.filePath(QStringLiteral("job.klvr")); }
     // The saved workspace, written first when this run has none yet.

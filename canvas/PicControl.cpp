@@ -52,7 +52,7 @@ CPicControl::CPicControl(klvr::PicControlHost& host, QWidget* parent) : QWidget(
 
 CPicControl::~CPicControl() = default;
 
-void CPicControl::BindPictures(QImage* shown, QImage* second, klvr::OffsetMesh* mesh)
+void CPicControl::BindPictures(const QImage* shown, const QImage* second, const klvr::OffsetMesh* mesh)
 {
     m_pShown = shown;
     m_pSecond = second;
@@ -156,7 +156,7 @@ void CPicControl::renderPart(const QRect& part)
         printCaption(view, part);
 }
 
-void CPicControl::RedrawPart(const QRect& changed)
+void CPicControl::Redraw(const QRect& changed)
 {
     if (!isVisible()) {
         m_bStale = true;
@@ -201,7 +201,7 @@ void CPicControl::tintProtection(const QRect& source, const QRect& view, const Q
     if (!m_tint.valid || m_tint.source != source || m_tint.revision != m_pMesh->protectionRevision()) {
         const int stride = (source.width() + 3) & ~3;
         std::vector<std::uint8_t> mask(std::size_t(stride) * std::size_t(source.height()));
-        m_protectionQuery(std::as_const(*m_pMesh).offsets(), m_pShown->width(), m_pShown->height(), source.x(),
+        m_protectionQuery(m_pMesh->offsets(), m_pShown->width(), m_pShown->height(), source.x(),
                           source.y(), source.width(), source.height(), mask.data(), stride);
         m_tint.valid = true;
         m_tint.source = source;

@@ -40,10 +40,10 @@ public:
     explicit CPicControl(klvr::PicControlHost& host, QWidget* parent = nullptr);
     ~CPicControl() override;
 
-    void BindPictures(QImage* shown, QImage* second, klvr::OffsetMesh* mesh);
-    QImage* shown() const { return m_pShown; }
-    QImage* second() const { return m_pSecond; }
-    klvr::OffsetMesh* mesh() const { return m_pMesh; }
+    void BindPictures(const QImage* shown, const QImage* second, const klvr::OffsetMesh* mesh);
+    const QImage* shown() const { return m_pShown; }
+    const QImage* second() const { return m_pSecond; }
+    const klvr::OffsetMesh* mesh() const { return m_pMesh; }
 
     int zoom() const { return m_nZoom; }
     // Picture size x zoom / 100 in whole pixels; empty without a picture.
@@ -65,7 +65,7 @@ public:
     void Redraw();
     // Picture pixels `changed` changed: renders and presents only their part of the back
     // buffer (everything when the back buffer is out of date anyway).
-    void RedrawPart(const QRect& changed);
+    void Redraw(const QRect& changed);
     const QImage& backBuffer() const { return *m_pBackBuffer; }
     // The protection tint of the back buffer no longer matches the current tool.
     bool tintOutdated() const { return m_host.showsProtection() != m_bTinted; }
@@ -103,9 +103,9 @@ private:
 
     klvr::PicControlHost& m_host;
     int m_nZoom = 100;
-    QImage* m_pShown = nullptr;
-    QImage* m_pSecond = nullptr;
-    klvr::OffsetMesh* m_pMesh = nullptr;
+    const QImage* m_pShown = nullptr;
+    const QImage* m_pSecond = nullptr;
+    const klvr::OffsetMesh* m_pMesh = nullptr;
     bool m_bCaption = false;
     int m_nCaptionSelector = 0;
     std::unique_ptr<QImage> m_pBackBuffer = std::make_unique<QImage>(); // owned, never null

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <chrono>
+#include <vector>
 
 namespace {
 
@@ -59,12 +60,12 @@ CPictDialog::CPictDialog(klvr::CanvasHost& host, QWidget* parent)
     setMouseTracking(true);
     setAutoFillBackground(true);
     m_picture = new CPicControl(*this, this);
-    m_hBar = new QScrollBar(Qt::Horizontal, this);
-    m_vBar = new QScrollBar(Qt::Vertical, this);
+    m_horizontalBar = new QScrollBar(Qt::Horizontal, this);
+    m_verticalBar = new QScrollBar(Qt::Vertical, this);
     m_corner = new QWidget(this);
     m_corner->setAutoFillBackground(true);
     m_corner->hide();
-    for (QScrollBar* bar : {m_hBar, m_vBar}) {
+    for (QScrollBar* bar : {m_horizontalBar, m_verticalBar}) {
         const Qt::Orientation orientation = bar->orientation();
         bar->hide();
         bar->setFocusPolicy(Qt::NoFocus);
@@ -87,7 +88,7 @@ CPictDialog::~CPictDialog()
 
 int CPictDialog::barExtent() const
 {
-    return style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_vBar);
+    return style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_verticalBar);
 }
 
 void CPictDialog::Relayout()
@@ -116,19 +117,19 @@ void CPictDialog::Relayout()
     int x = (clientWidth - zoomed.width()) / 2;
     int y = (clientHeight - zoomed.height()) / 2;
     if (!hBar) {
-        m_hInfo.visible = false;
-        m_hInfo.pos = 0;
+        m_horizontalInfo.visible = false;
+        m_horizontalInfo.pos = 0;
     } else {
         // A scrolled picture starts one pixel in, so it scrolls over one pixel more than its
         // width: scrolled fully right, its last column is still in the client area.
-        m_hInfo = {zoomed.width() + 1, clientWidth, 0, true};
+        m_horizontalInfo = {zoomed.width() + 1, clientWidth, 0, true};
         x = 1;
     }
     if (!vBar) {
-        m_vInfo.visible = false;
-        m_vInfo.pos = 0;
+        m_verticalInfo.visible = false;
+        m_verticalInfo.pos = 0;
     } else {
-        m_vInfo = {zoomed.height(), clientHeight, 0, true};
+        m_verticalInfo = {zoomed.height(), clientHeight, 0, true};
         y = 0;
     }
     applyScrollInfo();
@@ -147,21 +148,21 @@ void CPictDialog::applyScrollInfo()
         bar->setEnabled(usable > 0);
         bar->setVisible(info.visible);
     };
-    apply(m_hBar, m_hInfo);
-    apply(m_vBar, m_vInfo);
-    m_hBar->setGeometry(0, height() - extent, width() - (m_vInfo.visible ? extent : 0), extent);
-    m_vBar->setGeometry(width() - extent, 0, extent, height() - (m_hInfo.visible ? extent : 0));
+    apply(m_horizontalBar, m_horizontalInfo);
+    apply(m_verticalBar, m_verticalInfo);
+    m_horizontalBar->setGeometry(0, height() - extent, width() - (m_verticalInfo.visible ? extent : 0), extent);
+    m_verticalBar->setGeometry(width() - extent, 0, extent, height() - (m_horizontalInfo.visible ? extent : 0));
     m_corner->setGeometry(width() - extent, height() - extent, extent, extent);
-    m_corner->setVisible(m_hInfo.visible && m_vInfo.visible);
-    m_hBar->raise();
-    m_vBar->raise();
+    m_corner->setVisible(m_horizontalInfo.visible && m_verticalInfo.visible);
+    m_horizontalBar->raise();
+    m_verticalBar->raise();
     m_corner->raise();
 }
 
 QRect CPictDialog::clientRect() const
 {
     const int extent = barExtent();
-    return {0, 0, width() - (m_vInfo.visible ? extent : 0), height() - (m_hInfo.visible ? extent : 0)};
+    return {0, 0, width() - (m_verticalInfo.visible ? extent : 0), height() - (m_horizontalInfo.visible ? extent : 0)};
 }
 
 QPoint CPictDialog::ToPicture(QPoint p) const
@@ -174,7 +175,7 @@ QPoint CPictDialog::ToPicture(QPoint p) const
 QPoint CPictDialog::ToFrame(QPoint p) const
 {
     const QPoint origin = m_picture->pos();
-    return {p.x() - m_hInfo.pos - origin.x(), p.y() - m_vInfo.pos - origin.y()};
+    return {p.x() - m_horizontalInfo.pos - origin.x(), p.y() - m_verticalInfo.pos - origin.y()};
 }
 
 QRect CPictDialog::VisiblePictureRect() const
@@ -190,7 +191,7 @@ QRect CPictDialog::VisiblePictureRect() const
 
 QRect CPictDialog::ViewRect() const
 {
-    return {QPoint(m_hInfo.pos, m_vInfo.pos), VisiblePictureRect().size()};
+    return {QPoint(m_horizontalInfo.pos, m_verticalInfo.pos), VisiblePictureRect().size()};
 }
 
 QRect CPictDialog::visibleScreenRect() const
@@ -201,17 +202,17 @@ QRect CPictDialog::visibleScreenRect() const
 
 CPictDialog::ScrollInfo CPictDialog::scrollInfo(Qt::Orientation orientation) const
 {
-    return orientation == Qt::Horizontal ? m_hInfo : m_vInfo;
+    return orientation == Qt::Horizontal ? m_horizontalInfo : m_verticalInfo;
 }
 
 QScrollBar* CPictDialog::scrollBar(Qt::Orientation orientation) const
 {
-    return orientation == Qt::Horizontal ? m_hBar : m_vBar;
+    return orientation == Qt::Horizontal ? m_horizontalBar : m_verticalBar;
 }
 
 void CPictDialog::ScrollTo(Qt::Orientation orientation, int position)
 {
-    ScrollInfo& info = orientation == Qt::Horizontal ? m_hInfo : m_vInfo;
+    ScrollInfo& info = orientation == Qt::Horizontal ? m_horizontalInfo : m_verticalInfo;
     // Kept inside the usable range so the bar and the picture never disagree.
     const int usable = info.visible ? std::max(0, info.max - info.page) : 0;
     const int target = std::clamp(position, 0, usable);
@@ -264,7 +265,7 @@ void CPictDialog::resizeEvent(QResizeEvent* event)
 
 // ---- what the view asks ----------------------------------------------------------------
 
-void CPictDialog::showPictures(QImage* shown, QImage* second, klvr::OffsetMesh* mesh)
+void CPictDialog::showPictures(const QImage* shown, const QImage* second, const klvr::OffsetMesh* mesh)
 {
     Relayout();
     m_picture->BindPictures(shown, second, mesh);
@@ -301,26 +302,24 @@ void CPictDialog::mousePressEvent(QMouseEvent* event)
         QWidget::mousePressEvent(event);
         return;
     }
-    if (onMirrorAxis(event->position().toPoint())) {
+    const QPoint p = event->position().toPoint();
+    if (movesMirrorAxis(p, event->modifiers())) {
         m_bAxisDrag = true;
+        moveMirrorAxis(p);
         return;
     }
-    OnLButtonDown(event->position().toPoint());
+    OnLButtonDown(p);
 }
 
 void CPictDialog::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
     if (m_bAxisDrag) {
-        // The axis stays on a pixel edge or a pixel's middle.
-        const double x = (p.x() - m_picture->pos().x()) * 100.0 / m_picture->zoom();
-        m_host.document().setMirrorAxisTwice(static_cast<int>(std::lround(2 * x)));
-        m_picture->update();
-        m_host.document().UpdateAllViews();
+        moveMirrorAxis(p);
         return;
     }
     OnMouseMove(p);
-    if (!m_bButtonDown && onMirrorAxis(p))
+    if (!m_bButtonDown && movesMirrorAxis(p, event->modifiers()))
         setCursor(Qt::SplitHCursor);
 }
 
@@ -346,9 +345,30 @@ void CPictDialog::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         return; // the canvas never closes itself
+    case Qt::Key_Shift:
+        showAxisCursor(event->modifiers());
+        return;
     default:
         QWidget::keyPressEvent(event);
     }
+}
+
+void CPictDialog::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Shift)
+        showAxisCursor(event->modifiers());
+    QWidget::keyReleaseEvent(event);
+}
+
+void CPictDialog::showAxisCursor(Qt::KeyboardModifiers modifiers)
+{
+    const QPoint p = mapFromGlobal(QCursor::pos());
+    if (m_bButtonDown || m_bAxisDrag || !rect().contains(p))
+        return;
+    if (movesMirrorAxis(p, modifiers))
+        setCursor(Qt::SplitHCursor);
+    else
+        OnMouseMove(p); // the tool's cursor and outline again
 }
 
 void CPictDialog::hideEvent(QHideEvent* event)
@@ -372,8 +392,8 @@ void CPictDialog::wheelEvent(QWheelEvent* event)
         return;
     }
     // The scroll bars turn the wheel into thumb moves, which scroll both canvases.
-    const bool horizontal = event->angleDelta().x() != 0 || !m_vInfo.visible;
-    QScrollBar* bar = horizontal ? m_hBar : m_vBar;
+    const bool horizontal = event->angleDelta().x() != 0 || !m_verticalInfo.visible;
+    QScrollBar* bar = horizontal ? m_horizontalBar : m_verticalBar;
     if (bar->isVisible() && bar->isEnabled())
         QCoreApplication::sendEvent(bar, event);
     event->accept();
@@ -452,13 +472,25 @@ void CPictDialog::showOutline(klvr::CanvasTool::Outline outline, QPoint p)
         return;
     const int d = brushSize() * m_picture->zoom() / 100;
     const QPoint f = ToFrame(p);
-    drawOverlay(QRect(f.x() - d / 2, f.y() - d / 2, d + 2, d + 2), [&](QPainter& painter) {
+    const auto box = [d](QPoint centre) { return QRect(centre.x() - d / 2, centre.y() - d / 2, d + 2, d + 2); };
+    std::vector<QRect> outlines{box(f)};
+    // A mirrored stroke acts at the pointer's mirror image too: its outline shows there.
+    const double axis = mirrorAxisX();
+    if (axis >= 0 && klvr::tool::isWarpTool(m_host.frameState().tool()))
+        outlines.push_back(box({static_cast<int>(std::lround(2 * axis * m_picture->zoom() / 100.0)) - f.x(), f.y()}));
+    QRect overlay;
+    for (const QRect& r : outlines)
+        overlay |= r;
+    drawOverlay(overlay, [&](QPainter& painter) {
         painter.setPen(m_outlinePen);
         painter.setBrush(Qt::NoBrush);
-        if (outline == klvr::CanvasTool::Outline::Ellipse)
-            painter.drawEllipse(QRectF(0, 0, d, d));
-        else
-            painter.drawRect(QRectF(0, 0, d, d));
+        for (const QRect& r : outlines) {
+            const QRectF at(r.x() - overlay.x(), r.y() - overlay.y(), d, d);
+            if (outline == klvr::CanvasTool::Outline::Ellipse)
+                painter.drawEllipse(at);
+            else
+                painter.drawRect(at);
+        }
     });
     // During a stroke the move's own presentation follows at once.
     if (!m_bButtonDown)
@@ -485,23 +517,24 @@ void CPictDialog::OnLButtonUp(QPoint p, bool abort)
         if (tool)
             tool->cancel();
         m_host.document().finishWarpStroke();
-        m_picture->Redraw();
+        m_picture->Present(); // without the overlay: the picture's changes were announced
         return;
     }
     if (tool)
         tool->release(m_ptLast, p);
     // Whatever the tool is now, a stroke never leaves its timer running.
     m_timer.Stop();
+    // Every change of the stroke, the sharp redraw included, was announced and repainted where
+    // it happened; only the overlay's removal is left to show.
     m_host.document().finishWarpStroke();
-    if (!tool || tool->repaintsOnRelease())
-        m_picture->Redraw();
+    m_picture->Present();
     SetModifiedFlag();
 }
 
 void CPictDialog::OnStrokeTick(unsigned)
 {
     // The document announces the step's rectangle; the views repaint it.
-    WarpStep(m_ptAnchor, m_ptLast, m_nTimedMode);
+    warp(m_ptAnchor, m_ptLast, m_nTimedMode);
     m_ptAnchor = m_ptLast;
     // A tick already on its way when the button went up is drawn sharp like the rest.
     if (!m_bButtonDown)
@@ -529,16 +562,20 @@ double CPictDialog::mirrorAxisX() const
     return doc.mirrorAxisTwice() / 2.0;
 }
 
-bool CPictDialog::onMirrorAxis(QPoint p) const
+bool CPictDialog::movesMirrorAxis(QPoint p, Qt::KeyboardModifiers modifiers) const
 {
-    const double axis = mirrorAxisX();
-    if (axis < 0 || m_bButtonDown)
+    // No stroke is made with Shift held, so Shift and a press anywhere on the picture take the
+    // axis, and a stroke started on the axis is a stroke like any other.
+    if (!(modifiers & Qt::ShiftModifier) || mirrorAxisX() < 0 || m_bButtonDown)
         return false;
-    const QPoint origin = m_picture->pos();
-    const double x = origin.x() + std::floor(axis * m_picture->zoom() / 100.0) + 0.5;
-    const QSize size = m_picture->zoomedSize();
-    return std::abs(p.x() - x) <= 3.0 && p.y() >= origin.y() && p.y() < origin.y() + size.height() &&
-           visibleScreenRect().contains(mapToGlobal(p));
+    return QRect(m_picture->pos(), m_picture->zoomedSize()).contains(p) && visibleScreenRect().contains(mapToGlobal(p));
+}
+
+void CPictDialog::moveMirrorAxis(QPoint p)
+{
+    // The axis stays on a pixel edge or a pixel's middle; the document tells the views.
+    const double x = (p.x() - m_picture->pos().x()) * 100.0 / m_picture->zoom();
+    m_host.document().setMirrorAxisTwice(static_cast<int>(std::lround(2 * x)));
 }
 
 // ---- ToolCanvas ------------------------------------------------------------------------------
@@ -563,7 +600,7 @@ void CPictDialog::TakeUndoSnapshot()
     m_host.document().TakeUndoSnapshot();
 }
 
-void CPictDialog::WarpStep(QPoint a, QPoint b, DistortType kind)
+void CPictDialog::warp(QPoint a, QPoint b, DistortType kind)
 {
     m_host.document().warp(ToPicture(a), ToPicture(b), brushSize(), kind);
 }

@@ -62,16 +62,17 @@ public:
     QScrollBar* scrollBar(Qt::Orientation orientation) const;
 
     // ViewCanvas
-    void showPictures(QImage* shown, QImage* second, klvr::OffsetMesh* mesh) override;
+    void showPictures(const QImage* shown, const QImage* second, const klvr::OffsetMesh* mesh) override;
     bool showsPictures(const QImage* shown, const klvr::OffsetMesh* mesh) const override;
     int zoom() const override { return m_picture->zoom(); }
-    void zoomIn() override { m_picture->ZoomIn(); }
-    void zoomOut() override { m_picture->ZoomOut(); }
+    void ZoomIn() override { m_picture->ZoomIn(); }
+    void ZoomOut() override { m_picture->ZoomOut(); }
     QSize zoomedSize() const override { return m_picture->zoomedSize(); }
     void setCaption(bool on, int selector) override;
     void showCaption(bool on) override { m_picture->setCaption(on); }
-    void redraw() override { m_picture->Redraw(); }
-    void showChange(const QRect& rect) override { m_picture->RedrawPart(rect); }
+    void Redraw() override { m_picture->Redraw(); }
+    void Present() override { m_picture->Present(); }
+    void Redraw(const QRect& rect) override { m_picture->Redraw(rect); }
 
     // One tick of a timed tool: a warp step from the previous tick's point to the pointer.
     void OnStrokeTick(unsigned tick);
@@ -89,6 +90,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -112,8 +114,13 @@ private:
     QString captionText(int selector) const override;
     bool showsProtection() const override;
     double mirrorAxisX() const override;
-    // Whether `p` (canvas coordinates) lies on the mirror axis the canvas shows.
-    bool onMirrorAxis(QPoint p) const;
+    // Whether a press at `p` (canvas coordinates) with `modifiers` takes the mirror axis
+    // instead of starting a stroke: Shift held, the axis shown, `p` on the visible picture.
+    bool movesMirrorAxis(QPoint p, Qt::KeyboardModifiers modifiers) const;
+    // Puts the mirror axis under `p`.
+    void moveMirrorAxis(QPoint p);
+    // The cursor over the canvas once Shift went down or up.
+    void showAxisCursor(Qt::KeyboardModifiers modifiers);
 
     // ToolCanvas
     int brushSize() const override;
@@ -121,7 +128,7 @@ private:
     void setColor(QRgb color) override;
     const QPen& outlinePen() const override { return m_outlinePen; }
     void TakeUndoSnapshot() override;
-    void WarpStep(QPoint a, QPoint b, DistortType kind) override;
+    void warp(QPoint a, QPoint b, DistortType kind) override;
     void paintStroke(QPoint a, QPoint b) override;
     void drawShape(klvr::draw::Shape shape, QPoint a, QPoint b) override;
     void eraseStroke(QPoint a, QPoint b, bool warpSource) override;
@@ -139,11 +146,11 @@ private:
 
     klvr::CanvasHost& m_host;
     CPicControl* m_picture = nullptr; // child window
-    QScrollBar* m_hBar = nullptr;
-    QScrollBar* m_vBar = nullptr;
+    QScrollBar* m_horizontalBar = nullptr;
+    QScrollBar* m_verticalBar = nullptr;
     QWidget* m_corner = nullptr; // fills the square between two shown bars
-    ScrollInfo m_hInfo;
-    ScrollInfo m_vInfo;
+    ScrollInfo m_horizontalInfo;
+    ScrollInfo m_verticalInfo;
     bool m_bReadOnly = true;
     bool m_bButtonDown = false;
     bool m_bAxisDrag = false; // the mirror axis follows the pointer

@@ -18,14 +18,14 @@ public:
 
     // Shows `shown` (with `second`, the picture warp steps read, and the job's mesh) at the
     // current zoom, and lays itself out for it.
-    virtual void showPictures(QImage* shown, QImage* second, OffsetMesh* mesh) = 0;
+    virtual void showPictures(const QImage* shown, const QImage* second, const OffsetMesh* mesh) = 0;
     // Whether these are the pictures it shows.
     virtual bool showsPictures(const QImage* shown, const OffsetMesh* mesh) const = 0;
 
     virtual int zoom() const = 0;
     // One step up or down the zoom ladder (none past its ends), repainted.
-    virtual void zoomIn() = 0;
-    virtual void zoomOut() = 0;
+    virtual void ZoomIn() = 0;
+    virtual void ZoomOut() = 0;
     // The picture's size at the current zoom.
     virtual QSize zoomedSize() const = 0;
 
@@ -34,9 +34,12 @@ public:
     virtual void showCaption(bool on) = 0;
 
     // Renders and presents everything afresh.
-    virtual void redraw() = 0;
+    virtual void Redraw() = 0;
+    // Puts what is rendered back on the screen, with the overlay and the mirror axis as they
+    // are now (no pixel changed).
+    virtual void Present() = 0;
     // Picture pixels `rect` changed: repaints their part.
-    virtual void showChange(const QRect& rect) = 0;
+    virtual void Redraw(const QRect& rect) = 0;
 };
 
 } // namespace klvr

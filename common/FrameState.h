@@ -39,7 +39,7 @@ public:
 
     virtual void UpdatePreview(const QImage* picture, bool blank) = 0;
     // Pixels `changed` of `picture` changed: a thumbnail of it need only redraw their part.
-    virtual void updatePreviewPart(const QImage& picture, const QRect& changed)
+    virtual void UpdatePreview(const QImage& picture, const QRect& changed)
     {
         (void)changed;
         UpdatePreview(&picture, false);

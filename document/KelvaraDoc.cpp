@@ -110,7 +110,11 @@ bool CKelvaraDoc::OnNewDocument(const QByteArray& frame, const QString& title)
 void CKelvaraDoc::setMirrorAxisTwice(int twice)
 {
     const int width = m_pEdited ? m_pEdited->width() : 0;
-    m_nMirrorAxisTwice = std::clamp(twice, 0, 2 * width);
+    const int axis = std::clamp(twice, 0, 2 * width);
+    if (axis == m_nMirrorAxisTwice)
+        return;
+    m_nMirrorAxisTwice = axis;
+    emit mirrorAxisChanged();
 }
 
 void CKelvaraDoc::afterNewPicture()
@@ -175,7 +179,7 @@ QRect CKelvaraDoc::announce(const QRect& rect)
     if (changed.isEmpty())
         return {};
     emit contentsChanged(changed);
-    m_frame.updatePreviewPart(*m_pEdited, changed);
+    m_frame.UpdatePreview(*m_pEdited, changed);
     return changed;
 }
 
@@ -225,9 +229,9 @@ QRect CKelvaraDoc::warp(QPoint from, QPoint to, int size, DistortType kind)
     if (!m_pEdited || !m_pWarpSource || !m_pMesh)
         return {};
     const bool mirrored = m_frame.mirrorStrokes();
-    if (mirrored ? !klvr::MirroredWarpStep(m_ops.mirroredWarp, *m_pEdited, *m_pWarpSource, *m_pMesh, from, to, size,
+    if (mirrored ? !klvr::applyMirroredWarp(m_ops.mirroredWarp, *m_pEdited, *m_pWarpSource, *m_pMesh, from, to, size,
                                            kind, m_nMirrorAxisTwice)
-                 : !klvr::WarpStep(m_ops.warp, *m_pEdited, *m_pWarpSource, *m_pMesh, from, to, size, kind))
+                 : !klvr::applyWarp(m_ops.warp, *m_pEdited, *m_pWarpSource, *m_pMesh, from, to, size, kind))
         return {};
     const bool protection = kind == DistortProtect || kind == DistortUnprotect;
     if (protection)
@@ -250,7 +254,7 @@ QRect CKelvaraDoc::finishWarpStroke()
 {
     const QRect area = std::exchange(m_strokeArea, QRect());
     if (area.isEmpty() || !m_pEdited || !m_pWarpSource || !m_pMesh
-        || !klvr::RenderSharp(m_ops.renderSharp, *m_pEdited, *m_pWarpSource, *m_pMesh, area))
+        || !klvr::applySharpRender(m_ops.renderSharp, *m_pEdited, *m_pWarpSource, *m_pMesh, area))
         return {};
     return announce(area);
 }

@@ -96,10 +96,10 @@ public:
     bool onUpdateCommand(int id, klvr::CommandState& state) override;
 
     bool isLoaded() const { return m_pEdited != nullptr; }
-    QImage* original() const { return m_pOriginal.get(); }
-    QImage* edited() const { return m_pEdited.get(); }
-    QImage* warpSource() const { return m_pWarpSource.get(); }
-    klvr::OffsetMesh* mesh() const { return m_pMesh.get(); }
+    const QImage* original() const { return m_pOriginal.get(); }
+    const QImage* edited() const { return m_pEdited.get(); }
+    const QImage* warpSource() const { return m_pWarpSource.get(); }
+    const klvr::OffsetMesh* mesh() const { return m_pMesh.get(); }
     const QString& name() const { return m_strName; }
     // The mirror axis of mirrored strokes, as twice its x in pixels (so that it lies on a
     // pixel edge or a pixel's middle): the picture's middle for a new job, kept while the
@@ -125,6 +125,8 @@ signals:
     // The pictures or the mesh changed within `rect` (picture pixels, never empty).
     void contentsChanged(const QRect& rect);
     void modifiedChanged(bool modified);
+    // The mirror axis moved (no pixel changed).
+    void mirrorAxisChanged();
     void titleChanged(const QString& title);
 
 protected:

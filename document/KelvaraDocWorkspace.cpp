@@ -16,8 +16,16 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
+#include <QtEndian>
+
+#include <algorithm>
 
 using klvr::Prompt;
+
+namespace {
+// The extension record of the mirror axis: twice its x, a little-endian int32.
+const QByteArray kAxisTag = QByteArrayLiteral("AXIS");
+} // namespace
 
 void CKelvaraDoc::OnSaveWorkspace()
 {
@@ -115,6 +123,13 @@ bool CKelvaraDoc::storeWorkspace(klvr::Archive& ar)
     source.undoOffsets = mapping.data() + pixels;
     source.undoMeshReserved = m_pMesh->reserved(); // one mesh, one reserved word
     source.writeFrameState = [this](klvr::Archive& out) { return m_frame.SerializeFrameState(out); };
+    // The mirror axis, only where the user moved it: a job with the axis in the middle writes
+    // the fixed layout.
+    if (m_nMirrorAxisTwice != m_pEdited->width()) {
+        QByteArray axis(4, '\0');
+        qToLittleEndian<std::int32_t>(m_nMirrorAxisTwice, axis.data());
+        source.extensions[kAxisTag] = axis;
+    }
     return klvr::writeWorkspace(ar, source);
 }
 
@@ -134,6 +149,10 @@ void CKelvaraDoc::applyWorkspace(klvr::WorkspaceContent& content)
     m_pMesh = std::move(content.mesh);
     m_pMesh->setReserved(reserved);
     m_nMirrorAxisTwice = m_pEdited->width();
+    const auto axis = content.extensions.find(kAxisTag);
+    if (axis != content.extensions.end() && axis->second.size() == 4)
+        m_nMirrorAxisTwice = std::clamp(qFromLittleEndian<std::int32_t>(axis->second.constData()), 0,
+                                        2 * m_pEdited->width());
 
     // The frame reads its own block; it was checked whole, so the frame is handed exactly
     // those bytes again.

@@ -71,7 +71,7 @@ _VERTEX* stepOffsets(OffsetMesh& mesh, QPoint from, QPoint to, int size)
 }
 } // namespace
 
-bool WarpStep(const WarpFunction& warp, QImage& shown, const QImage& source, OffsetMesh& mesh,
+bool applyWarp(const WarpFunction& warp, QImage& shown, const QImage& source, OffsetMesh& mesh,
               QPoint from, QPoint to, int size, DistortType kind)
 {
     if (!warp || !fitTogether(shown, source, mesh))
@@ -81,7 +81,7 @@ bool WarpStep(const WarpFunction& warp, QImage& shown, const QImage& source, Off
     return true;
 }
 
-bool MirroredWarpStep(const MirroredWarpFunction& warp, QImage& shown, const QImage& source, OffsetMesh& mesh,
+bool applyMirroredWarp(const MirroredWarpFunction& warp, QImage& shown, const QImage& source, OffsetMesh& mesh,
                       QPoint from, QPoint to, int size, DistortType kind, int axisTwice)
 {
     if (!warp || !fitTogether(shown, source, mesh))
@@ -91,7 +91,7 @@ bool MirroredWarpStep(const MirroredWarpFunction& warp, QImage& shown, const QIm
     return true;
 }
 
-bool RenderSharp(const SharpRenderFunction& render, QImage& shown, const QImage& source, const OffsetMesh& mesh,
+bool applySharpRender(const SharpRenderFunction& render, QImage& shown, const QImage& source, const OffsetMesh& mesh,
                  const QRect& area)
 {
     if (!render || area.isEmpty() || !fitTogether(shown, source, mesh))

@@ -46,19 +46,19 @@ WarpRect brushSquare(QPoint centre, int size);
 
 // One step from `from` to `to` (picture pixels, not clipped) with the mesh's arrays and
 // strength. Pictures that are not 32-bit or differ in size are left alone (false).
-bool WarpStep(const WarpFunction& warp, QImage& shown, const QImage& source, OffsetMesh& mesh,
+bool applyWarp(const WarpFunction& warp, QImage& shown, const QImage& source, OffsetMesh& mesh,
               QPoint from, QPoint to, int size, DistortType kind);
 // The pixels and vertices such a step may change: the two brush squares and one vertex
 // around them (not clipped to the picture).
 QRect warpStepBounds(QPoint from, QPoint to, int size);
 // The same step at the brush and at its mirror image across x = axisTwice / 2 (pixels).
-bool MirroredWarpStep(const MirroredWarpFunction& warp, QImage& shown, const QImage& source, OffsetMesh& mesh,
+bool applyMirroredWarp(const MirroredWarpFunction& warp, QImage& shown, const QImage& source, OffsetMesh& mesh,
                       QPoint from, QPoint to, int size, DistortType kind, int axisTwice);
 
 // Redraws the pixels of `area` (picture pixels, clipped) from the source through the mesh
 // with the detail-keeping filter, as at the end of a stroke. False (and nothing drawn) without
 // a render function or when the pictures and mesh do not fit together.
-bool RenderSharp(const SharpRenderFunction& render, QImage& shown, const QImage& source, const OffsetMesh& mesh,
+bool applySharpRender(const SharpRenderFunction& render, QImage& shown, const QImage& source, const OffsetMesh& mesh,
                  const QRect& area);
 
 } // namespace klvr

@@ -5,12 +5,15 @@
 
 #include "common/CommandIds.h"
 #include "canvas/TextToolDialog.h"
+#include "warp/WarpImage.h"
 
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTabBar>
 
 #include <chrono>
+#include <map>
+#include <cmath>
 #include <thread>
 
 using klvr::test::Job;
@@ -142,24 +145,65 @@ bool overlayClear(const CPicControl& control)
     return true;
 }
 
+// Dark discs of radius 6 on a light picture, one at each centre.
+QImage dots(std::initializer_list<QPoint> centres)
+{
+    QImage picture(200, 150, QImage::Format_RGB32);
+    picture.fill(qRgb(230, 220, 210));
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            for (const QPoint& c : centres)
+                if (std::hypot(x + 0.5 - c.x(), y + 0.5 - c.y()) < 6)
+                    picture.setPixel(x, y, qRgb(20, 30, 40));
+    return picture;
+}
+
+// The dark pixels within 20 pixels of `around`: how many, and their centre.
+struct Dark {
+    int count = 0;
+    QPointF centre;
+};
+Dark darkNear(const QImage& picture, QPoint around)
+{
+    Dark dark;
+    for (int y = around.y() - 20; y <= around.y() + 20; ++y)
+        for (int x = around.x() - 20; x <= around.x() + 20; ++x)
+            if (picture.rect().contains(x, y) && qGray(picture.pixel(x, y)) < 120) {
+                ++dark.count;
+                dark.centre += QPointF(x + 0.5, y + 0.5);
+            }
+    if (dark.count)
+        dark.centre /= dark.count;
+    return dark;
+}
+
+// The protection of pixel p, 0 (editable) .. 255 (fully protected).
+int protectionAt(const CKelvaraDoc& doc, QPoint p)
+{
+    std::uint8_t value = 0;
+    WarpProtectionMask(doc.mesh()->offsets(), doc.edited()->width(), doc.edited()->height(), p.x(), p.y(), 1, 1,
+                       &value, 1);
+    return value;
+}
+
 } // namespace
 
 class TestCanvasTools : public QObject {
     Q_OBJECT
 private slots:
-    void dragWarpsFromTheLastPointToThePointer();
+    void dragCarriesThePictureWithThePointer();
     void dragAtZoom200HalvesTheDistance();
     void dragCarriesContentTowardThePointer();
     void strokeIsHeldInsideTheVisiblePicture();
     void releaseIsHeldInsideTheVisiblePicture_data();
     void releaseIsHeldInsideTheVisiblePicture();
-    void growHeldStillTicksAtThePointer();
-    void growWarpsFromThePreviousTicksPoint_data();
-    void growWarpsFromThePreviousTicksPoint();
+    void growHeldStillGrowsThePictureAtThePointer();
+    void timedToolsActWhereThePointerIs_data();
+    void timedToolsActWhereThePointerIs();
     void escapeAbortsGrow();
     void escapeAbortsALineDrag();
-    void protectStepsOnEveryEvent_data();
-    void protectStepsOnEveryEvent();
+    void protectCoversTheWholePath_data();
+    void protectCoversTheWholePath();
     void brushPaintsAlongTheStroke();
     void shapesPreviewOnTheOverlayAndCommitOnRelease_data();
     void shapesPreviewOnTheOverlayAndCommitOnRelease();
@@ -174,38 +218,104 @@ private slots:
     void hoverShowsBrushOutlineAndCursor();
     void outlineGoesWhenThePointerLeaves();
     void protectionIsTintedWhileAWarpToolIsCurrent();
+    void tintShowsTheProtectionAfterEveryEdit_data();
+    void tintShowsTheProtectionAfterEveryEdit();
     void undoTwiceReturnsTheStroke();
     void resetThenUndoBringsBackTheStateBeforeTheStroke();
     void closingDuringATimedStrokeIsSafe();
 };
 
-void TestCanvasTools::dragWarpsFromTheLastPointToThePointer()
+// What lay under the pointer where the drag started lies under it where the drag ended; a
+// drag of two moves goes as far as the pointer went (each move from the previous one's point,
+// never again from the start), and a click without a move changes nothing.
+void TestCanvasTools::dragCarriesThePictureWithThePointer()
 {
-    Recorded r(tool::Drag);
-    auto& [job, rec, c] = r;
-    job.frame.setBrushSize(20);
-    const QPoint a = Job::at(c, {50, 40});
-    press(c, a);
+    const QPoint start(50, 60), end(64, 66);
+    Job job(dots({start}));
+    CPictDialog& c = job.after();
+    job.frame.selectTool(tool::Drag);
+    job.frame.setBrushSize(40);
+    press(c, Job::at(c, start));
     QVERIFY(c.isStroking());
-    move(c, a + QPoint(10, 5));
-    move(c, a + QPoint(13, 5));
-    release(c, a + QPoint(13, 5));
+    move(c, Job::at(c, {58, 62}));
+    move(c, Job::at(c, end));
+    release(c, Job::at(c, end));
     QVERIFY(!c.isStroking());
-    QCOMPARE(rec.calls.size(), std::size_t(2));
-    QCOMPARE(rec.calls[0].a, QPoint(50, 40));
-    QCOMPARE(rec.calls[0].b, QPoint(60, 45));
-    QCOMPARE(rec.calls[1].a, QPoint(60, 45));
-    QCOMPARE(rec.calls[1].b, QPoint(63, 45));
-    for (const Call& call : rec.calls) {
-        QCOMPARE(call.kind, int(DistortDrag));
-        QCOMPARE(call.size, 20);
-        QCOMPARE(call.target, static_cast<const void*>(job.doc->edited()->constBits()));
+    const Dark dark = darkNear(*job.doc->edited(), end);
+    const QPointF moved = dark.centre - QPointF(start) , wanted = QPointF(end - start);
+    const double along = QPointF::dotProduct(moved, wanted) / std::hypot(wanted.x(), wanted.y());
+    const double length = std::hypot(wanted.x(), wanted.y());
+    QVERIFY2(along > 0.6 * length && std::hypot(moved.x(), moved.y()) < length + 1.5,
+             qPrintable(QString("moved %1, %2").arg(moved.x()).arg(moved.y())));
+
+    const QImage dragged = job.doc->edited()->copy();
+    press(c, Job::at(c, {120, 60}));
+    release(c, Job::at(c, {120, 60}));
+    QVERIFY(*job.doc->edited() == dragged);
+}
+
+// Grow held still makes what is under the pointer larger, around the pointer, for as long as
+// the button is held, and stops with the button.
+void TestCanvasTools::growHeldStillGrowsThePictureAtThePointer()
+{
+    const QPoint at(60, 70);
+    Job job(dots({at}));
+    CPictDialog& c = job.after();
+    job.frame.selectTool(tool::Grow);
+    job.frame.setBrushSize(50);
+    const int before = darkNear(*job.doc->edited(), at).count;
+    press(c, Job::at(c, at));
+    QTRY_VERIFY(darkNear(*job.doc->edited(), at).count > before * 3 / 2);
+    release(c, Job::at(c, at));
+    const QImage released = job.doc->edited()->copy();
+    const Dark grown = darkNear(released, at);
+    QVERIFY2(std::hypot(grown.centre.x() - at.x(), grown.centre.y() - at.y()) < 0.5,
+             qPrintable(QString("%1, %2").arg(grown.centre.x()).arg(grown.centre.y())));
+    QTest::qWait(200); // time for several ticks, had the timer kept running
+    QVERIFY(*job.doc->edited() == released);
+}
+
+void TestCanvasTools::timedToolsActWhereThePointerIs_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::newRow("grow") << tool::Grow;
+    QTest::newRow("shrink") << tool::Shrink;
+    QTest::newRow("reconstruct") << tool::Reconstruct;
+}
+
+// Pressed on one dot and moved to another, a timed tool goes on acting where the pointer is
+// now: Grow and Shrink change the second dot's size around its centre, and Reconstruct brings
+// a grown dot back.
+void TestCanvasTools::timedToolsActWhereThePointerIs()
+{
+    QFETCH(int, id);
+    const QPoint a(50, 70), b(140, 70);
+    Job job(dots({a, b}));
+    CPictDialog& c = job.after();
+    job.frame.setBrushSize(40);
+    const int original = darkNear(*job.doc->edited(), b).count;
+    int start = original;
+    if (id == tool::Reconstruct) {
+        job.frame.selectTool(tool::Grow);
+        press(c, Job::at(c, b));
+        QTRY_VERIFY(darkNear(*job.doc->edited(), b).count > original * 3 / 2);
+        release(c, Job::at(c, b));
+        start = darkNear(*job.doc->edited(), b).count;
     }
-    // A click without a move applies no step.
-    rec.calls.clear();
-    press(c, a);
-    release(c, a);
-    QVERIFY(rec.calls.empty());
+    job.frame.selectTool(id);
+    press(c, Job::at(c, a));
+    move(c, Job::at(c, (a + b) / 2));
+    move(c, Job::at(c, b));
+    if (id == tool::Grow)
+        QTRY_VERIFY(darkNear(*job.doc->edited(), b).count > start * 3 / 2);
+    else if (id == tool::Shrink)
+        QTRY_VERIFY(darkNear(*job.doc->edited(), b).count < start * 2 / 3);
+    else
+        QTRY_VERIFY(std::abs(darkNear(*job.doc->edited(), b).count - original) <= original / 10);
+    release(c, Job::at(c, b));
+    const Dark there = darkNear(*job.doc->edited(), b);
+    QVERIFY2(std::hypot(there.centre.x() - b.x(), there.centre.y() - b.y()) < 1.0,
+             qPrintable(QString("%1, %2").arg(there.centre.x()).arg(there.centre.y())));
 }
 
 void TestCanvasTools::dragAtZoom200HalvesTheDistance()
@@ -287,59 +397,6 @@ void TestCanvasTools::releaseIsHeldInsideTheVisiblePicture()
     QCOMPARE(last.b, QPoint(199, 149));
 }
 
-void TestCanvasTools::growHeldStillTicksAtThePointer()
-{
-    Recorded r(tool::Grow);
-    auto& [job, rec, c] = r;
-    const QPoint a = Job::at(c, {60, 70});
-    press(c, a);
-    QVERIFY(c.strokeTimer().isRunning());
-    QTest::qWait(500);
-    release(c, a);
-    QVERIFY(!c.strokeTimer().isRunning());
-    QTest::qWait(60); // a tick already on its way is still handled once
-    const int steps = rec.count("warp");
-    QVERIFY2(steps >= 5 && steps <= 15, qPrintable(QString::number(steps)));
-    for (const Call& call : rec.calls) {
-        QCOMPARE(call.kind, int(DistortGrow));
-        QCOMPARE(call.a, QPoint(60, 70));
-        QCOMPARE(call.b, QPoint(60, 70));
-    }
-    QTest::qWait(150);
-    QCOMPARE(rec.count("warp"), steps);
-}
-
-void TestCanvasTools::growWarpsFromThePreviousTicksPoint_data()
-{
-    QTest::addColumn<int>("id");
-    QTest::addColumn<int>("kind");
-    QTest::newRow("shrink") << tool::Shrink << int(DistortShrink);
-    QTest::newRow("reconstruct") << tool::Reconstruct << int(DistortReconstruct);
-}
-
-void TestCanvasTools::growWarpsFromThePreviousTicksPoint()
-{
-    QFETCH(int, id);
-    QFETCH(int, kind);
-    Recorded r(tool::Drag);
-    auto& [job, rec, c] = r;
-    job.frame.selectTool(id);
-    const QPoint a = Job::at(c, {60, 70});
-    press(c, a);
-    QTRY_VERIFY(rec.count("warp") >= 1);
-    const std::size_t n = rec.calls.size();
-    move(c, a + QPoint(8, 3));
-    QTRY_VERIFY(rec.calls.size() >= n + 2);
-    release(c, a + QPoint(8, 3));
-    QCOMPARE(int(c.timedMode()), kind);
-    QCOMPARE(rec.calls[n].kind, kind);
-    QCOMPARE(rec.calls[n].a, QPoint(60, 70));
-    QCOMPARE(rec.calls[n].b, QPoint(68, 73));
-    QCOMPARE(rec.calls[n + 1].a, QPoint(68, 73));
-    QCOMPARE(rec.calls[n + 1].b, QPoint(68, 73));
-    QTest::qWait(60);
-}
-
 void TestCanvasTools::escapeAbortsGrow()
 {
     Recorded r(tool::Grow);
@@ -375,39 +432,47 @@ void TestCanvasTools::escapeAbortsALineDrag()
     QVERIFY(!job.storeHoldsCurrentState()); // no snapshot either
 }
 
-void TestCanvasTools::protectStepsOnEveryEvent_data()
+void TestCanvasTools::protectCoversTheWholePath_data()
 {
     QTest::addColumn<int>("id");
-    QTest::addColumn<int>("kind");
-    QTest::newRow("protect") << tool::Protect << int(DistortProtect);
-    QTest::newRow("delete protected area") << tool::Unprotect << int(DistortUnprotect);
+    QTest::newRow("protect") << tool::Protect;
+    QTest::newRow("delete protected area") << tool::Unprotect;
 }
 
-void TestCanvasTools::protectStepsOnEveryEvent()
+// The press, every move and the release each take their part: the path from the press over
+// the move to where the button came up is protected (or freed), and nothing beside it.
+void TestCanvasTools::protectCoversTheWholePath()
 {
     QFETCH(int, id);
-    QFETCH(int, kind);
-    Recorded r(tool::Drag);
-    auto& [job, rec, c] = r;
+    Job job(gradient(200, 150));
+    CPictDialog& c = job.after();
+    const QPoint press1(30, 30), moved(60, 30), released(90, 30), beside(60, 60), beyond(130, 30);
+    if (id == tool::Unprotect) { // everything protected first, with a wide brush
+        job.frame.selectTool(tool::Protect);
+        job.frame.setBrushSize(100);
+        for (int x = 0; x <= 200; x += 25)
+            stroke(c, Job::at(c, {x, 30}), Job::at(c, {x, 60}));
+    }
+    const bool protecting = id == tool::Protect;
+    const QPoint path[] = {press1, (press1 + moved) / 2, moved, (moved + released) / 2, released};
+    const QPoint aside[] = {beside, beyond};
+    std::map<std::pair<int, int>, int> before;
+    for (const QPoint& p : path)
+        before[{p.x(), p.y()}] = protectionAt(*job.doc, p);
+    for (const QPoint& p : aside)
+        before[{p.x(), p.y()}] = protectionAt(*job.doc, p);
     job.frame.selectTool(id);
-    const QPoint a = Job::at(c, {10, 10});
-    press(c, a);
-    move(c, a + QPoint(4, 0));
-    release(c, a + QPoint(6, 0));
-    QCOMPARE(rec.calls.size(), std::size_t(3));
-    QCOMPARE(rec.calls[0].a, QPoint(10, 10));
-    QCOMPARE(rec.calls[0].b, QPoint(10, 10));
-    QCOMPARE(rec.calls[1].b, QPoint(14, 10));
-    QCOMPARE(rec.calls[2].a, QPoint(14, 10));
-    QCOMPARE(rec.calls[2].b, QPoint(16, 10));
-    for (const Call& call : rec.calls)
-        QCOMPARE(call.kind, kind);
-    // A click gives two steps at the same point.
-    rec.calls.clear();
-    press(c, Job::at(c, {5, 5}));
-    release(c, Job::at(c, {5, 5}));
-    QCOMPARE(rec.calls.size(), std::size_t(2));
-    QCOMPARE(rec.calls[1].a, rec.calls[1].b);
+    job.frame.setBrushSize(10);
+    press(c, Job::at(c, press1));
+    move(c, Job::at(c, moved));
+    release(c, Job::at(c, released));
+    for (const QPoint& p : path) {
+        const int was = before[{p.x(), p.y()}], now = protectionAt(*job.doc, p);
+        QVERIFY2(protecting ? now > was : now < was, qPrintable(QString("%1, %2: %3 -> %4").arg(p.x()).arg(p.y()).arg(was).arg(now)));
+    }
+    for (const QPoint& p : aside)
+        QCOMPARE(protectionAt(*job.doc, p), before[{p.x(), p.y()}]);
+    QCOMPARE(protectionAt(*job.doc, beyond) > 0, !protecting);
 }
 
 void TestCanvasTools::brushPaintsAlongTheStroke()
@@ -806,6 +871,62 @@ void TestCanvasTools::protectionIsTintedWhileAWarpToolIsCurrent()
     job.doc->OnUndoRedo();
     QCOMPARE(queries, beforeDrag + 1);
     QVERIFY(c.picture().backBuffer().pixel(40, 40) != original.pixel(40, 40));
+}
+
+void TestCanvasTools::tintShowsTheProtectionAfterEveryEdit_data()
+{
+    QTest::addColumn<QString>("edit");
+    for (const char* edit : {"brush", "text", "eraser", "undo", "redo", "drag"})
+        QTest::newRow(edit) << QString(edit);
+}
+
+// Protect an area, make one edit elsewhere (or take one back), choose Drag and look: the
+// whole protected area is tinted, as long as it is protected.
+void TestCanvasTools::tintShowsTheProtectionAfterEveryEdit()
+{
+    QFETCH(QString, edit);
+    Job job(gradient(200, 150));
+    CPictDialog& c = job.after();
+    job.prompt.onExec = [](QDialog& dialog) {
+        auto* text = qobject_cast<CTextToolDialog*>(&dialog);
+        if (!text)
+            return int(QDialog::Rejected);
+        text->textBox()->setPlainText(QStringLiteral("text"));
+        return int(QDialog::Accepted);
+    };
+    // Tinted pixels of the protected square: the shown pixel differs from the picture's.
+    const QRect area(40, 40, 30, 30);
+    const auto tinted = [&] {
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                n += c.picture().backBuffer().pixel(x, y) != job.doc->edited()->pixel(x, y);
+        return n;
+    };
+    job.frame.setBrushSize(50);
+    job.frame.selectTool(tool::Protect);
+    stroke(c, Job::at(c, {55, 55}), Job::at(c, {56, 55}));
+    move(c, Job::at(c, {150, 100}));
+    const int protectedPixels = tinted();
+    QVERIFY2(protectedPixels > area.width() * area.height() * 9 / 10, qPrintable(QString::number(protectedPixels)));
+
+    job.frame.setBrushSize(10);
+    const QPoint elsewhere = Job::at(c, {150, 110});
+    if (edit == "brush" || edit == "eraser" || edit == "text" || edit == "drag") {
+        job.frame.selectTool(edit == "brush" ? tool::Brush : edit == "eraser" ? tool::Eraser
+                             : edit == "text"  ? tool::Text : tool::Drag);
+        move(c, elsewhere);
+        stroke(c, elsewhere, elsewhere + QPoint(8, 4));
+    } else {
+        job.frame.selectTool(tool::Brush);
+        stroke(c, elsewhere, elsewhere + QPoint(8, 4));
+        QVERIFY(job.doc->onCommand(klvr::cmd::UndoRedo));
+        if (edit == "redo")
+            QVERIFY(job.doc->onCommand(klvr::cmd::UndoRedo));
+    }
+    job.frame.selectTool(tool::Drag);
+    move(c, Job::at(c, {150, 100}));
+    QCOMPARE(tinted(), protectedPixels);
 }
 
 void TestCanvasTools::undoTwiceReturnsTheStroke()

@@ -1,4 +1,5 @@
 #include "common/FrameState.h"
+#include "support/DocAccess.h"
 #include "support/BasicFrameState.h"
 #include "document/DibFrame.h"
 #include "document/KelvaraDoc.h"
@@ -467,8 +468,8 @@ void TestDocument::undoRedoSwapsPixelsAndMesh()
 
     doc.TakeUndoSnapshot();
     const QByteArray beforeEdit = packedState(doc);
-    doc.edited()->setPixel(820, 6, qRgb(1, 2, 3)); // last pixel of the last row
-    std::memset(doc.mesh()->offsets(), 0x11, 8);
+    klvr::test::editedOf(doc).setPixel(820, 6, qRgb(1, 2, 3)); // last pixel of the last row
+    std::memset(klvr::test::meshOf(doc).offsets(), 0x11, 8);
     const QByteArray afterEdit = packedState(doc);
 
     doc.OnUndoRedo();
@@ -489,8 +490,8 @@ void TestDocument::snapshotRebasesWhenFlagSet()
     ScriptedPrompt prompt;
     CKelvaraDoc doc(frame, prompt);
     QVERIFY(doc.LoadPictureFile(path("photo.jpg")));
-    doc.edited()->setPixel(5, 5, qRgb(9, 9, 9));
-    std::memset(doc.mesh()->offsets(), 0x22, 64);
+    klvr::test::editedOf(doc).setPixel(5, 5, qRgb(9, 9, 9));
+    std::memset(klvr::test::meshOf(doc).offsets(), 0x22, 64);
     const std::vector<_VERTEX> before(doc.mesh()->offsets(), doc.mesh()->offsets() + 8);
     const int previews = frame.previewUpdates;
     doc.TakeUndoSnapshot();
@@ -528,12 +529,12 @@ void TestDocument::protectionOutlastsRebaseAndUndo()
     ScriptedPrompt prompt;
     CKelvaraDoc doc(frame, prompt);
     QVERIFY(doc.LoadPictureFile(path("photo.jpg")));
-    QImage& shown = *doc.edited();
+    QImage& shown = klvr::test::editedOf(doc);
     // Detail for the warp to move (the fixture is one colour).
     for (int y = 0; y < shown.height(); ++y)
         for (int x = 0; x < shown.width(); ++x)
             shown.setPixel(x, y, qRgb((x * 37) & 255, (y * 53) & 255, ((x + y) * 11) & 255));
-    *doc.warpSource() = shown.copy();
+    klvr::test::warpSourceOf(doc) = shown.copy();
     const QPoint centre(shown.width() / 2, shown.height() / 2);
     auto step = [&](QPoint from, QPoint to, int size, DistortType kind) { doc.warp(from, to, size, kind); };
     frame.selectTool(40003); // Protect
@@ -574,11 +575,11 @@ void TestDocument::resetThenUndo()
     ScriptedPrompt prompt;
     CKelvaraDoc doc(m_frame, prompt);
     QVERIFY(doc.LoadPictureFile(path("photo.jpg")));
-    doc.edited()->setPixel(1, 1, qRgb(0, 0, 0));
+    klvr::test::editedOf(doc).setPixel(1, 1, qRgb(0, 0, 0));
     doc.TakeUndoSnapshot();
     const QByteArray beforeStroke = packedState(doc);
-    doc.edited()->setPixel(2, 2, qRgb(255, 255, 255));
-    std::memset(doc.mesh()->offsets(), 0x33, 16);
+    klvr::test::editedOf(doc).setPixel(2, 2, qRgb(255, 255, 255));
+    std::memset(klvr::test::meshOf(doc).offsets(), 0x33, 16);
 
     doc.OnReset();
     QCOMPARE(*doc.edited(), *doc.original());

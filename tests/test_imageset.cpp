@@ -5,6 +5,7 @@
 #include "document/CombinedPicture.h"
 #include "document/ImageSet.h"
 #include "document/KelvaraDoc.h"
+#include "support/DocAccess.h"
 #include "support/BasicFrameState.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedCorePrompt.h"
@@ -18,6 +19,9 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <vector>
 
 #include <unistd.h>
 
@@ -66,6 +70,33 @@ std::pair<int, int> changedColumns(const QImage& image, const QImage& base, QRec
                 break;
             }
     return {first, last};
+}
+
+// Every quantisation table (DQT segment) of a JPEG file, as stored: 64 steps each. Empty when
+// the file's segments do not parse.
+std::vector<std::vector<int>> quantisationTables(const QByteArray& jpeg)
+{
+    std::vector<std::vector<int>> tables;
+    const auto byte = [&](qsizetype i) { return static_cast<unsigned char>(jpeg.at(i)); };
+    qsizetype i = 2; // after the start-of-image marker
+    while (i + 4 <= jpeg.size() && byte(i) == 0xFF) {
+        const int marker = byte(i + 1);
+        const qsizetype length = byte(i + 2) << 8 | byte(i + 3);
+        if (marker == 0xDA || length < 2 || i + 2 + length > jpeg.size())
+            break; // the scan starts: every table came before it
+        if (marker == 0xDB) {
+            for (qsizetype t = i + 4; t < i + 2 + length;) {
+                const bool wide = byte(t) >> 4; // 16-bit steps
+                std::vector<int> steps;
+                for (int k = 0; k < 64; ++k)
+                    steps.push_back(wide ? byte(t + 1 + 2 * k) << 8 | byte(t + 2 + 2 * k) : byte(t + 1 + k));
+                tables.push_back(std::move(steps));
+                t += 1 + (wide ? 128 : 64);
+            }
+        }
+        i += 2 + length;
+    }
+    return tables;
 }
 
 bool sameColour(QRgb a, QColor b, int tolerance = 6)
@@ -132,6 +163,7 @@ private slots:
     void naming();
     void saveImageAsWritesTheSet();
     void saveImageAsResizes();
+    void setFilesAreWrittenAtQuality100();
     void existingFolderAsks_data();
     void existingFolderAsks();
     void missingParentIsRefused();
@@ -299,6 +331,25 @@ void TestImageSet::naming()
     QCOMPARE(klvr::imageset::suggestedFolderName(job), folder);
 }
 
+// Quality 100 is the one at which the encoder divides every coefficient by 1: each of the three
+// files carries luminance and chrominance tables whose 64 steps are all 1 (at quality 90 most
+// steps are 2 to 10).
+void TestImageSet::setFilesAreWrittenAtQuality100()
+{
+    ScriptedCorePrompt prompt;
+    auto doc = openPicture(prompt, "photo.jpg");
+    QVERIFY(doc);
+    QVERIFY(QDir(m_dir->path()).mkdir("sets"));
+    prompt.setChoices.push_back(choice(path("sets"), "photo"));
+    doc->OnSaveImageAs();
+    for (const char* file : {"before-photo.jpg", "after-photo.jpg", "combined-photo.jpg"}) {
+        const auto tables = quantisationTables(readBytes(path("sets/photo/") + file));
+        QVERIFY2(tables.size() >= 2, file);
+        for (const std::vector<int>& steps : tables)
+            QVERIFY2(std::all_of(steps.begin(), steps.end(), [](int step) { return step == 1; }), file);
+    }
+}
+
 void TestImageSet::saveImageAsWritesTheSet()
 {
     ScriptedCorePrompt prompt;
@@ -416,7 +467,7 @@ void TestImageSet::saveImageRewritesAtWorkingSize()
     doc->OnSaveImageAs();
     QCOMPARE(sizeOf(path("set/after-photo.jpg")), QSize(100, 50));
 
-    doc->edited()->fill(Qt::yellow);
+    klvr::test::editedOf(*doc).fill(Qt::yellow);
     doc->SetModifiedFlag(true);
     doc->OnSaveImage();
     QCOMPARE(int(prompt.offers.size()), 1);   // no second dialog
@@ -442,7 +493,7 @@ void TestImageSet::blockedFileKeepsTheOldSet()
     QVERIFY(QFile::remove(path("set/combined-photo.jpg")));
     QVERIFY(QDir(path("set")).mkdir("combined-photo.jpg"));
 
-    doc->edited()->fill(Qt::yellow);
+    klvr::test::editedOf(*doc).fill(Qt::yellow);
     doc->SetModifiedFlag(true);
     doc->OnSaveImage();
     QCOMPARE(int(prompt.messages.size()), 2);

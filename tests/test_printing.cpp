@@ -7,6 +7,7 @@
 #include "app/MainFrame.h"
 #include "common/CommandIds.h"
 #include "document/PrintPage.h"
+#include "support/DocAccess.h"
 #include "support/CanvasTestSupport.h"
 #include "support/Fixtures.h"
 #include "support/PdfPage.h"
@@ -42,7 +43,7 @@ namespace {
 // A job whose original is red and whose edited picture is blue.
 void paintEdited(CKelvaraDoc& doc)
 {
-    doc.edited()->fill(Qt::blue);
+    klvr::test::editedOf(doc).fill(Qt::blue);
 }
 
 QImage previewPage(int dpi)

@@ -10,6 +10,7 @@
 #include "document/PictureLoader.h"
 #include "document/Resample.h"
 #include "document/WorkspaceFile.h"
+#include "support/DocAccess.h"
 #include "support/BasicFrameState.h"
 #include "support/FailingDevice.h"
 #include "support/Fixtures.h"
@@ -294,7 +295,7 @@ void TestRobustness::fullDiskKeepsTheOldWorkspace()
     const QString target = path("job.klvr");
     QVERIFY(doc->SaveWorkspaceAs(target));
     const QByteArray old = readBytes(target);
-    doc->edited()->fill(Qt::yellow);
+    klvr::test::editedOf(*doc).fill(Qt::yellow);
 
     FakeDisk disk;
     disk.room = room;
@@ -324,7 +325,7 @@ void TestRobustness::fullDiskOnTheThirdFileOfASet()
         old << readBytes(path("set/" + name));
 
     // The disk takes the first two files and a part of the third.
-    doc->edited()->fill(Qt::yellow);
+    klvr::test::editedOf(*doc).fill(Qt::yellow);
     doc->SetModifiedFlag(true);
     QVERIFY(QDir(m_dir->path()).mkdir("probe"));
     QVERIFY(klvr::imageset::writeSet(path("probe"), QStringLiteral("photo.jpg"),
@@ -369,7 +370,7 @@ void TestRobustness::setIsCommittedAllOrNothing()
     if (earlierSet) {
         saveSet(*doc, prompt);
         prompt.messages.clear();
-        doc->edited()->fill(Qt::yellow);
+        klvr::test::editedOf(*doc).fill(Qt::yellow);
     }
     QList<QByteArray> old;
     for (const QString& name : names)

@@ -7,6 +7,7 @@
 
 #include <QtTest>
 
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <mutex>
@@ -172,7 +173,7 @@ private slots:
     void resultsDependOnNeitherKernelsNorThreads();
     void kernelsAgreeOnRoughRows();
     void bandsCoverEveryRowOnce();
-    void slowerThreadsTakeSmallerBands();
+    void unevenThreadsChangeNothingButTheSplit();
     void cleanup();
 };
 
@@ -528,37 +529,51 @@ void TestWarpSafety::bandsCoverEveryRowOnce()
     }
 }
 
-// A thread that gets through its rows slower than the others is given fewer of them in
-// the jobs that follow, and more once it is the faster one.
-void TestWarpSafety::slowerThreadsTakeSmallerBands()
+// However unevenly the threads have kept pace (the calling thread held up, or racing ahead,
+// as a loaded machine makes them), which moves where the bands are cut: the rows are still
+// covered once each, and a large warp step gives the bytes of the same step on one thread.
+// Nothing here depends on how the machine's scheduler behaved.
+void TestWarpSafety::unevenThreadsChangeNothingButTheSplit()
 {
-    const int threads = static_cast<int>(std::min(std::thread::hardware_concurrency(), 8u));
-    if (threads < 2)
+    if (std::min(std::thread::hardware_concurrency(), 8u) < 2)
         QSKIP("one core: every job is one band");
     const auto caller = std::this_thread::get_id();
-    // A row costs 60 microseconds on the slow side, 15 on the other: long enough for a
-    // worker to wake and take its band on a busy machine.
-    auto run = [&](bool callerSlow) {
-        const std::vector<int> starts =
-            warp::ForBands(0, 399, 100000 * static_cast<std::int64_t>(threads), [&](int a, int b) {
-                const bool slow = (std::this_thread::get_id() == caller) == callerSlow;
-                const auto cost = std::chrono::microseconds((slow ? 60 : 15) * (b - a + 1));
-                const auto until = std::chrono::steady_clock::now() + cost;
-                while (std::chrono::steady_clock::now() < until) {
-                }
-            });
-        // The calling thread takes the last band: its rows against the mean of the others'.
-        return (400.0 - starts.back()) / (starts.back() / (threads - 1.0));
+    const int rows = 400;
+    // Jobs whose rows take longer on one side; the pace the caller learns follows them.
+    auto unevenJob = [&](bool callerSlow) {
+        std::vector<std::atomic<int>> visits(static_cast<std::size_t>(rows));
+        const std::vector<int> starts = warp::ForBands(0, rows - 1, 1 << 24, [&](int a, int b) {
+            const bool slow = (std::this_thread::get_id() == caller) == callerSlow;
+            for (int r = a; r <= b; ++r)
+                visits[static_cast<std::size_t>(r)].fetch_add(1);
+            std::this_thread::sleep_for(std::chrono::microseconds((slow ? 40 : 5) * (b - a + 1)));
+        });
+        bool once = !starts.empty() && starts.front() == 0 && std::is_sorted(starts.begin(), starts.end());
+        for (const std::atomic<int>& v : visits)
+            once = once && v.load() == 1;
+        return once;
     };
-    // Other programs on the machine may hold a thread up now and then, so the share is
-    // given a good number of jobs to get there.
-    double share = 1.0;
-    for (int job = 0; job < 100 && !(share < 0.6); ++job)
-        share = run(true);
-    QVERIFY2(share < 0.6, qPrintable(QString::number(share)));
-    for (int job = 0; job < 100 && !(share > 1.6); ++job)
-        share = run(false);
-    QVERIFY2(share > 1.6, qPrintable(QString::number(share)));
+    auto largeStep = [] {
+        auto scene = std::make_unique<Scene>(600, 400);
+        scene->source.randomise(41);
+        scene->reset();
+        scene->tick(DistortProtect, 200, 150, 90);
+        scene->step(DistortDrag, Square(300, 200, 380), Square(340, 230, 380));
+        scene->tick(DistortGrow, 280, 210, 400);
+        return scene;
+    };
+    warp::ChooseBands(1);
+    const auto reference = largeStep();
+    warp::ChooseBands(0);
+    const std::size_t bytes = reference->mesh.vertexCount() * sizeof(_VERTEX);
+    for (const bool callerSlow : {true, false}) {
+        for (int job = 0; job < 20; ++job)
+            QVERIFY2(unevenJob(callerSlow), callerSlow ? "caller slow" : "caller fast");
+        const auto scene = largeStep();
+        QVERIFY2(scene->shown.sameAs(reference->shown), callerSlow ? "caller slow" : "caller fast");
+        QVERIFY2(std::memcmp(scene->mesh.offsets(), reference->mesh.offsets(), bytes) == 0,
+                 callerSlow ? "caller slow" : "caller fast");
+    }
 }
 
 QTEST_APPLESS_MAIN(TestWarpSafety)

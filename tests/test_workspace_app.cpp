@@ -8,6 +8,7 @@
 #include "app/OptionsDialog.h"
 #include "common/Settings.h"
 #include "document/KelvaraDoc.h"
+#include "support/DocAccess.h"
 #include "support/Fixtures.h"
 #include "support/NoDevices.h"
 #include "support/ScriptedPrompt.h"
@@ -95,7 +96,7 @@ void TestWorkspaceApp::saveFromTheMenuAndOpenAgain()
     CKelvaraDoc* doc = app.documents()->activeDocument();
     QVERIFY(doc);
     doc->TakeUndoSnapshot();
-    doc->edited()->setPixel(10, 10, qRgb(1, 2, 3));
+    klvr::test::editedOf(*doc).setPixel(10, 10, qRgb(1, 2, 3));
     doc->SetModifiedFlag(true);
 
     // A layout to keep: Preview shown (floating), Tools hidden, Grow, a colour, own texts.

@@ -6,6 +6,7 @@
 #include "common/Archive.h"
 #include "document/KelvaraDoc.h"
 #include "document/WorkspaceFile.h"
+#include "support/DocAccess.h"
 #include "support/BasicFrameState.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedPrompt.h"
@@ -526,13 +527,13 @@ void TestWorkspaceFile::everyValueRoundTrips()
     auto doc = openPicture(frame, prompt, 615, 820); // every portrait job is 615 wide
     QVERIFY(doc);
     // Earlier state: a warp with protection, then a snapshot of it.
-    *doc->edited() = pattern(615, 820, 21);
-    *doc->warpSource() = pattern(615, 820, 22);
+    klvr::test::editedOf(*doc) = pattern(615, 820, 21);
+    klvr::test::warpSourceOf(*doc) = pattern(615, 820, 22);
     fillMesh(*doc->mesh(), 23);
-    doc->mesh()->setReserved(-7);
+    klvr::test::meshOf(*doc).setReserved(-7);
     doc->TakeUndoSnapshot();
     // Current state: another edit on top.
-    *doc->edited() = pattern(615, 820, 24);
+    klvr::test::editedOf(*doc) = pattern(615, 820, 24);
     fillMesh(*doc->mesh(), 25);
     frame.selectTool(klvr::tool::Text);
     frame.setColor(0xFF123456);
@@ -572,8 +573,8 @@ void TestWorkspaceFile::saveReopenUndoRedo()
     const QImage before = *doc->edited();
     const QByteArray meshBefore = meshBytes(*doc->mesh());
     doc->TakeUndoSnapshot();
-    doc->edited()->fill(Qt::magenta);
-    doc->mesh()->offsets()[5] = {1 << 10 << 6, 4095 >> 6};
+    klvr::test::editedOf(*doc).fill(Qt::magenta);
+    klvr::test::meshOf(*doc).offsets()[5] = {1 << 10 << 6, 4095 >> 6};
     const QImage after = *doc->edited();
     const QByteArray meshAfter = meshBytes(*doc->mesh());
     QVERIFY(doc->SaveWorkspaceAs(path("undo.klvr")));

@@ -32,6 +32,10 @@ CKelvaraView::CKelvaraView(CKelvaraDoc& doc, klvr::FrameState& frame, klvr::UiPr
     m_tab->hide();
     connect(m_tab, &QTabBar::currentChanged, this, &CKelvaraView::OnTabChanged);
     connect(&m_doc, &CKelvaraDoc::contentsChanged, this, &CKelvaraView::OnDocumentChanged);
+    connect(&m_doc, &CKelvaraDoc::mirrorAxisChanged, this, [this] {
+        if (canvasesExist())
+            m_pAfter->Present();
+    });
     const auto hasCanvases = [this] { return canvasesExist(); };
     m_commands = {
         {klvr::cmd::ZoomIn, [this](int) { OnZoom(ZoomStep::In); }, hasCanvases},
@@ -159,9 +163,9 @@ void CKelvaraView::OnTabChanged(int index)
 void CKelvaraView::zoomStep(CPictDialog& canvas, ZoomStep step)
 {
     if (step == ZoomStep::In)
-        canvas.zoomIn();
+        canvas.ZoomIn();
     else if (step == ZoomStep::Out)
-        canvas.zoomOut();
+        canvas.ZoomOut();
     canvas.Relayout();
     update();
 }
@@ -310,7 +314,7 @@ void CKelvaraView::syncScroll(Qt::Orientation orientation, int code, int positio
     for (CPictDialog* canvas : {m_pAfter, m_pBefore}) {
         canvas->ScrollTo(orientation, position);
         if (redraw)
-            canvas->redraw();
+            canvas->Redraw();
     }
     rememberedPos(orientation) = position;
 }
@@ -338,7 +342,7 @@ void CKelvaraView::PanBoth(QPoint previous, QPoint current)
         const bool hiddenInMode = (canvas == m_pAfter && m_nDisplayMode == ModeBefore)
                                   || (canvas == m_pBefore && m_nDisplayMode == ModeAfter);
         if (moved && !hiddenInMode)
-            canvas->redraw();
+            canvas->Redraw();
     }
 }
 
@@ -376,19 +380,27 @@ void CKelvaraView::OnDocumentChanged(const QRect& rect)
         || !m_pBefore->showsPictures(m_doc.original(), m_doc.mesh())) {
         bindPictures();
         for (CPictDialog* canvas : {m_pAfter, m_pBefore})
-            canvas->redraw();
+            canvas->Redraw();
         return;
     }
     // Edits change the edited picture and the mesh, never the original the Before canvas shows.
-    m_pAfter->showChange(rect);
+    m_pAfter->Redraw(rect);
 }
 
-void CKelvaraView::redraw()
+void CKelvaraView::Redraw()
 {
     if (!canvasesExist())
         return;
     for (CPictDialog* canvas : {m_pAfter, m_pBefore})
-        canvas->redraw();
+        canvas->Redraw();
+}
+
+void CKelvaraView::Present()
+{
+    if (!canvasesExist())
+        return;
+    for (CPictDialog* canvas : {m_pAfter, m_pBefore})
+        canvas->Present();
 }
 
 void CKelvaraView::activate(bool active)

@@ -63,7 +63,9 @@ public:
     void PanBoth(QPoint previous, QPoint current) override;
     void zoomByWheel(bool in) override;
     // Renders both canvases afresh (the captions changed).
-    void redraw();
+    void Redraw();
+    // Presents both canvases; a canvas renders first only what is out of date.
+    void Present();
 
     // Print: the print dialog (page 1 only), then the page on the chosen printer.
     void OnFilePrint();

@@ -1,6 +1,6 @@
 // The per-vertex and per-pixel work of a warp step, on runs of one row. This header is
-// compiled once per instruction set (KernelsBase.cpp, KernelsAvx2.cpp) inside its own
-// namespace; every pass over a run is a simple loop the compiler vectorises, and only
+// compiled once per instruction set (KernelsBase.cpp, KernelsAvx2.cpp, KernelsAvx512.cpp)
+// inside its own namespace; every pass over a run is a simple loop the compiler vectorises, and only
 // exact operations (+, -, x, /, square root, conversions) are used, with no contraction,
 // so that every instruction set gives the same bytes.
 #pragma once
@@ -19,7 +19,9 @@
 #include <cstring>
 
 // The run arrays are filled for their first n entries before every call that reads them;
-// the compiler cannot see that through the per-instruction-set helpers.
+// the compiler cannot see that through the per-instruction-set helpers. Only for the kernels
+// (popped at the end of this header).
+#pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
 namespace warp::WARP_KERNEL_NS {
@@ -630,3 +632,5 @@ inline KernelTable MakeTable(const char* name)
 }
 
 } // namespace warp::WARP_KERNEL_NS
+
+#pragma GCC diagnostic pop

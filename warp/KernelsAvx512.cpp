@@ -3,6 +3,13 @@
 // place of their AVX2 forms. Chosen at run time only where the processor has these sets
 // (Dispatch.cpp); the operations, and so the bytes, are those of every set.
 #define WARP_KERNEL_NS avx512
+
+// GCC 12 takes the undefined upper half of a widening cast (_mm512_castsi256_si512) for a read
+// of an uninitialised value, and reports it where the intrinsic is defined, which no pragma
+// around the kernels reaches; this unit includes nothing after the kernels, so it says so once.
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 #include "warp/Kernels.h"
 
 #include "warp/Dispatch.h"

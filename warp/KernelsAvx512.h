@@ -11,10 +11,6 @@
 
 #include <immintrin.h>
 
-// GCC 12 takes the undefined upper half of a widening cast (_mm512_castsi256_si512) for a
-// read of an uninitialised value.
-#pragma GCC diagnostic ignored "-Wuninitialized"
-
 namespace warp::WARP_KERNEL_NS {
 
 namespace {

@@ -1,7 +1,7 @@
 // Non-owning views of the vertex mesh and of a rectangular block of it.
 #pragma once
 
-#include "warp/WarpImage.h"
+#include "warp/WarpTypes.h"
 
 #include <cstddef>
 

@@ -3,7 +3,7 @@
 
 #include "warp/Brush.h"
 #include "warp/Mesh.h"
-#include "warp/WarpImage.h"
+#include "warp/WarpTypes.h"
 
 #include <vector>
 

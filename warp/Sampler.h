@@ -1,7 +1,7 @@
 // Bilinear sampling of a 32-bit picture at fixed-point positions, for a plain remap.
 #pragma once
 
-#include "warp/WarpImage.h"
+#include "warp/WarpTypes.h"
 
 #include <cstdint>
 

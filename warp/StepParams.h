@@ -2,7 +2,7 @@
 // one kernel source can be compiled for several instruction sets.
 #pragma once
 
-#include "warp/WarpImage.h"
+#include "warp/WarpTypes.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -103,7 +103,7 @@ Frame FrameAt(const Mesh& mesh, Point c)
 } // namespace
 
 Stroke::Stroke(const Mesh& mesh, _VERTEX* scratch, const float* falloff, double diameter, float strength,
-               const Canvas& canvas, int tableSize)
+               const Pictures& pictures, int tableSize)
     : m_mesh(mesh)
     , m_scratch(scratch)
     , m_falloff(falloff)
@@ -111,7 +111,7 @@ Stroke::Stroke(const Mesh& mesh, _VERTEX* scratch, const float* falloff, double 
     , m_strength(strength)
     , m_capacity((2 * static_cast<std::ptrdiff_t>(mesh.columns) + 1) *
                  (2 * static_cast<std::ptrdiff_t>(mesh.columns) + 1))
-    , m_canvas(canvas)
+    , m_pictures(pictures)
     , m_tableSize(tableSize > 0 ? tableSize : mesh.columns)
 {
 }
@@ -173,7 +173,7 @@ int Stroke::lensMargin(Point at, LensKind kind) const
 void Stroke::lens(Point at, LensKind kind)
 {
     if (!m_mirror) {
-        lensAt(at, kind, m_canvas);
+        lensAt(at, kind, m_pictures);
         return;
     }
     // The mirrored copy is made wide enough for the lens of either side.
@@ -181,11 +181,11 @@ void Stroke::lens(Point at, LensKind kind)
     if (margin < 0)
         return;
     onBoth(at, at, margin + 2,
-           [at, kind](Stroke& on, const Place& place, const Canvas& canvas) { on.lensAt(place(at), kind, canvas); },
-           m_canvas, nullptr);
+           [at, kind](Stroke& on, const Place& place, const Pictures& pictures) { on.lensAt(place(at), kind, pictures); },
+           m_pictures, nullptr);
 }
 
-void Stroke::lensAt(Point at, LensKind kind, const Canvas& canvas)
+void Stroke::lensAt(Point at, LensKind kind, const Pictures& pictures)
 {
     // The lens continues from the magnification the map shows at the centre now.
     const std::optional<LensStep> step = LensFor(m_mesh, at, kind, m_strength);
@@ -204,7 +204,7 @@ void Stroke::lensAt(Point at, LensKind kind, const Canvas& canvas)
     params.tableSize = step->tableSize;
     params.indexScale = static_cast<float>(step->tableSize / (radius() * radius()));
     params.lensSign = step->sign;
-    SweepStep(m_mesh, brush, block, params, ActiveKernels().lens, Reads::Radial, scratchFor(block), canvas);
+    SweepStep(m_mesh, brush, block, params, ActiveKernels().lens, Reads::Radial, scratchFor(block), pictures);
 }
 
 void Stroke::drag(Point from, Point to)
@@ -229,30 +229,30 @@ void Stroke::drag(Point from, Point to)
         return;
     const int n = SubSteps(from, to, std::max(kDragStepPerRadius * radius(), kMinStep));
     // A single sub-step draws as it goes; several draw their union once at the end.
-    const Canvas none;
+    const Pictures none;
     std::optional<DirtyRows> dirty;
-    if (n > 1 && m_canvas.shown)
+    if (n > 1 && m_pictures.shown)
         dirty.emplace(m_mesh);
     Point a = from;
     for (int k = 1; k <= n; ++k) {
         const Point b = Along(from, to, k, n);
-        const Canvas& canvas = n == 1 ? m_canvas : none;
+        const Pictures& pictures = n == 1 ? m_pictures : none;
         if (m_mirror)
             onBoth(a, b, 1,
-                   [a, b](Stroke& on, const Place& place, const Canvas& c) { on.dragStep(place(a), place(b), c); },
-                   canvas, dirty ? &*dirty : nullptr);
+                   [a, b](Stroke& on, const Place& place, const Pictures& p) { on.dragStep(place(a), place(b), p); },
+                   pictures, dirty ? &*dirty : nullptr);
         else {
-            dragStep(a, b, canvas);
+            dragStep(a, b, pictures);
             if (dirty)
                 dirty->addBrush(brushAt(b));
         }
         a = b;
     }
     if (dirty)
-        RenderDirty(*m_canvas.shown, *m_canvas.source, m_mesh, *dirty);
+        RenderDirty(*m_pictures.shown, *m_pictures.source, m_mesh, *dirty);
 }
 
-void Stroke::dragStep(Point a, Point b, const Canvas& canvas)
+void Stroke::dragStep(Point a, Point b, const Pictures& pictures)
 {
     const Brush brush = brushAt(b);
     Block block;
@@ -262,23 +262,23 @@ void Stroke::dragStep(Point a, Point b, const Canvas& canvas)
     SetBrush(params, m_mesh, brush, Profile::Falloff);
     params.shiftX = static_cast<float>(a.x - b.x);
     params.shiftY = static_cast<float>(a.y - b.y);
-    SweepStep(m_mesh, brush, block, params, ActiveKernels().drag, Reads::Along, scratchFor(block), canvas);
+    SweepStep(m_mesh, brush, block, params, ActiveKernels().drag, Reads::Along, scratchFor(block), pictures);
 }
 
 void Stroke::reconstruct(Point at, float share, float pullPerRadius)
 {
     if (!m_mirror) {
-        reconstructAt(at, share, pullPerRadius, m_canvas);
+        reconstructAt(at, share, pullPerRadius, m_pictures);
         return;
     }
     onBoth(at, at, 1,
-           [=](Stroke& on, const Place& place, const Canvas& canvas) {
-               on.reconstructAt(place(at), share, pullPerRadius, canvas);
+           [=](Stroke& on, const Place& place, const Pictures& pictures) {
+               on.reconstructAt(place(at), share, pullPerRadius, pictures);
            },
-           m_canvas, nullptr);
+           m_pictures, nullptr);
 }
 
-void Stroke::reconstructAt(Point at, float share, float pullPerRadius, const Canvas& canvas)
+void Stroke::reconstructAt(Point at, float share, float pullPerRadius, const Pictures& pictures)
 {
     const Brush brush = brushAt(at);
     Block block;
@@ -290,7 +290,7 @@ void Stroke::reconstructAt(Point at, float share, float pullPerRadius, const Can
     params.mayScaleWhole = false;
     params.restores = true;
     params.pull = static_cast<float>(pullPerRadius * radius() * kUnitsPerPixel);
-    SweepStep(m_mesh, brush, block, params, ActiveKernels().reconstruct, Reads::Vertex, scratchFor(block), canvas);
+    SweepStep(m_mesh, brush, block, params, ActiveKernels().reconstruct, Reads::Vertex, scratchFor(block), pictures);
 }
 
 void Stroke::protect(Point from, Point to, float gain, bool raise)

@@ -29,10 +29,10 @@ struct MirrorLine {
 
 class Stroke {
 public:
-    // canvas: where the changed pixels are drawn.
+    // pictures: where the changed pixels are drawn.
     // tableSize: entries of falloff (0: the mesh's columns, as the program sizes it).
     Stroke(const Mesh& mesh, _VERTEX* scratch, const float* falloff, double diameter, float strength,
-           const Canvas& canvas, int tableSize = 0);
+           const Pictures& pictures, int tableSize = 0);
 
     // Every step from now on acts at once at the pointer and at its mirror image across
     // `line`, as one step (see StrokeMirror.cpp).
@@ -63,20 +63,29 @@ private:
         }
     };
     // One elementary step on this stroke's mesh, its points placed by `place`.
-    using Elementary = std::function<void(Stroke& on, const Place& place, const Canvas& canvas)>;
+    using Elementary = std::function<void(Stroke& on, const Place& place, const Pictures& pictures)>;
 
-    // The elementary steps; canvas: where to draw (nowhere when both are null).
-    void lensAt(Point at, LensKind kind, const Canvas& canvas);
-    void dragStep(Point a, Point b, const Canvas& canvas);
-    void reconstructAt(Point at, float share, float pullPerRadius, const Canvas& canvas);
+    // The elementary steps; pictures: where to draw (nowhere when both are null).
+    void lensAt(Point at, LensKind kind, const Pictures& pictures);
+    void dragStep(Point a, Point b, const Pictures& pictures);
+    void reconstructAt(Point at, float share, float pullPerRadius, const Pictures& pictures);
     // The vertices beyond the brush discs a lens step at `at` reads, or -1 for no step.
     int lensMargin(Point at, LensKind kind) const;
 
     // Runs `step` (which reads within `margin` vertices of the discs at a and b and changes
     // only the disc at b) at the pointer and at its mirror image as one step: where the two
-    // discs overlap, the two changes are blended by the brushes' weights. Draws on `canvas`
+    // discs overlap, the two changes are blended by the brushes' weights. Draws on `pictures`
     // when given, else adds the changed discs to `dirty` (when given).
-    void onBoth(Point a, Point b, int margin, const Elementary& step, const Canvas& canvas, DirtyRows* dirty);
+    void onBoth(Point a, Point b, int margin, const Elementary& step, const Pictures& pictures, DirtyRows* dirty);
+    // The three cases of onBoth, and the drawing (or recording) of the changed discs.
+    struct MirrorSides;
+    void stepApart(const MirrorSides& sides, Point b, const Elementary& step, const Pictures& pictures,
+                   DirtyRows* dirty);
+    void stepAndMirror(const MirrorSides& sides, Point b, const Elementary& step, const Pictures& pictures,
+                       DirtyRows* dirty);
+    void stepOverlapping(const MirrorSides& sides, Point b, const Elementary& step, const Pictures& pictures,
+                         DirtyRows* dirty);
+    void drawSides(Point b, bool ownSide, bool otherSide, const Pictures& pictures, DirtyRows* dirty);
 
     Brush brushAt(Point c) const;
     double radius() const { return m_diameter / 2.0; }
@@ -91,7 +100,7 @@ private:
     std::ptrdiff_t m_capacity; // vertices of scratch
     std::unique_ptr<_VERTEX[]> m_extra; // for a block larger than scratch
     _VERTEX* scratchFor(const Block& block);
-    Canvas m_canvas;
+    Pictures m_pictures;
     int m_tableSize;
     std::optional<MirrorLine> m_mirror;
 };

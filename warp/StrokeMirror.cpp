@@ -128,83 +128,121 @@ inline double DiscWeight(double cx, double cy, double r2, int i, int j)
 
 } // namespace
 
-void Stroke::onBoth(Point a, Point b, int margin, const Elementary& step, const Canvas& canvas, DirtyRows* dirty)
-{
-    const MirrorLine line = *m_mirror;
-    const Block own = BlockAround(a.x, a.y, b.x, b.y, radius(), margin, m_mesh);
-    const Block other = MirrorFrameBlock(a, b, radius(), margin, m_mesh, line);
-    const bool ownEmpty = own.width < 1 || own.height < 1;
-    const bool otherEmpty = other.width < 2 || other.height < 2;
-    if (ownEmpty && otherEmpty)
-        return;
-    // The mesh beside the mirror side, in mesh columns.
-    const int otherLo = line.column(other.x0 + other.width - 1), otherHi = line.column(other.x0);
-    const bool symmetric = !ownEmpty && !otherEmpty && own.x0 == other.x0 && own.width == other.width &&
-                           Symmetric(m_mesh, own, line);
-    const bool apart = ownEmpty || otherEmpty || !Overlap(own.x0, own.x0 + own.width - 1, otherLo, otherHi);
-    MirrorArrays& arrays = Arrays();
-    const Canvas none;
-    const Brush brush = brushAt(b);
-    const Brush image = brushAt(line.point(b));
-    auto runMirrorSide = [&] {
-        if (symmetric || otherEmpty)
-            return;
-        MakeCopy(m_mesh, other, line, arrays.copy);
-        Stroke copy(Mesh{arrays.copy.data(), other.width, other.height}, m_scratch, m_falloff, m_diameter, m_strength,
-                    none, m_tableSize);
-        step(copy, Place{{static_cast<double>(other.x0), static_cast<double>(other.y0)}}, none);
-    };
-    auto draw = [&](bool ownSide, bool otherSide) {
-        if (canvas.shown) {
-            DirtyRows changed(m_mesh);
-            if (ownSide)
-                changed.addBrush(brush);
-            if (otherSide)
-                changed.addBrush(image);
-            RenderDirty(*canvas.shown, *canvas.source, m_mesh, changed);
-        } else if (dirty) {
-            dirty->addBrush(brush);
-            dirty->addBrush(image);
-        }
-    };
+// What a mirrored step knows of its two sides.
+struct Stroke::MirrorSides {
+    MirrorLine line;
+    Block own;          // the pointer's block
+    Block other;        // the mirror side's block, as the pointer's frame sees it
+    bool ownEmpty = false;
+    bool otherEmpty = false;
+    int otherLo = 0;    // the mesh columns of the mirror side
+    int otherHi = 0;
+    bool symmetric = false; // the mesh over `own` is the mirror image of the mesh over its image
+};
 
-    if (apart) {
-        // Two independent steps: the pointer's in place (drawing as it goes), and the mirror
-        // side's as the mirror image of the pointer's where the mesh here mirrors the mesh
-        // there. Where it does not, the two results cannot be mirror images anyway: the
-        // mirror side takes the same step at the mirror image of the points, in place and
-        // drawing as it goes.
-        if (!ownEmpty)
-            step(*this, Place{}, canvas);
-        if (!symmetric && !otherEmpty) {
-            step(*this, Place{{0, 0}, &line}, canvas);
-            if (!canvas.shown)
-                draw(false, false); // records both discs as changed
-            return;
-        }
-        if (symmetric) {
-            // The image of columns own.x0 .. own.x0 + width - 1, which Symmetric found on the mesh.
-            const int last = own.x0 + own.width - 1;
-            for (int j = own.y0; j < own.y0 + own.height; ++j) {
-                _VERTEX* row = m_mesh.row(j);
-                MirrorRun(row + last, row + line.column(last), own.width);
-            }
-        }
-        draw(false, true);
+void Stroke::onBoth(Point a, Point b, int margin, const Elementary& step, const Pictures& pictures, DirtyRows* dirty)
+{
+    MirrorSides sides;
+    sides.line = *m_mirror;
+    sides.own = BlockAround(a.x, a.y, b.x, b.y, radius(), margin, m_mesh);
+    sides.other = MirrorFrameBlock(a, b, radius(), margin, m_mesh, sides.line);
+    sides.ownEmpty = sides.own.width < 1 || sides.own.height < 1;
+    sides.otherEmpty = sides.other.width < 2 || sides.other.height < 2;
+    if (sides.ownEmpty && sides.otherEmpty)
+        return;
+    sides.otherLo = sides.line.column(sides.other.x0 + sides.other.width - 1);
+    sides.otherHi = sides.line.column(sides.other.x0);
+    sides.symmetric = !sides.ownEmpty && !sides.otherEmpty && sides.own.x0 == sides.other.x0 &&
+                      sides.own.width == sides.other.width && Symmetric(m_mesh, sides.own, sides.line);
+    const bool apart = sides.ownEmpty || sides.otherEmpty ||
+                       !Overlap(sides.own.x0, sides.own.x0 + sides.own.width - 1, sides.otherLo, sides.otherHi);
+    if (!apart)
+        stepOverlapping(sides, b, step, pictures, dirty);
+    else if (sides.symmetric)
+        stepAndMirror(sides, b, step, pictures, dirty);
+    else
+        stepApart(sides, b, step, pictures, dirty);
+}
+
+void Stroke::drawSides(Point b, bool ownSide, bool otherSide, const Pictures& pictures, DirtyRows* dirty)
+{
+    const Brush brush = brushAt(b);
+    const Brush image = brushAt(m_mirror->point(b));
+    if (pictures.shown) {
+        DirtyRows changed(m_mesh);
+        if (ownSide)
+            changed.addBrush(brush);
+        if (otherSide)
+            changed.addBrush(image);
+        RenderDirty(*pictures.shown, *pictures.source, m_mesh, changed);
+    } else if (dirty) {
+        dirty->addBrush(brush);
+        dirty->addBrush(image);
+    }
+}
+
+// Sides apart, the mesh here not the mirror image of the mesh there: the two results cannot
+// be mirror images anyway, so the mirror side takes the same step at the mirror image of the
+// points. Both steps work in place and draw as they go.
+void Stroke::stepApart(const MirrorSides& sides, Point b, const Elementary& step, const Pictures& pictures,
+                       DirtyRows* dirty)
+{
+    if (!sides.ownEmpty)
+        step(*this, Place{}, pictures);
+    if (sides.otherEmpty) {
+        drawSides(b, false, true, pictures, dirty);
         return;
     }
+    step(*this, Place{{0, 0}, &sides.line}, pictures);
+    if (!pictures.shown)
+        drawSides(b, false, false, pictures, dirty); // records both discs as changed
+}
+
+// Sides apart over a symmetric mesh: the pointer's step (drawing as it goes), and the mirror
+// side as the mirror image of its result.
+void Stroke::stepAndMirror(const MirrorSides& sides, Point b, const Elementary& step, const Pictures& pictures,
+                           DirtyRows* dirty)
+{
+    step(*this, Place{}, pictures);
+    // The image of columns own.x0 .. own.x0 + width - 1, which Symmetric found on the mesh.
+    const Block& own = sides.own;
+    const int last = own.x0 + own.width - 1;
+    for (int j = own.y0; j < own.y0 + own.height; ++j) {
+        _VERTEX* row = m_mesh.row(j);
+        MirrorRun(row + last, row + sides.line.column(last), own.width);
+    }
+    drawSides(b, false, true, pictures, dirty);
+}
+
+// Sides overlapping: both changes are taken from the same old field and blended by the two
+// discs' weights.
+void Stroke::stepOverlapping(const MirrorSides& sides, Point b, const Elementary& step, const Pictures& pictures,
+                             DirtyRows* dirty)
+{
+    const MirrorLine& line = sides.line;
+    const Block& own = sides.own;
+    const Block& other = sides.other;
+    MirrorArrays& arrays = Arrays();
+    const Pictures none;
 
     // The region both sides change, and its old field.
-    const int x0 = std::max(std::min(own.x0, otherLo), 0);
-    const int x1 = std::min(std::max(own.x0 + own.width - 1, otherHi), m_mesh.columns - 1);
+    const int x0 = std::max(std::min(own.x0, sides.otherLo), 0);
+    const int x1 = std::min(std::max(own.x0 + own.width - 1, sides.otherHi), m_mesh.columns - 1);
     const int y0 = std::min(own.y0, other.y0), y1 = std::max(own.y0 + own.height, other.y0 + other.height) - 1;
     const int width = x1 - x0 + 1;
     arrays.saved.resize(static_cast<std::size_t>(width) * (y1 - y0 + 1));
     for (int j = y0; j <= y1; ++j)
         std::copy_n(m_mesh.row(j) + x0, width, arrays.saved.data() + static_cast<std::ptrdiff_t>(j - y0) * width);
-    runMirrorSide();
+    // The mirror side on a mirrored copy of its mesh, unless the pointer's result mirrors it.
+    if (!sides.symmetric && !sides.otherEmpty) {
+        MakeCopy(m_mesh, other, line, arrays.copy);
+        Stroke copy(Mesh{arrays.copy.data(), other.width, other.height}, m_scratch, m_falloff, m_diameter, m_strength,
+                    none, m_tableSize);
+        step(copy, Place{{static_cast<double>(other.x0), static_cast<double>(other.y0)}}, none);
+    }
     step(*this, Place{}, none);
 
+    const Brush brush = brushAt(b);
     const double cx = brush.centreX(), cy = brush.centreY(), r2 = radius() * radius();
     arrays.row.resize(static_cast<std::size_t>(width));
     for (int j = y0; j <= y1; ++j) {
@@ -221,10 +259,10 @@ void Stroke::onBoth(Point a, Point b, int margin, const Elementary& step, const 
             // The mirror side's result at i: the mirror image of a result at column 2a - i.
             const int m = line.column(i);
             _VERTEX theirs = before;
-            if (symmetric && m >= 0 && m < m_mesh.columns)
+            if (sides.symmetric && m >= 0 && m < m_mesh.columns)
                 theirs = Mirrored(row[m]);
-            else if (!symmetric && !otherEmpty && m >= other.x0 && m < other.x0 + other.width && j >= other.y0 &&
-                     j < other.y0 + other.height)
+            else if (!sides.symmetric && !sides.otherEmpty && m >= other.x0 && m < other.x0 + other.width &&
+                     j >= other.y0 && j < other.y0 + other.height)
                 theirs = Mirrored(arrays.copy[static_cast<std::size_t>(j - other.y0) * other.width + (m - other.x0)]);
             const double ox = DisplacementX(before), oy = DisplacementY(before);
             const double dx = (wa * (DisplacementX(row[i]) - ox) + wb * (DisplacementX(theirs) - ox)) / (wa + wb);
@@ -235,7 +273,7 @@ void Stroke::onBoth(Point a, Point b, int margin, const Elementary& step, const 
         }
         std::copy(arrays.row.begin(), arrays.row.end(), row + x0);
     }
-    draw(true, true);
+    drawSides(b, true, true, pictures, dirty);
 }
 
 } // namespace warp

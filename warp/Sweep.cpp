@@ -42,8 +42,8 @@ struct Order {
 class Sweep {
 public:
     Sweep(const Mesh& mesh, const Brush& brush, const StepParams& params, KernelTable::FieldRow field,
-          const Canvas& canvas, const Order& order)
-        : m_mesh(mesh), m_params(params), m_field(field), m_canvas(canvas), m_kernels(ActiveKernels()),
+          const Pictures& pictures, const Order& order)
+        : m_mesh(mesh), m_params(params), m_field(field), m_pictures(pictures), m_kernels(ActiveKernels()),
           m_order(order)
     {
         m_disc.rows = brush.rows(mesh.rows - 1);
@@ -95,7 +95,7 @@ public:
                      m_small.insert(m_small.end(), small.begin(), small.end());
                  });
         const ChangedBox changed = MendFolds(m_mesh, m_params, m_disc, std::move(m_small));
-        if (!changed.empty() && m_canvas.shown)
+        if (!changed.empty() && m_pictures.shown)
             redraw(changed);
     }
 
@@ -200,7 +200,7 @@ private:
             return;
         const int n = s.hi - s.lo + 1;
         buffer.resize(static_cast<std::size_t>(n));
-        const int found = m_kernels.checkRow(m_canvas.shown, m_canvas.source, m_mesh.row(r), m_mesh.row(r + 1), r,
+        const int found = m_kernels.checkRow(m_pictures.shown, m_pictures.source, m_mesh.row(r), m_mesh.row(r + 1), r,
                                              s.lo, n, buffer.data(), upward);
         for (int k = 0; k < found; ++k)
             if (!acceptable({r, buffer[static_cast<std::size_t>(k)]}))
@@ -215,17 +215,17 @@ private:
     // Pixels around vertices the mend changed.
     void redraw(const ChangedBox& box) const
     {
-        const int x0 = std::max(box.i0 - 1, 0), x1 = std::min(box.i1, m_canvas.shown->width - 1);
-        const int y0 = std::max(box.j0 - 1, 0), y1 = std::min(box.j1, m_canvas.shown->height - 1);
+        const int x0 = std::max(box.i0 - 1, 0), x1 = std::min(box.i1, m_pictures.shown->width - 1);
+        const int y0 = std::max(box.j0 - 1, 0), y1 = std::min(box.j1, m_pictures.shown->height - 1);
         for (int y = y0; y <= y1 && x0 <= x1; ++y)
-            m_kernels.renderRow(*m_canvas.shown, *m_canvas.source, m_mesh.row(y), m_mesh.row(y + 1), y, x0,
+            m_kernels.renderRow(*m_pictures.shown, *m_pictures.source, m_mesh.row(y), m_mesh.row(y + 1), y, x0,
                                 x1 - x0 + 1);
     }
 
     const Mesh& m_mesh;
     const StepParams& m_params;
     KernelTable::FieldRow m_field;
-    Canvas m_canvas;
+    Pictures m_pictures;
     const KernelTable& m_kernels;
     Order m_order;
     Disc m_disc;
@@ -316,7 +316,7 @@ void SetBrush(StepParams& params, const Mesh& mesh, const Brush& brush, Profile 
 }
 
 void SweepStep(const Mesh& mesh, const Brush& brush, const Block& block, StepParams& params,
-               KernelTable::FieldRow field, Reads reads, _VERTEX* scratch, const Canvas& canvas)
+               KernelTable::FieldRow field, Reads reads, _VERTEX* scratch, const Pictures& pictures)
 {
     if (block.width < 2 || block.height < 2)
         return;
@@ -352,7 +352,7 @@ void SweepStep(const Mesh& mesh, const Brush& brush, const Block& block, StepPar
     params.lowerUpward = order.lower == Side::Above;
     const double r = brush.radius();
     // Vertices and pixels of the disc: about twice its area in elements.
-    Sweep(mesh, brush, params, field, canvas, order).run(static_cast<std::int64_t>(2 * 3.15 * r * r) + 1);
+    Sweep(mesh, brush, params, field, pictures, order).run(static_cast<std::int64_t>(2 * 3.15 * r * r) + 1);
 }
 
 } // namespace warp

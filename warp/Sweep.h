@@ -12,7 +12,7 @@
 namespace warp {
 
 // Where a step draws: both null for a step whose pixels are drawn later.
-struct Canvas {
+struct Pictures {
     const WarpBitmap* shown = nullptr;
     const WarpBitmap* source = nullptr;
 };
@@ -40,8 +40,8 @@ enum class Reads { Vertex, Along, Radial };
 
 // Runs `field` over the disc of `brush`, saving the old field of the disc to scratch (params
 // receives where). Cells the step would fold keep the largest safe part of it, vertex by vertex.
-// Pixels are drawn when canvas says where.
+// Pixels are drawn when pictures says where.
 void SweepStep(const Mesh& mesh, const Brush& brush, const Block& block, StepParams& params,
-               KernelTable::FieldRow field, Reads reads, _VERTEX* scratch, const Canvas& canvas);
+               KernelTable::FieldRow field, Reads reads, _VERTEX* scratch, const Pictures& pictures);
 
 } // namespace warp

@@ -1,7 +1,7 @@
-// Packing and unpacking of the 8-byte vertex record (layout documented in WarpImage.h).
+// Packing and unpacking of the 8-byte vertex record (layout documented in WarpTypes.h).
 #pragma once
 
-#include "warp/WarpImage.h"
+#include "warp/WarpTypes.h"
 
 #include <cstdint>
 

@@ -27,7 +27,7 @@ void Apply(const warp::Mesh& mesh, const WarpBitmap& shown, const WarpBitmap& so
            std::optional<warp::MirrorLine> mirror)
 {
     using namespace warp;
-    Stroke stroke(mesh, scratch, falloff, to.width, strength, Canvas{&shown, &source});
+    Stroke stroke(mesh, scratch, falloff, to.width, strength, Pictures{&shown, &source});
     if (mirror)
         stroke.mirrorAcross(*mirror);
     const Point a{static_cast<double>(from.x), static_cast<double>(from.y)};

@@ -7,7 +7,7 @@
 
 #include "canvas/ToolCursors.h"
 #include "document/DrawingOps.h"
-#include "warp/WarpImage.h"
+#include "warp/WarpTypes.h"
 
 #include <QImage>
 #include <QPoint>
@@ -42,7 +42,7 @@ public:
     // The undo snapshot, taken before an edit.
     virtual void TakeUndoSnapshot() = 0;
     // One warp-library step from a to b.
-    virtual void WarpStep(QPoint a, QPoint b, DistortType kind) = 0;
+    virtual void warp(QPoint a, QPoint b, DistortType kind) = 0;
     virtual void paintStroke(QPoint a, QPoint b) = 0;
     virtual void drawShape(draw::Shape shape, QPoint a, QPoint b) = 0;
     // Eraser blocks into the edited picture, or into the warp source.
@@ -89,8 +89,6 @@ public:
     // The stroke was abandoned (Escape); the canvas has already stopped the timer.
     virtual void cancel() {}
 
-    // Timed tools leave the final repaint to their last tick.
-    virtual bool repaintsOnRelease() const { return true; }
     // The only tool a read-only canvas accepts.
     virtual bool worksReadOnly() const { return false; }
     virtual ToolCursor cursor(bool buttonDown) const = 0;

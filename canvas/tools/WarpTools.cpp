@@ -10,7 +10,7 @@ CanvasTool::Press DragTool::press(QPoint)
 
 void DragTool::move(QPoint last, QPoint p)
 {
-    canvas().WarpStep(last, p, DistortDrag);
+    canvas().warp(last, p, DistortDrag);
 }
 
 void DragTool::release(QPoint, QPoint)
@@ -23,7 +23,7 @@ CanvasTool::Press TimedWarpTool::press(QPoint p)
     canvas().TakeUndoSnapshot();
     // The first step comes at once, so that the picture answers the button without
     // waiting a timer period; the timer carries on from there.
-    canvas().WarpStep(p, p, m_kind);
+    canvas().warp(p, p, m_kind);
     canvas().startTimedStroke(m_kind);
     return Press::Stroke;
 }
@@ -36,18 +36,18 @@ void TimedWarpTool::release(QPoint, QPoint)
 CanvasTool::Press ProtectTool::press(QPoint p)
 {
     canvas().TakeUndoSnapshot();
-    canvas().WarpStep(p, p, m_kind);
+    canvas().warp(p, p, m_kind);
     return Press::Stroke;
 }
 
 void ProtectTool::move(QPoint last, QPoint p)
 {
-    canvas().WarpStep(last, p, m_kind);
+    canvas().warp(last, p, m_kind);
 }
 
 void ProtectTool::release(QPoint last, QPoint p)
 {
-    canvas().WarpStep(last, p, m_kind);
+    canvas().warp(last, p, m_kind);
 }
 
 } // namespace klvr

@@ -22,7 +22,6 @@ public:
     TimedWarpTool(ToolCanvas& canvas, DistortType kind) : CanvasTool(canvas), m_kind(kind) {}
     Press press(QPoint p) override;
     void release(QPoint last, QPoint p) override;
-    bool repaintsOnRelease() const override { return false; }
     ToolCursor cursor(bool) const override { return ToolCursor::Warp; }
     Outline outline() const override { return Outline::Ellipse; }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/FrameState.h"
+#include "support/DocAccess.h"
 #include "support/BasicFrameState.h"
 #include "canvas/PictDialog.h"
 #include "document/DibFrame.h"
@@ -77,7 +78,7 @@ struct Job {
     void touchEdited()
     {
         ++touches;
-        doc->edited()->setPixel(0, 0, qRgb(touches & 255, 255 - (touches & 255), 99));
+        klvr::test::editedOf(*doc).setPixel(0, 0, qRgb(touches & 255, 255 - (touches & 255), 99));
     }
 
     klvr::test::BasicFrameState frame;

@@ -126,7 +126,7 @@ QByteArray workspaceBytes(const WorkspaceContent& content)
 QImage sharpRender(const CKelvaraDoc& doc)
 {
     QImage rendered = doc.edited()->copy();
-    RenderSharp(::WarpRenderSharp, rendered, *doc.warpSource(), *doc.mesh(), rendered.rect());
+    applySharpRender(::WarpRenderSharp, rendered, *doc.warpSource(), *doc.mesh(), rendered.rect());
     return rendered;
 }
 

@@ -1,3 +1,5 @@
+// The entry points that read vertex records for display (displacement, protection, the
+// protection mask) and the re-base's clearing of displacements; protection is stamped in Protect.cpp.
 #include "warp/WarpImage.h"
 
 #include "warp/VertexCodec.h"
