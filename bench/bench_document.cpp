@@ -12,6 +12,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QFile>
+
+#include <cstdio>
+#include <vector>
+
+#include <jpeglib.h>
+
 namespace {
 
 using klvr::bench::SilentPrompt;
@@ -48,6 +55,40 @@ void LoadFit(benchmark::State& state)
     }
 }
 BENCHMARK(LoadFit)->Name("LoadFit/4000x3000")->Unit(benchmark::kMillisecond);
+
+// The floor of LoadFit: what djpeg -scale 1/4 does (the scale the fit to 820 pixels decodes
+// at: 1000 x 750), through libjpeg-turbo's own interface: read the file, decode it to RGB rows.
+void DjpegScale(benchmark::State& state)
+{
+    const QString& path = bigJpeg();
+    for (auto _ : state) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("cannot read");
+            break;
+        }
+        const QByteArray data = file.readAll();
+        jpeg_decompress_struct info;
+        jpeg_error_mgr error;
+        info.err = jpeg_std_error(&error);
+        jpeg_create_decompress(&info);
+        jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.constData()), (unsigned long)data.size());
+        jpeg_read_header(&info, TRUE);
+        info.scale_num = 1;
+        info.scale_denom = unsigned(state.range(0));
+        jpeg_start_decompress(&info);
+        const std::size_t rowBytes = std::size_t(info.output_width) * info.output_components;
+        std::vector<unsigned char> pixels(rowBytes * info.output_height);
+        while (info.output_scanline < info.output_height) {
+            unsigned char* row = pixels.data() + rowBytes * info.output_scanline;
+            jpeg_read_scanlines(&info, &row, 1);
+        }
+        jpeg_finish_decompress(&info);
+        jpeg_destroy_decompress(&info);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+}
+BENCHMARK(DjpegScale)->Name("DjpegScale/4000x3000")->Arg(4)->Unit(benchmark::kMillisecond);
 
 void CreateUndoStore(benchmark::State& state)
 {

@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QPainter>
 #include <QPen>
+#include <QTransform>
 
 namespace klvr {
 namespace {
@@ -45,21 +46,45 @@ QImage BuildCombinedPicture(const QImage& original, const QImage& edited, const 
     }
 
     // The texts take the inverse colour of the two pictures on white beneath them, at 70 %
-    // opacity, so they read over light and dark areas alike.
-    QImage inverse = combined.copy();
-    inverse.invertPixels();
+    // opacity, so they read over light and dark areas alike. Only the inverse of what lies
+    // beneath each text is made, not of the whole picture.
     QPainter painter(&combined);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     painter.setFont(watermarkFont());
-    painter.setPen(QPen(QBrush(inverse), 0));
     painter.setOpacity(0.7);
     const qreal right = 2 * w + kCombinedGap - 1;
     const qreal centre = w + kCombinedGap / 2;
-    painter.drawText(QRectF(1, 1, kLayoutBox, kLayoutBox), Qt::AlignLeft | Qt::AlignTop, texts.topLeft);
-    painter.drawText(QRectF(right - kLayoutBox, 1, kLayoutBox, kLayoutBox), Qt::AlignRight | Qt::AlignTop,
-                     texts.topRight);
-    painter.drawText(QRectF(centre - kLayoutBox / 2, h - 20, kLayoutBox, kLayoutBox), Qt::AlignHCenter | Qt::AlignTop,
-                     texts.bottomCenter);
+    struct Text {
+        QRectF box;
+        int flags;
+        const QString& text;
+        QRect beneath;
+        QImage inverse;
+    };
+    Text items[] = {
+        {QRectF(1, 1, kLayoutBox, kLayoutBox), Qt::AlignLeft | Qt::AlignTop, texts.topLeft, {}, {}},
+        {QRectF(right - kLayoutBox, 1, kLayoutBox, kLayoutBox), Qt::AlignRight | Qt::AlignTop, texts.topRight, {}, {}},
+        {QRectF(centre - kLayoutBox / 2, h - 20, kLayoutBox, kLayoutBox), Qt::AlignHCenter | Qt::AlignTop,
+         texts.bottomCenter, {}, {}}};
+    // Every text is drawn over the inverse of the pictures as they were before any text.
+    for (Text& item : items) {
+        if (item.text.isEmpty())
+            continue;
+        // A margin for antialiased edges; the picture's edges clip the rest.
+        item.beneath = painter.boundingRect(item.box, item.flags, item.text).toAlignedRect().adjusted(-4, -4, 4, 4)
+                           .intersected(combined.rect());
+        item.inverse = combined.copy(item.beneath);
+        item.inverse.invertPixels();
+    }
+    for (const Text& item : items) {
+        if (item.inverse.isNull())
+            continue;
+        QBrush brush(item.inverse);
+        brush.setTransform(QTransform::fromTranslate(item.beneath.x(), item.beneath.y()));
+        painter.setClipRect(item.beneath);
+        painter.setPen(QPen(brush, 0));
+        painter.drawText(item.box, item.flags, item.text);
+    }
     return combined;
 }
 

@@ -3,6 +3,7 @@
 #include "common/CheckedDevice.h"
 #include "common/RegularFile.h"
 #include "common/StagedFile.h"
+#include "document/JpegEncoder.h"
 #include "document/PictureFit.h"
 #include "document/PictureLoader.h"
 
@@ -15,6 +16,8 @@
 
 #include <array>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 namespace klvr::imageset {
 namespace {
@@ -120,12 +123,19 @@ bool writeJpegResized(const QImage& picture, QSize size, QIODevice& device, QStr
         return fail(QCoreApplication::translate("klvr", "there is not enough memory for a picture of %1 x %2 pixels").arg(size.width()).arg(size.height()));
     // The encoder does not notice a write the device took only in part.
     CheckedDevice checked(device);
-    QImageWriter writer(&checked, "jpeg");
-    writer.setQuality(kJpegQuality);
-    const bool written = writer.write(resized);
+    QString encoderReason;
+    bool written;
+    if (directlyEncodable(resized)) {
+        written = encodeJpeg(resized, kJpegQuality, checked, &encoderReason);
+    } else {
+        QImageWriter writer(&checked, "jpeg");
+        writer.setQuality(kJpegQuality);
+        written = writer.write(resized);
+        encoderReason = writer.errorString();
+    }
     if (written && !checked.failed())
         return true;
-    return fail(checked.failed() ? checked.reason() : writer.errorString());
+    return fail(checked.failed() ? checked.reason() : encoderReason);
 }
 
 WriteResult writeSet(const QString& folder, const QString& name, const SetPictures& pictures)
@@ -148,15 +158,31 @@ WriteResult writeSet(const QString& folder, const QString& name, const SetPictur
     }
     StagedFile::finishInterruptedReplacement(folder);
     std::array<std::unique_ptr<StagedFile>, 3> staged;
-    for (std::size_t i = 0; i < staged.size(); ++i) {
+    std::array<QString, 3> reasons;
+    const auto stage = [&](std::size_t i) {
         staged[i] = std::make_unique<StagedFile>(result.files[int(i)]);
-        QString reason;
         if (!staged[i]->open())
-            reason = staged[i]->errorString();
-        else if (writeJpegResized(*sources[i], sizes[i], *staged[i], &reason) && !staged[i]->finish())
-            reason = staged[i]->errorString();
-        if (!reason.isEmpty())
-            result.failures.push_back({result.files[int(i)], reason});
+            reasons[i] = staged[i]->errorString();
+        else if (writeJpegResized(*sources[i], sizes[i], *staged[i], &reasons[i]) && !staged[i]->finish())
+            reasons[i] = staged[i]->errorString();
+    };
+    // Two cores: the combined picture, as large as the two others together, is encoded
+    // beside them.
+    {
+        std::thread combined;
+        try {
+            combined = std::thread(stage, 2);
+        } catch (const std::system_error&) {
+            stage(2); // no thread to be had: one after the other
+        }
+        stage(0);
+        stage(1);
+        if (combined.joinable())
+            combined.join();
+    }
+    for (std::size_t i = 0; i < staged.size(); ++i) {
+        if (!reasons[i].isEmpty())
+            result.failures.push_back({result.files[int(i)], reasons[i]});
     }
     if (!result.ok())
         return result; // the staged files are discarded; the old set stays whole

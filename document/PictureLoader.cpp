@@ -4,6 +4,7 @@
 #include "common/StringIds.h"
 #include "common/StringTable.h"
 #include "document/DecoderMemory.h"
+#include "document/JpegDecoder.h"
 #include "document/PictureFit.h"
 #include "document/PngWithoutText.h"
 #include "document/Resample.h"
@@ -62,21 +63,40 @@ QImage toSRgb(QImage image)
     return image;
 }
 
-// A JPEG decodes at 1/2, 1/4 or 1/8 scale almost for free; keep at least twice the target
-// resolution so the final high-quality scaling still has detail to average.
-// Returns the size the decode will produce.
+// A JPEG decodes at 1/2, 1/4 or 1/8 scale almost for free, the reduction averaging whole
+// blocks in the inverse DCT: the smallest of these that still covers the target is decoded,
+// and the high-quality scaling does the rest.
+int reducedDenominator(QSize stored, QSize target)
+{
+    for (int k : {8, 4, 2}) {
+        const QSize reduced((stored.width() + k - 1) / k, (stored.height() + k - 1) / k);
+        if (reduced.width() >= target.width() && reduced.height() >= target.height())
+            return k;
+    }
+    return 1;
+}
+
+// Asks the reader for the reduced decode; returns the size the decode will produce.
 QSize requestReducedDecode(QImageReader& reader, QSize stored, QSize target)
 {
     if (!reader.supportsOption(QImageIOHandler::ScaledSize) || reader.format() != "jpeg")
         return stored;
-    for (int k : {8, 4, 2}) {
-        const QSize reduced((stored.width() + k - 1) / k, (stored.height() + k - 1) / k);
-        if (reduced.width() >= 2 * target.width() && reduced.height() >= 2 * target.height()) {
-            reader.setScaledSize(reduced);
-            return reduced;
-        }
-    }
-    return stored;
+    const int k = reducedDenominator(stored, target);
+    if (k == 1)
+        return stored;
+    const QSize reduced((stored.width() + k - 1) / k, (stored.height() + k - 1) / k);
+    reader.setScaledSize(reduced);
+    return reduced;
+}
+
+// The file's EXIF orientation as the decoders' transformation.
+QImageIOHandler::Transformations transformationOf(int orientation)
+{
+    using T = QImageIOHandler::Transformation;
+    static const T kByOrientation[9] = {T::TransformationNone, T::TransformationNone, T::TransformationMirror,
+        T::TransformationRotate180, T::TransformationFlip, T::TransformationFlipAndRotate90,
+        T::TransformationRotate90, T::TransformationMirrorAndRotate90, T::TransformationRotate270};
+    return kByOrientation[orientation >= 1 && orientation <= 8 ? orientation : 1];
 }
 
 // The bytes of a decoded picture of `size` in `format` (32 bits a pixel when unknown).
@@ -144,6 +164,7 @@ public:
         return true;
     }
     QImageReader& reader() { return m_reader; }
+    QFile& file() { return m_file; }
 
     // Decodes the picture when `decoded` (the size the decode will produce, invalid when the
     // header does not tell) keeps to the limits; `turned`: a quarter turn copies it once more.
@@ -175,6 +196,58 @@ private:
 LoadedPicture failed(LoadedPicture::Status status, QSize size = {})
 {
     return {status, {}, size};
+}
+
+// The upright, sRGB, fitted picture from a decode at reduced scale; `full`: the upright size
+// the file states.
+LoadedPicture finishFitted(QImage image, QImageIOHandler::Transformations tf, QSize full, int maxSize)
+{
+    image = orient(toSRgb(std::move(image)), tf);
+    if (image.isNull())
+        return failed(LoadedPicture::Status::OutOfMemory, full);
+    // The fitted size comes from the full-resolution dimensions, whatever scale was decoded.
+    const QSize target = fittedSize(full, maxSize);
+    if (target.isEmpty())
+        return failed(LoadedPicture::Status::Unsupported, full);
+    QImage fitted = fitPicture(image, target.width(), target.height());
+    if (fitted.isNull())
+        return failed(LoadedPicture::Status::OutOfMemory, full);
+    return {LoadedPicture::Status::Loaded, std::move(fitted), full};
+}
+
+// A JPEG the direct decoder reads (everything but CMYK files): nothing when it leaves the
+// file to the general decoders.
+std::optional<LoadedPicture> loadFittedJpeg(QFile& file, int maxSize)
+{
+    if (!JpegDecoder::looksLikeJpeg(file.peek(3)))
+        return std::nullopt;
+    const QByteArray data = file.readAll();
+    JpegDecoder decoder(data);
+    if (!decoder.canDecode()) {
+        file.seek(0);
+        return std::nullopt;
+    }
+    const QImageIOHandler::Transformations tf = transformationOf(decoder.orientation());
+    const bool quarterTurn = tf.testFlag(QImageIOHandler::TransformationRotate90);
+    const QSize stored = decoder.size();
+    const QSize upright = quarterTurn ? stored.transposed() : stored;
+    const QSize target = fittedSize(upright, maxSize);
+    if (target.isEmpty())
+        return failed(LoadedPicture::Status::Unsupported, upright);
+    const int k = reducedDenominator(stored, quarterTurn ? target.transposed() : target);
+    // Refused by its header before any decoding, as the general path does: a progressive or
+    // arithmetic-coded file keeps the whole picture's coefficients however small the decode.
+    if (decodeTooLarge(decoder.scaledSize(k), QImage::Format_RGB32, quarterTurn, jpegCoefficientBytes(file)))
+        return failed(LoadedPicture::Status::TooLarge, upright);
+    JpegDecoder::Status status;
+    QImage image = decoder.decode(k, &status);
+    if (status == JpegDecoder::Status::TooLarge)
+        return failed(LoadedPicture::Status::TooLarge, upright);
+    if (image.isNull())
+        return failed(LoadedPicture::Status::Unsupported, upright);
+    if (decoder.colorSpace().isValid())
+        image.setColorSpace(decoder.colorSpace());
+    return finishFitted(std::move(image), tf, upright, maxSize);
 }
 
 } // namespace
@@ -235,6 +308,8 @@ LoadedPicture loadFittedPicture(const QString& path, int maxSize)
     PictureFile file(path);
     if (!file.open())
         return failed(LoadedPicture::Status::Unreadable);
+    if (std::optional<LoadedPicture> jpeg = loadFittedJpeg(file.file(), maxSize))
+        return std::move(*jpeg);
     QImageReader& reader = file.reader();
     const QImageIOHandler::Transformations tf = reader.transformation();
     const bool quarterTurn = tf.testFlag(QImageIOHandler::TransformationRotate90);
@@ -251,21 +326,12 @@ LoadedPicture loadFittedPicture(const QString& path, int maxSize)
     if (const LoadedPicture::Status status = file.read(decoded, quarterTurn, image);
         status != LoadedPicture::Status::Loaded)
         return failed(status, quarterTurn ? stored.transposed() : stored);
-    image = orient(toSRgb(std::move(image)), tf);
-    if (image.isNull())
-        return failed(LoadedPicture::Status::OutOfMemory, image.size());
-
-    // The fitted size comes from the full-resolution dimensions, whatever scale was decoded.
-    QSize full = stored.isValid() && !stored.isEmpty() ? stored : image.size();
-    if (quarterTurn && stored.isValid() && !stored.isEmpty())
+    const bool statedSize = stored.isValid() && !stored.isEmpty();
+    QSize full = statedSize ? stored : image.size();
+    // Without a stated size the decoded picture, upright, is the full one.
+    if (quarterTurn)
         full.transpose();
-    const QSize target = fittedSize(full, maxSize);
-    if (target.isEmpty())
-        return failed(LoadedPicture::Status::Unsupported, full);
-    QImage fitted = fitPicture(image, target.width(), target.height());
-    if (fitted.isNull())
-        return failed(LoadedPicture::Status::OutOfMemory, full);
-    return {LoadedPicture::Status::Loaded, std::move(fitted), full};
+    return finishFitted(std::move(image), tf, full, maxSize);
 }
 
 QStringList pictureFileSuffixes()

@@ -83,9 +83,10 @@ void restoreTail(QImage& picture, const PictureLayout& layout, const unsigned ch
 class Reader {
 public:
     // With `editedRows`, only the edited picture is kept, and it goes row by row to the
-    // receiver; the other blocks are checked and skipped.
-    Reader(Archive& ar, WorkspaceContent& content, PictureRowSink* editedRows = nullptr)
-        : m_ar(ar), m_content(content), m_editedRows(editedRows)
+    // receiver; with `keepOriginal` the original picture is kept too. The other blocks are
+    // checked and skipped.
+    Reader(Archive& ar, WorkspaceContent& content, PictureRowSink* editedRows = nullptr, bool keepOriginal = false)
+        : m_ar(ar), m_content(content), m_editedRows(editedRows), m_keepOriginal(keepOriginal)
     {
     }
 
@@ -97,7 +98,7 @@ public:
         if (!m_ar.ok())
             return cutOff(tr("job name"));
         const bool all = !m_editedRows;
-        if (!readPicture(tr("original picture"), m_content.original, all, true)
+        if (!readPicture(tr("original picture"), m_content.original, all || m_keepOriginal, true)
             || !(m_editedRows ? readPictureRows(tr("edited picture"), *m_editedRows)
                               : readPicture(tr("edited picture"), m_content.edited, true))
             || !readPicture(tr("warp source"), m_content.warpSource, all)
@@ -332,6 +333,7 @@ private:
     Archive& m_ar;
     WorkspaceContent& m_content;
     PictureRowSink* const m_editedRows;
+    const bool m_keepOriginal;
     PictureLayout m_layout;
     int m_firstHeldRow = 0;
     std::vector<unsigned char> m_heldRows;
@@ -355,9 +357,10 @@ private:
     QImage& m_picture;
 };
 
-bool readContent(Archive& ar, WorkspaceContent& content, QString* reason, PictureRowSink* editedRows)
+bool readContent(Archive& ar, WorkspaceContent& content, QString* reason, PictureRowSink* editedRows,
+                 bool keepOriginal = false)
 {
-    Reader reader(ar, content, editedRows);
+    Reader reader(ar, content, editedRows, keepOriginal);
     bool ok = false;
     try {
         ok = reader.read();
@@ -426,6 +429,12 @@ bool readWorkspaceEdited(Archive& ar, WorkspaceContent& content, QString* reason
 {
     PictureFill fill(content.edited);
     return readContent(ar, content, reason, &fill);
+}
+
+bool readWorkspaceSet(Archive& ar, WorkspaceContent& content, QString* reason)
+{
+    PictureFill fill(content.edited);
+    return readContent(ar, content, reason, &fill, true);
 }
 
 PictureRows rowsOf(const QImage& picture)

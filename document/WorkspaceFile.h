@@ -103,6 +103,8 @@ public:
 bool readWorkspaceEdited(Archive& ar, WorkspaceContent& content, PictureRowSink& edited, QString* reason = nullptr);
 // The same into `content.edited`.
 bool readWorkspaceEdited(Archive& ar, WorkspaceContent& content, QString* reason = nullptr);
+// What an image set needs: the same, and the original picture too.
+bool readWorkspaceSet(Archive& ar, WorkspaceContent& content, QString* reason = nullptr);
 
 // Fills `bgr` with row `y` of a picture: blue, green, red for each pixel, no padding.
 using PictureRows = std::function<void(int y, unsigned char* bgr)>;

@@ -10,8 +10,12 @@
 #include "support/Fixtures.h"
 #include "support/ScriptedCorePrompt.h"
 
+#include "common/CaptionFont.h"
+
 #include <QDir>
 #include <QFile>
+#include <QPainter>
+#include <QRandomGenerator>
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
@@ -101,6 +105,48 @@ bool sameColour(QRgb a, QColor b, int tolerance = 6)
            && std::abs(qBlue(a) - b.blue()) <= tolerance;
 }
 
+// The combined picture drawn the plain way: each text through a brush of the inverse of the
+// whole picture before any text.
+QImage combinedThroughWholeInverse(const QImage& original, const QImage& edited, const klvr::WatermarkTexts& texts)
+{
+    const int w = original.width();
+    const int h = original.height();
+    QImage combined(klvr::combinedSize(original.size()), QImage::Format_RGB32);
+    combined.fill(Qt::white);
+    {
+        QPainter painter(&combined);
+        painter.drawImage(QRect(0, 0, w, h), original);
+        painter.drawImage(QRect(w + klvr::kCombinedGap, 0, w, h), edited);
+    }
+    QImage inverse = combined.copy();
+    inverse.invertPixels();
+    QPainter painter(&combined);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    QFont font = klvr::BoldTahoma();
+    font.setPixelSize(16);
+    painter.setFont(font);
+    painter.setPen(QPen(QBrush(inverse), 0));
+    painter.setOpacity(0.7);
+    const qreal box = 1 << 20;
+    painter.drawText(QRectF(1, 1, box, box), Qt::AlignLeft | Qt::AlignTop, texts.topLeft);
+    painter.drawText(QRectF(2 * w + klvr::kCombinedGap - 1 - box, 1, box, box), Qt::AlignRight | Qt::AlignTop, texts.topRight);
+    painter.drawText(QRectF(w + klvr::kCombinedGap / 2 - box / 2, h - 20, box, box), Qt::AlignHCenter | Qt::AlignTop,
+                     texts.bottomCenter);
+    return combined;
+}
+
+QImage noisyPicture(int w, int h, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            row[x] = qRgb(random.bounded(256), (x + y) & 255, random.bounded(256));
+    }
+    return image;
+}
+
 } // namespace
 
 class TestImageSet : public QObject {
@@ -108,6 +154,8 @@ class TestImageSet : public QObject {
 private slots:
     void init();
     void combinedGeometry();
+    void textsOverTheWholeInverse_data();
+    void textsOverTheWholeInverse();
     void textsInverseAt70Percent_data();
     void textsInverseAt70Percent();
     void textAnchors();
@@ -181,6 +229,34 @@ void TestImageSet::combinedGeometry()
         QCOMPARE(combined.pixel(828, y), qRgb(0, 0, 255));
         QCOMPARE(combined.pixel(1647, y), qRgb(0, 0, 255));
     }
+}
+
+void TestImageSet::textsOverTheWholeInverse_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QString>("topLeft");
+    QTest::addColumn<QString>("topRight");
+    QTest::addColumn<QString>("bottomCenter");
+    QTest::newRow("defaults") << 120 << 90 << "BEFORE" << "AFTER" << "";
+    QTest::newRow("all three, overlapping") << 40 << 30 << "BEFORE BEFORE BEFORE" << "AFTER AFTER AFTER"
+                                            << "Dr. Ämilie Ölmann, 2 lines\nsecond";
+    QTest::newRow("line breaks") << 200 << 120 << "a\nb\nc" << "x\ny" << "gjpqy\nÅÉ";
+    QTest::newRow("tiny picture") << 3 << 2 << "BEFORE" << "AFTER" << "middle";
+}
+
+void TestImageSet::textsOverTheWholeInverse()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(QString, topLeft);
+    QFETCH(QString, topRight);
+    QFETCH(QString, bottomCenter);
+    const auto unescape = [](QString text) { return text.replace(QStringLiteral("\\n"), QStringLiteral("\n")); };
+    const klvr::WatermarkTexts texts{unescape(topLeft), unescape(topRight), unescape(bottomCenter)};
+    const QImage original = noisyPicture(width, height, 11);
+    const QImage edited = noisyPicture(width, height, 12);
+    QCOMPARE(klvr::BuildCombinedPicture(original, edited, texts), combinedThroughWholeInverse(original, edited, texts));
 }
 
 void TestImageSet::textsInverseAt70Percent_data()

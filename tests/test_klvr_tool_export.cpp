@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -67,6 +68,31 @@ void TestKlvrToolExport::initTestCase()
     QVERIFY(klvr::writeWorkspace(ar, klvr::sourceOf(job)));
     file.close();
 
+    // A job of odd width (its pixel trailer completes the pictures) in noisy pictures that give
+    // the encoder work, with a text running over both halves.
+    klvr::WorkspaceContent odd;
+    odd.name = QStringLiteral("odd.jpg");
+    odd.original = QImage(241, 97, QImage::Format_RGB32);
+    odd.edited = QImage(241, 97, QImage::Format_RGB32);
+    QRandomGenerator random(41);
+    for (QImage* image : {&odd.original, &odd.edited}) {
+        for (int y = 0; y < 97; ++y) {
+            for (int x = 0; x < 241; ++x)
+                image->setPixel(x, y, qRgb(random.bounded(256), (x * 3 + y) & 255, random.bounded(256)));
+        }
+    }
+    odd.warpSource = odd.original;
+    odd.undoEdited = odd.original;
+    odd.mesh = std::make_unique<klvr::OffsetMesh>(241, 97);
+    odd.undoMesh = std::make_unique<klvr::OffsetMesh>(241, 97);
+    odd.frame.wmTopLeft = QStringLiteral("BEFORE BEFORE BEFORE BEFORE BEFORE BEFORE");
+    odd.frame.wmBottomCenter = QStringLiteral("Mitte\nzweite Zeile");
+    QFile oddFile(path("odd.klvr"));
+    QVERIFY(oddFile.open(QIODevice::WriteOnly));
+    klvr::Archive oddAr(&oddFile, klvr::Archive::Store);
+    QVERIFY(klvr::writeWorkspace(oddAr, klvr::sourceOf(odd)));
+    oddFile.close();
+
     // A set folder of a job named photo.png (read through the fall-back).
     QVERIFY(QDir(m_dir.path()).mkdir("set"));
     QVERIFY(klvr::test::writePicture(picture, path("set/before-photo.png"), "png"));
@@ -83,6 +109,9 @@ void TestKlvrToolExport::exportMatchesSaveImageAs_data()
     QTest::newRow("workspace at working size") << "job.klvr" << QStringList{} << QSize() << QSize() << "job photo.jpg";
     QTest::newRow("workspace resized") << "job.klvr" << QStringList{"--size", "120x80", "--combined-size", "97x20"}
                                        << QSize(120, 80) << QSize(97, 20) << "job photo.jpg";
+    QTest::newRow("workspace of odd width") << "odd.klvr" << QStringList{} << QSize() << QSize() << "odd.jpg";
+    QTest::newRow("workspace of odd width resized") << "odd.klvr" << QStringList{"--size", "100x40"} << QSize(100, 40)
+                                                    << QSize() << "odd.jpg";
     QTest::newRow("set folder") << "set" << QStringList{"--combined-size", "300x100"} << QSize() << QSize(300, 100)
                                 << "photo.png";
     QTest::newRow("picture file") << "photo.png" << QStringList{"--size", "60x40"} << QSize(60, 40) << QSize()

@@ -9,8 +9,14 @@
 #include "tool/ToolCommand.h"
 #include "tool/ToolJob.h"
 
+#include "common/Archive.h"
+#include "common/FrameState.h"
+#include "common/RegularFile.h"
+
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <optional>
@@ -49,6 +55,39 @@ std::optional<QString> beyondLimit(const QCommandLineOption& option, QSize chose
         .arg(what)
         .arg(limit.width())
         .arg(limit.height());
+}
+
+// What a set is made of.
+struct SetSource {
+    QString name;
+    QImage original;
+    QImage edited;
+    WatermarkTexts texts;
+};
+
+// The set's parts straight from a workspace file; nothing when `path` is no workspace or does
+// not read whole.
+std::optional<SetSource> workspaceSetSource(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!path.endsWith(QLatin1String(".klvr"), Qt::CaseInsensitive) || !info.isFile())
+        return std::nullopt;
+    QFile file(path);
+    if (!openRegularFile(file))
+        return std::nullopt;
+    Archive ar(&file, Archive::Load);
+    WorkspaceContent content;
+    if (!readWorkspaceSet(ar, content))
+        return std::nullopt;
+    const FrameStateBlock& frame = content.frame;
+    return SetSource{content.name, std::move(content.original), std::move(content.edited),
+                     {frame.wmTopLeft, frame.wmTopRight, frame.wmBottomCenter}};
+}
+
+SetSource documentSetSource(const CKelvaraDoc& doc)
+{
+    const FrameState& frame = doc.frame();
+    return {doc.name(), *doc.original(), *doc.edited(), {frame.wmTopLeft(), frame.wmTopRight(), frame.wmBottomCenter()}};
 }
 
 } // namespace
@@ -94,11 +133,18 @@ int runExport(const QStringList& arguments)
 
     const QString input = parser.positionalArguments().at(0);
     const QString outDir = parser.positionalArguments().at(1);
+    // A workspace gives only what the set needs: its name, the two pictures and the texts.
+    // Anything else, or a workspace that does not read, goes the way the program opens it
+    // (which also words the reason).
+    std::optional<SetSource> source = workspaceSetSource(input);
     ToolJob job;
-    if (!job.open(input))
-        return kExitBadFile;
+    if (!source) {
+        if (!job.open(input))
+            return kExitBadFile;
+        source = documentSetSource(job.document());
+    }
     // As in the Save dialog: never larger than the working size and the combined size.
-    const QSize working = job.document().original()->size();
+    const QSize working = source->original.size();
     for (const auto& [option, chosen] : {std::pair{&size, &chosenSize}, std::pair{&combined, &chosenCombined}}) {
         if (!*chosen)
             continue;
@@ -115,10 +161,10 @@ int runExport(const QStringList& arguments)
         return kExitBadFile;
     }
     // The same pictures, name and texts as "Save image as" writes for this job.
-    const CKelvaraDoc& doc = job.document();
+    const QImage combinedPicture = BuildCombinedPicture(source->original, source->edited, source->texts);
     const imageset::WriteResult result = imageset::writeSet(
-        outDir, imageset::namePart(doc.name()),
-        {*doc.original(), *doc.edited(), doc.BuildCombinedPicture(), chosenSize.value_or(QSize()),
+        outDir, imageset::namePart(source->name),
+        {std::move(source->original), std::move(source->edited), combinedPicture, chosenSize.value_or(QSize()),
          chosenCombined.value_or(QSize())});
     if (!result.ok()) {
         QStringList failures;
