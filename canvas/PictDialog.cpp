@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QStyle>
 #include <QWheelEvent>
 
@@ -385,8 +386,10 @@ void CPictDialog::OnLButtonDown(QPoint p)
     if (!accepts(tool) || !tool)
         return;
     const QRect confine = visibleScreenRect();
-    if (tool->press(p) == klvr::CanvasTool::Press::Done)
+    if (tool->press(p) == klvr::CanvasTool::Press::Done) {
+        finishHistoryStepLater();
         return;
+    }
     m_confine = confine;
     setFocus(Qt::MouseFocusReason);
     m_ptAnchor = m_ptLast = p;
@@ -486,6 +489,7 @@ void CPictDialog::OnLButtonUp(QPoint p, bool abort)
             tool->cancel();
         m_host.document().finishWarpStroke();
         m_picture->Redraw();
+        finishHistoryStepLater();
         return;
     }
     if (tool)
@@ -496,6 +500,15 @@ void CPictDialog::OnLButtonUp(QPoint p, bool abort)
     if (!tool || tool->repaintsOnRelease())
         m_picture->Redraw();
     SetModifiedFlag();
+    finishHistoryStepLater();
+}
+
+void CPictDialog::finishHistoryStepLater()
+{
+    // Packing the step's changes waits until the event that ended the stroke is done, so
+    // that the end of a stroke answers at once.
+    CKelvaraDoc* doc = &m_host.document();
+    QTimer::singleShot(0, doc, [doc] { doc->closeHistoryStep(); });
 }
 
 void CPictDialog::OnStrokeTick(unsigned)

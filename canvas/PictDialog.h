@@ -114,6 +114,8 @@ private:
     double mirrorAxisX() const override;
     // Whether `p` (canvas coordinates) lies on the mirror axis the canvas shows.
     bool onMirrorAxis(QPoint p) const;
+    // Has the document finish the history step of the edit just made, once the event is done.
+    void finishHistoryStepLater();
 
     // ToolCanvas
     int brushSize() const override;

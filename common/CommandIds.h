@@ -48,6 +48,10 @@ constexpr int MaxImageSize = 32835;
 constexpr int Documentation = 32837;
 constexpr int Suggestions = 32838;
 constexpr int MirrorStrokes = 32840; // Edit > "Mirror strokes": warp strokes act on both sides
+constexpr int StepBackward = 32870;       // Edit > "Step Backward": one step back in the history
+constexpr int StepForward = 32871;        // Edit > "Step Forward"
+constexpr int ToggleHistory = 32872;      // View > "History": the History dock
+constexpr int BeforeAfterDivider = 32873; // View > "Before/After Divider" on the After tab
 constexpr int ToggleFileBar = 59392;
 constexpr int ToggleStatusBar = 59393;
 
