@@ -120,6 +120,8 @@ void CKelvaraDoc::rebase()
 
 QRect CKelvaraDoc::historyMoveTo(int position)
 {
+    m_history.close(historyPlanes());
+    position = std::clamp(position, 0, m_history.count());
     if (!isLoaded() || position == m_history.position())
         return {};
     QRect changed = m_history.moveTo(historyPlanes(), position);

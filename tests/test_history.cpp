@@ -210,6 +210,8 @@ void TestHistory::randomSequencesReturnEveryState()
         const Op op = std::array{Op::Stroke, Op::Stroke, Op::Stroke, Op::Stroke, Op::Reset, Op::Toggle,
                                  Op::Toggle, Op::Back, Op::Back, Op::Forward, Op::Click, Op::Write}[rng() % 12];
         const long long before = job.at();
+        if (qEnvironmentVariableIsSet("KLVR_TRACE"))
+            qInfo("round %d op %d at %lld count %d storeAt %lld", round, int(op), before, history.count(), storeAt);
         switch (op) {
         case Op::Stroke: {
             job.frame.m_nTool = tools[rng() % std::size(tools)];
@@ -246,7 +248,14 @@ void TestHistory::randomSequencesReturnEveryState()
             const bool known = storeAt >= history.dropped() && storeAt <= history.dropped() + history.count();
             doc.OnUndoRedo();
             if (known) {
-                QVERIFY2(job.at() == storeAt, qPrintable(fail("the toggle went elsewhere")));
+                QVERIFY2(job.at() == storeAt,
+                         qPrintable(fail("the toggle went elsewhere")
+                                    + QStringLiteral(" (from %1 to %2, stored %3; %4 dropped, %5 kept)")
+                                          .arg(before)
+                                          .arg(job.at())
+                                          .arg(storeAt)
+                                          .arg(history.dropped())
+                                          .arg(history.count())));
             } else {
                 // The store holds a state no longer in the history: the swap is a step.
                 QVERIFY2(newStep(before), qPrintable(fail("an unplaced toggle is not one step")));
