@@ -25,6 +25,8 @@ class SettingsCommands;
 class UiPrompt;
 } // namespace klvr
 
+class QDockWidget;
+
 class CKelvaraApp : public QObject, public klvr::CommandTarget {
     Q_OBJECT
 public:
@@ -83,9 +85,12 @@ public:
     const klvr::LanguageModules& languages() const { return m_languages; }
     // The printer Print Setup edits and every print and preview starts from.
     QPrinter& printer() const { return *m_printer; }
+    // The History dock (View > History), showing the active job's steps.
+    QDockWidget* historyDock() const { return m_historyDock; }
 
 private:
     void refreshMenus();
+    void createHistoryDock();
     QString programFolder() const;
     // --print: the file printed without a dialog; the exit code (0 printed).
     int printDirect(const QString& path);
@@ -103,6 +108,7 @@ private:
     std::unique_ptr<klvr::SettingsCommands> m_settingsCommands;
     std::unique_ptr<klvr::DocumentManager> m_documents;
     klvr::CommandRouter* m_router = nullptr; // owned by the frame
+    QDockWidget* m_historyDock = nullptr;     // owned by the frame; hidden at start
     bool m_menusForDocument = false;
     bool m_settingsWarned = false;
     std::optional<int> m_exitAtStart;

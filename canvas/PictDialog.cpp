@@ -306,6 +306,10 @@ void CPictDialog::mousePressEvent(QMouseEvent* event)
         m_bAxisDrag = true;
         return;
     }
+    if (onDividerHandle(event->position().toPoint())) {
+        m_bDividerDrag = true;
+        return;
+    }
     OnLButtonDown(event->position().toPoint());
 }
 
@@ -320,8 +324,12 @@ void CPictDialog::mouseMoveEvent(QMouseEvent* event)
         m_host.document().UpdateAllViews();
         return;
     }
+    if (m_bDividerDrag) {
+        m_host.setDividerX((p.x() - m_picture->pos().x()) * 100.0 / m_picture->zoom());
+        return;
+    }
     OnMouseMove(p);
-    if (!m_bButtonDown && onMirrorAxis(p))
+    if (!m_bButtonDown && (onMirrorAxis(p) || onDividerHandle(p)))
         setCursor(Qt::SplitHCursor);
 }
 
@@ -329,6 +337,10 @@ void CPictDialog::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) {
         QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    if (m_bDividerDrag) {
+        m_bDividerDrag = false;
         return;
     }
     if (m_bAxisDrag) {
@@ -540,6 +552,24 @@ double CPictDialog::mirrorAxisX() const
     if (m_bReadOnly || !m_host.frameState().mirrorStrokes() || !doc.isLoaded())
         return -1;
     return doc.mirrorAxisTwice() / 2.0;
+}
+
+double CPictDialog::dividerX() const
+{
+    return m_bReadOnly ? -1 : m_host.dividerX();
+}
+
+const QImage* CPictDialog::beforePicture() const
+{
+    return m_host.document().original();
+}
+
+bool CPictDialog::onDividerHandle(QPoint p) const
+{
+    if (m_bButtonDown)
+        return false;
+    const QRect grip = m_picture->dividerHandle();
+    return !grip.isEmpty() && grip.translated(m_picture->pos()).contains(p) && visibleScreenRect().contains(mapToGlobal(p));
 }
 
 bool CPictDialog::onMirrorAxis(QPoint p) const

@@ -112,6 +112,10 @@ private:
     QString captionText(int selector) const override;
     bool showsProtection() const override;
     double mirrorAxisX() const override;
+    double dividerX() const override;
+    const QImage* beforePicture() const override;
+    // Whether `p` (canvas coordinates) lies on the divider's grip, which alone moves it.
+    bool onDividerHandle(QPoint p) const;
     // Whether `p` (canvas coordinates) lies on the mirror axis the canvas shows.
     bool onMirrorAxis(QPoint p) const;
     // Has the document finish the history step of the edit just made, once the event is done.
@@ -149,6 +153,7 @@ private:
     bool m_bReadOnly = true;
     bool m_bButtonDown = false;
     bool m_bAxisDrag = false; // the mirror axis follows the pointer
+    bool m_bDividerDrag = false; // the Before/After divider follows the pointer
     QPoint m_ptAnchor;
     QPoint m_ptLast;
     QRect m_confine; // screen rectangle the pointer is held in during a stroke

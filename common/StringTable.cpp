@@ -47,6 +47,10 @@ constexpr Entry kStrings[] = {
     {cmd::Documentation, QT_TRANSLATE_NOOP("klvr", "Open the documentation\nDocumentation")},
     {cmd::Suggestions, QT_TRANSLATE_NOOP("klvr", "Send us your suggestions\nMake suggestions")},
     {cmd::MirrorStrokes, QT_TRANSLATE_NOOP("klvr", "Warp strokes act at the pointer and at its mirror image across the axis\nMirror strokes")},
+    {cmd::StepBackward, QT_TRANSLATE_NOOP("klvr", "Show the job as it was one step earlier\nStep Backward")},
+    {cmd::StepForward, QT_TRANSLATE_NOOP("klvr", "Show the job as it was one step later\nStep Forward")},
+    {cmd::ToggleHistory, QT_TRANSLATE_NOOP("klvr", "Show or hide the list of every step since the job was opened\nHistory")},
+    {cmd::BeforeAfterDivider, QT_TRANSLATE_NOOP("klvr", "Show the Before picture left of a line you drag and the After picture right of it\nBefore/After Divider")},
     {tool::Drag, QT_TRANSLATE_NOOP("klvr", "Drag\nDrag")},
     {tool::Grow, QT_TRANSLATE_NOOP("klvr", "Grow\nGrow")},
     {tool::Shrink, QT_TRANSLATE_NOOP("klvr", "Shrink\nShrink")},
@@ -123,6 +127,12 @@ constexpr Entry kStrings[] = {
     {str::WorkspaceOpenFailed, QT_TRANSLATE_NOOP("klvr", "Unable to open the workspace '%s':")},
     {str::WorkspaceSaveFailed, QT_TRANSLATE_NOOP("klvr", "Unable to save the workspace '%s'. Any earlier file of that name is unchanged.")},
     {str::FileSaveFailed, QT_TRANSLATE_NOOP("klvr", "Unable to save the file '%s':")},
+    {str::HistoryTitle, QT_TRANSLATE_NOOP("klvr", "History")},
+    {str::HistoryFirstState, QT_TRANSLATE_NOOP("klvr", "Opened")},
+    {str::HistoryEarliestState, QT_TRANSLATE_NOOP("klvr", "Earliest state kept")},
+    {str::HistoryMemory, QT_TRANSLATE_NOOP("klvr", "Memory: %s of %s")},
+    {str::HistoryBudget, QT_TRANSLATE_NOOP("klvr", "Budget:")},
+    {str::HistoryBrushSize, QT_TRANSLATE_NOOP("klvr", "%d px")},
 };
 
 constexpr bool sortedByNumber()

@@ -236,7 +236,7 @@ std::vector<History::Tile> History::finish(const Planes& planes, Open& open)
         }
         std::vector<std::uint8_t>().swap(kept.before);
         if (changed)
-            tiles[k] = Tile{kept.plane, kept.tx, kept.ty, history::compress(diff.data(), diff.size())};
+            tiles[k] = Tile{kept.plane, kept.tx, kept.ty, history::compress(diff.data(), diff.size(), m_codec)};
     });
     tiles.erase(std::remove_if(tiles.begin(), tiles.end(), [](const Tile& t) { return t.packed.empty(); }),
                 tiles.end());
@@ -332,7 +332,7 @@ QRect History::apply(const Planes& planes, const Step& step, bool forward, int p
             const std::size_t n = std::size_t(r.width()) * std::size_t(r.height());
             const std::size_t e = std::size_t(g.element);
             std::vector<std::uint8_t> diff(n * e);
-            if (!history::decompress(tile.packed, diff.data(), diff.size()))
+            if (!history::decompress(tile.packed, diff.data(), diff.size(), m_codec))
                 return;
             for (int y = 0; y < r.height(); ++y) {
                 std::uint8_t* row = g.bits + std::size_t(r.y() + y) * g.stride + std::size_t(r.x()) * e;

@@ -6,6 +6,8 @@
 // tiles that really changed are kept. Beyond a memory budget the oldest steps are dropped.
 #pragma once
 
+#include "document/HistoryCodec.h"
+
 #include <QDateTime>
 #include <QRect>
 
@@ -49,6 +51,9 @@ public:
     // Forgets every step; the current state becomes the first.
     void clear();
     std::size_t budget() const { return m_budget; }
+    // The compression of new steps (the history uses history::kCodec; the other is for
+    // measuring). Set it only while the history is empty.
+    void setCodec(history::Codec codec) { m_codec = codec; }
     // A new budget drops the oldest steps at once if they no longer fit.
     void setBudget(std::size_t bytes);
 
@@ -100,6 +105,7 @@ private:
     long long m_dropped = 0;
     std::size_t m_budget;
     std::size_t m_stepBytes = 0; // kept by the closed steps
+    history::Codec m_codec = history::kCodec;
 };
 
 } // namespace klvr

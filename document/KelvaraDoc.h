@@ -55,6 +55,7 @@ public:
 
     // The history: every step since the job was opened or created.
     const klvr::History& history() const { return m_history; }
+    klvr::History& history() { return m_history; }
     // Shows the job as it was after `position` steps of the history (0: the first state kept).
     QRect historyMoveTo(int position);
     // Finishes the step of the last edit (compressing what it changed); the canvas calls it
