@@ -95,6 +95,64 @@ QRect pixelRect(int index, const QRect& elements)
     return index < 2 ? elements : elements.adjusted(-1, -1, 0, 0);
 }
 
+// A tile's difference as it is compressed: per lane (a colour byte, or a 32-bit vertex
+// field), the change of the lane less the change of the same lane one element to the left,
+// each byte of a lane in a plane of its own. Smooth changes (a warp's displacements, shading
+// moved a little) become runs of zeros and small numbers.
+template <typename Lane>
+void encodeTile(const Geometry& g, const QRect& r, const std::uint8_t* was, std::uint8_t* out, bool& changed)
+{
+    constexpr std::size_t S = sizeof(Lane);
+    const std::size_t lanes = std::size_t(g.element) / S;
+    const std::size_t w = std::size_t(r.width());
+    const std::size_t n = w * std::size_t(r.height());
+    for (int y = 0; y < r.height(); ++y) {
+        const std::uint8_t* nowRow = g.bits + std::size_t(r.y() + y) * g.stride + std::size_t(r.x()) * std::size_t(g.element);
+        const std::uint8_t* wasRow = was + std::size_t(y) * w * std::size_t(g.element);
+        const std::size_t i0 = std::size_t(y) * w;
+        for (std::size_t l = 0; l < lanes; ++l) {
+            Lane left = 0;
+            for (std::size_t i = 0; i < w; ++i) {
+                Lane a, b;
+                std::memcpy(&a, nowRow + (i * lanes + l) * S, S);
+                std::memcpy(&b, wasRow + (i * lanes + l) * S, S);
+                const Lane d = Lane(a - b);
+                changed |= d != 0;
+                const Lane e = Lane(d - left);
+                left = d;
+                for (std::size_t k = 0; k < S; ++k)
+                    out[(l * S + k) * n + i0 + i] = std::uint8_t(e >> (8 * k));
+            }
+        }
+    }
+}
+
+template <typename Lane>
+void decodeTile(const Geometry& g, const QRect& r, const std::uint8_t* in, bool forward)
+{
+    constexpr std::size_t S = sizeof(Lane);
+    const std::size_t lanes = std::size_t(g.element) / S;
+    const std::size_t w = std::size_t(r.width());
+    const std::size_t n = w * std::size_t(r.height());
+    for (int y = 0; y < r.height(); ++y) {
+        std::uint8_t* row = g.bits + std::size_t(r.y() + y) * g.stride + std::size_t(r.x()) * std::size_t(g.element);
+        const std::size_t i0 = std::size_t(y) * w;
+        for (std::size_t l = 0; l < lanes; ++l) {
+            Lane d = 0;
+            for (std::size_t i = 0; i < w; ++i) {
+                Lane e = 0;
+                for (std::size_t k = 0; k < S; ++k)
+                    e = Lane(e | Lane(Lane(in[(l * S + k) * n + i0 + i]) << (8 * k)));
+                d = Lane(d + e);
+                Lane v;
+                std::memcpy(&v, row + (i * lanes + l) * S, S);
+                v = forward ? Lane(v + d) : Lane(v - d);
+                std::memcpy(row + (i * lanes + l) * S, &v, S);
+            }
+        }
+    }
+}
+
 } // namespace
 
 struct History::Tile {
@@ -216,24 +274,12 @@ std::vector<History::Tile> History::finish(const Planes& planes, Open& open)
         Open::Kept& kept = open.kept[k];
         const Geometry& g = geometry[kept.plane];
         const QRect r = g.tileRect(kept.tx, kept.ty);
-        const std::size_t n = std::size_t(r.width()) * std::size_t(r.height());
-        const std::size_t e = std::size_t(g.element);
-        // The difference, byte by byte, each byte of an element in a plane of its own: the
-        // high bytes of small changes are all zero and compress to almost nothing.
-        std::vector<std::uint8_t> diff(n * e);
+        std::vector<std::uint8_t> diff(std::size_t(r.width()) * std::size_t(r.height()) * std::size_t(g.element));
         bool changed = false;
-        for (int y = 0; y < r.height(); ++y) {
-            const std::uint8_t* now = g.bits + std::size_t(r.y() + y) * g.stride + std::size_t(r.x()) * e;
-            const std::uint8_t* was = kept.before.data() + std::size_t(y) * std::size_t(r.width()) * e;
-            const std::size_t i0 = std::size_t(y) * std::size_t(r.width());
-            for (std::size_t i = 0; i < std::size_t(r.width()); ++i) {
-                for (std::size_t b = 0; b < e; ++b) {
-                    const std::uint8_t d = std::uint8_t(now[i * e + b] - was[i * e + b]);
-                    diff[b * n + i0 + i] = d;
-                    changed |= d != 0;
-                }
-            }
-        }
+        if (kept.plane == 2)
+            encodeTile<std::uint32_t>(g, r, kept.before.data(), diff.data(), changed);
+        else
+            encodeTile<std::uint8_t>(g, r, kept.before.data(), diff.data(), changed);
         std::vector<std::uint8_t>().swap(kept.before);
         if (changed)
             tiles[k] = Tile{kept.plane, kept.tx, kept.ty, history::compress(diff.data(), diff.size(), m_codec)};
@@ -329,25 +375,13 @@ QRect History::apply(const Planes& planes, const Step& step, bool forward, int p
             const Tile& tile = *work[k];
             const Geometry& g = geometry[tile.plane];
             const QRect r = g.tileRect(tile.tx, tile.ty);
-            const std::size_t n = std::size_t(r.width()) * std::size_t(r.height());
-            const std::size_t e = std::size_t(g.element);
-            std::vector<std::uint8_t> diff(n * e);
+            std::vector<std::uint8_t> diff(std::size_t(r.width()) * std::size_t(r.height()) * std::size_t(g.element));
             if (!history::decompress(tile.packed, diff.data(), diff.size(), m_codec))
                 return;
-            for (int y = 0; y < r.height(); ++y) {
-                std::uint8_t* row = g.bits + std::size_t(r.y() + y) * g.stride + std::size_t(r.x()) * e;
-                const std::size_t i0 = std::size_t(y) * std::size_t(r.width());
-                for (std::size_t b = 0; b < e; ++b) {
-                    const std::uint8_t* d = diff.data() + b * n + i0;
-                    if (forward) {
-                        for (std::size_t i = 0; i < std::size_t(r.width()); ++i)
-                            row[i * e + b] = std::uint8_t(row[i * e + b] + d[i]);
-                    } else {
-                        for (std::size_t i = 0; i < std::size_t(r.width()); ++i)
-                            row[i * e + b] = std::uint8_t(row[i * e + b] - d[i]);
-                    }
-                }
-            }
+            if (tile.plane == 2)
+                decodeTile<std::uint32_t>(g, r, diff.data(), forward);
+            else
+                decodeTile<std::uint8_t>(g, r, diff.data(), forward);
         });
     }
     return changed;
