@@ -7,6 +7,7 @@
 #include "app/CommandRouter.h"
 #include "app/DocumentManager.h"
 #include "app/FaceAxis.h"
+#include "app/HistoryPanel.h"
 #include "app/MainFrame.h"
 #include "app/Menus.h"
 #include "common/Settings.h"
@@ -23,6 +24,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -115,6 +117,8 @@ CKelvaraApp::CKelvaraApp(klvr::UiPrompt& prompt, klvr::DevMan& devices, Hooks ho
         {klvr::cmd::Documentation, [this](int) { OnDocumentation(); }},
         {klvr::cmd::Suggestions, [this](int) { m_prompt.openUrl(QStringLiteral(KLVR_SUGGESTIONS_URL)); }},
         {klvr::cmd::Exit, [this](int) { m_frame->close(); }},
+        {klvr::cmd::ToggleHistory, [this](int) { m_historyDock->setVisible(m_historyDock->isHidden()); },
+         [this] { return m_historyDock != nullptr; }, [this](int) { return m_historyDock && !m_historyDock->isHidden(); }},
         {{klvr::cmd::LanguageFirst, klvr::cmd::LanguageLast}, [this](int id) { OnLanguage(id); }},
     };
     // A settings file that cannot be written is named to the user once a run, not at every write.
@@ -168,6 +172,7 @@ bool CKelvaraApp::InitInstance(const QStringList& arguments)
                                                       [this] { m_router->updateActions(); });
     }
     m_frame->createBars(*m_router, m_prompt);
+    createHistoryDock();
     connect(m_documents.get(), &klvr::DocumentManager::documentCountChanged, this, &CKelvaraApp::refreshMenus);
     connect(m_documents.get(), &klvr::DocumentManager::activeViewChanged, m_router, &klvr::CommandRouter::updateActions);
     connect(m_documents.get(), &klvr::DocumentManager::frameTitleChanged, m_frame.get(),
@@ -200,6 +205,19 @@ bool CKelvaraApp::InitInstance(const QStringList& arguments)
     }
     m_frame->showMaximized();
     return true;
+}
+
+void CKelvaraApp::createHistoryDock()
+{
+    auto* panel = new klvr::HistoryPanel;
+    m_historyDock = new QDockWidget(klvr::loadString(klvr::str::HistoryTitle), m_frame.get());
+    m_historyDock->setObjectName(QStringLiteral("HistoryBar"));
+    m_historyDock->setWidget(panel);
+    m_frame->addDockWidget(Qt::RightDockWidgetArea, m_historyDock);
+    m_historyDock->hide();
+    connect(m_documents.get(), &klvr::DocumentManager::activeViewChanged, panel,
+            [panel](CKelvaraView* view) { panel->setDocument(view ? &view->document() : nullptr); });
+    connect(m_historyDock, &QDockWidget::visibilityChanged, m_router, &klvr::CommandRouter::updateActions);
 }
 
 int CKelvaraApp::printDirect(const QString& path)

@@ -31,6 +31,8 @@ class SettingsCommands;
 class UiPrompt;
 } // namespace klvr
 
+class QDockWidget;
+
 class CKelvaraApp : public QObject, public klvr::CommandTarget {
     Q_OBJECT
 public:
@@ -94,9 +96,12 @@ public:
     QPrinter& printer() const { return *m_printer; }
     // Finds the faces of pictures for every job; null when the program has no face finder.
     klvr::face::FaceService* faceService() const { return m_faces.get(); }
+    // The History dock (View > History), showing the active job's steps.
+    QDockWidget* historyDock() const { return m_historyDock; }
 
 private:
     void refreshMenus();
+    void createHistoryDock();
     QString programFolder() const;
     // --print: the file printed without a dialog; the exit code (0 printed).
     int printDirect(const QString& path);
@@ -118,6 +123,7 @@ private:
     // Null without a face finder.
     std::unique_ptr<klvr::FaceAxis> m_faceAxis;
     klvr::CommandRouter* m_router = nullptr; // owned by the frame
+    QDockWidget* m_historyDock = nullptr;     // owned by the frame; hidden at start
     bool m_menusForDocument = false;
     bool m_settingsWarned = false;
     std::optional<int> m_exitAtStart;

@@ -182,6 +182,8 @@ void buildMenuBar(QMenuBar& bar, CommandRouter& router, bool documentOpen, const
                          {cmd::Exit, QT_TRANSLATE_NOOP("klvr", "E&xit")}});
         addPopup(bar, router, QT_TRANSLATE_NOOP("klvr", "&Edit"),
                  {{cmd::UndoRedo, QT_TRANSLATE_NOOP("klvr", "&Undo/Redo"), "Ctrl+Z"},
+                  {cmd::StepBackward, QT_TRANSLATE_NOOP("klvr", "Step &Backward"), "Ctrl+Alt+Z"},
+                  {cmd::StepForward, QT_TRANSLATE_NOOP("klvr", "Step &Forward"), "Ctrl+Shift+Z"},
                   {cmd::Reset, QT_TRANSLATE_NOOP("klvr", "Reset")},
                   {0, nullptr},
                   {cmd::MirrorStrokes, QT_TRANSLATE_NOOP("klvr", "Mirror strokes"), "Ctrl+M"},
@@ -198,7 +200,10 @@ void buildMenuBar(QMenuBar& bar, CommandRouter& router, bool documentOpen, const
               {cmd::ToggleColorBar, QT_TRANSLATE_NOOP("klvr", "&Color Bar")},
               {cmd::TogglePreviewBar, QT_TRANSLATE_NOOP("klvr", "P&review Bar")},
               {cmd::ToggleStatusBar, QT_TRANSLATE_NOOP("klvr", "&Status Bar")},
-              {cmd::ToggleCaptureBar, QT_TRANSLATE_NOOP("klvr", "Ca&pture Bar")}});
+              {cmd::ToggleCaptureBar, QT_TRANSLATE_NOOP("klvr", "Ca&pture Bar")},
+              {cmd::ToggleHistory, QT_TRANSLATE_NOOP("klvr", "&History")},
+              {0, nullptr},
+              {cmd::BeforeAfterDivider, QT_TRANSLATE_NOOP("klvr", "Before/After &Divider"), "Ctrl+D"}});
     QMenu* settings = addPopup(bar, router, QT_TRANSLATE_NOOP("klvr", "&Settings"),
                                {{cmd::Watermarks, QT_TRANSLATE_NOOP("klvr", "&Watermarks")}, {0, nullptr}});
     installLanguageList(settings->addMenu(translated(QT_TRANSLATE_NOOP("klvr", "&Language"))), router, languages);

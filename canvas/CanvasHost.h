@@ -30,6 +30,10 @@ public:
     virtual void PanBoth(QPoint previous, QPoint current) = 0;
     // Ctrl + mouse wheel: one zoom step, as the Zoom in / Zoom out commands.
     virtual void zoomByWheel(bool in) = 0;
+    // The Before/After divider: its x in picture pixels while the editable canvas shows it,
+    // negative otherwise; moving it (clamped into the picture) repaints the canvas.
+    virtual double dividerX() const { return -1; }
+    virtual void setDividerX(double) {}
 };
 
 } // namespace klvr

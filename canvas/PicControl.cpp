@@ -149,6 +149,16 @@ void CPicControl::renderPart(const QRect& part)
     // is drawn with the whole transform and clipped, so it matches a full render.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, z != 100);
     painter.drawImage(QRect(QPoint(0, 0), view.size()), *m_pShown, source);
+    const double divider = m_host.dividerX();
+    const QImage* before = m_host.beforePicture();
+    if (divider >= 0 && before && before->size() == m_pShown->size()) {
+        // Left of the divider the Before picture, drawn with the same transform.
+        const int left = dividerColumn(divider) - view.x();
+        if (left > part.left()) {
+            painter.setClipRect(part & QRect(0, 0, left, view.height()));
+            painter.drawImage(QRect(QPoint(0, 0), view.size()), *before, source);
+        }
+    }
     painter.end();
     if (m_bTinted)
         tintProtection(source, view, part);
@@ -243,6 +253,23 @@ void CPicControl::printCaption(const QRect& view, const QRect& part)
     painter.drawText(box, (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop | Qt::TextDontClip, text);
 }
 
+int CPicControl::dividerColumn(double divider) const
+{
+    return int(std::lround(divider * m_nZoom / 100.0));
+}
+
+QRect CPicControl::dividerHandle() const
+{
+    const double divider = m_host.dividerX();
+    if (divider < 0 || !m_pShown)
+        return {};
+    // A grip on the line, halfway down the visible part of the picture.
+    const QRect view = m_host.ViewRect();
+    const int x = dividerColumn(divider);
+    return QRect(x - kDividerGrip.width() / 2, view.top() + view.height() / 2 - kDividerGrip.height() / 2,
+                 kDividerGrip.width(), kDividerGrip.height());
+}
+
 void CPicControl::Present()
 {
     if (m_pBackBuffer->isNull())
@@ -284,6 +311,23 @@ void CPicControl::paintEvent(QPaintEvent* event)
         QPen dark(QColor(20, 90, 200), 1, Qt::DashLine);
         painter.setPen(dark);
         painter.drawLine(QPointF(x, m_renderedView.top()), QPointF(x, m_renderedView.bottom() + 1));
+    }
+    const QRect grip = dividerHandle();
+    if (!grip.isEmpty()) {
+        // A white line with a dark edge on each side, and the grip that alone moves it.
+        const double x = dividerColumn(m_host.dividerX()) - 0.5;
+        painter.setPen(QPen(QColor(0, 0, 0, 160), 3));
+        painter.drawLine(QPointF(x, m_renderedView.top()), QPointF(x, m_renderedView.bottom() + 1));
+        painter.setPen(QPen(Qt::white, 1));
+        painter.drawLine(QPointF(x, m_renderedView.top()), QPointF(x, m_renderedView.bottom() + 1));
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(0, 0, 0, 200), 1));
+        painter.setBrush(Qt::white);
+        painter.drawRoundedRect(QRectF(grip).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+        painter.setPen(QPen(QColor(90, 90, 90), 1));
+        for (int i = -1; i <= 1; ++i)
+            painter.drawLine(QPointF(grip.center().x() + 0.5 + 2 * i, grip.top() + 8.0),
+                             QPointF(grip.center().x() + 0.5 + 2 * i, grip.bottom() - 7.0));
     }
 }
 

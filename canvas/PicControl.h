@@ -31,6 +31,10 @@ public:
     virtual bool showsProtection() const = 0;
     // Where the mirror axis of mirrored strokes is drawn, in picture pixels; negative: not shown.
     virtual double mirrorAxisX() const { return -1; }
+    // The Before/After divider, in picture pixels (negative: none): left of it the control
+    // shows `beforePicture()` in place of its own picture.
+    virtual double dividerX() const { return -1; }
+    virtual const QImage* beforePicture() const { return nullptr; }
 };
 } // namespace klvr
 
@@ -70,6 +74,8 @@ public:
     // The protection tint of the back buffer no longer matches the current tool.
     bool tintOutdated() const { return m_host.showsProtection() != m_bTinted; }
     int renderCount() const { return m_nRenders; }
+    // The divider's grip, in the control's coordinates; empty when no divider shows.
+    QRect dividerHandle() const;
 
     // A new, transparent overlay covering (x, y, width, height) of the frame. Only the part
     // inside the visible frame is kept in memory; paintOverlay draws in overlay coordinates.
@@ -93,6 +99,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The control's column where the divider at picture x `divider` runs.
+    int dividerColumn(double divider) const;
+    static constexpr QSize kDividerGrip{12, 30};
     // The picture pixels the back buffer shows for `view` at the current zoom.
     QRect sourceOf(const QRect& view) const;
     // Renders the part `part` (back-buffer pixels) of the back buffer made for m_renderedView.

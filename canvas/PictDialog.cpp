@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QStyle>
 #include <QWheelEvent>
 
@@ -308,6 +309,10 @@ void CPictDialog::mousePressEvent(QMouseEvent* event)
         moveMirrorAxis(p);
         return;
     }
+    if (onDividerHandle(p)) {
+        m_bDividerDrag = true;
+        return;
+    }
     OnLButtonDown(p);
 }
 
@@ -318,8 +323,12 @@ void CPictDialog::mouseMoveEvent(QMouseEvent* event)
         moveMirrorAxis(p);
         return;
     }
+    if (m_bDividerDrag) {
+        m_host.setDividerX((p.x() - m_picture->pos().x()) * 100.0 / m_picture->zoom());
+        return;
+    }
     OnMouseMove(p);
-    if (!m_bButtonDown && movesMirrorAxis(p, event->modifiers()))
+    if (!m_bButtonDown && (movesMirrorAxis(p, event->modifiers()) || onDividerHandle(p)))
         setCursor(Qt::SplitHCursor);
 }
 
@@ -327,6 +336,10 @@ void CPictDialog::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) {
         QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    if (m_bDividerDrag) {
+        m_bDividerDrag = false;
         return;
     }
     if (m_bAxisDrag) {
@@ -405,8 +418,10 @@ void CPictDialog::OnLButtonDown(QPoint p)
     if (!accepts(tool) || !tool)
         return;
     const QRect confine = visibleScreenRect();
-    if (tool->press(p) == klvr::CanvasTool::Press::Done)
+    if (tool->press(p) == klvr::CanvasTool::Press::Done) {
+        finishHistoryStepLater();
         return;
+    }
     m_confine = confine;
     setFocus(Qt::MouseFocusReason);
     m_ptAnchor = m_ptLast = p;
@@ -518,6 +533,7 @@ void CPictDialog::OnLButtonUp(QPoint p, bool abort)
             tool->cancel();
         m_host.document().finishWarpStroke();
         m_picture->Present(); // without the overlay: the picture's changes were announced
+        finishHistoryStepLater();
         return;
     }
     if (tool)
@@ -529,6 +545,15 @@ void CPictDialog::OnLButtonUp(QPoint p, bool abort)
     m_host.document().finishWarpStroke();
     m_picture->Present();
     SetModifiedFlag();
+    finishHistoryStepLater();
+}
+
+void CPictDialog::finishHistoryStepLater()
+{
+    // Packing the step's changes waits until the event that ended the stroke is done, so
+    // that the end of a stroke answers at once.
+    CKelvaraDoc* doc = &m_host.document();
+    QTimer::singleShot(0, doc, [doc] { doc->closeHistoryStep(); });
 }
 
 void CPictDialog::OnStrokeTick(unsigned)
@@ -560,6 +585,24 @@ double CPictDialog::mirrorAxisX() const
     if (m_bReadOnly || !m_host.frameState().mirrorStrokes() || !doc.isLoaded())
         return -1;
     return doc.mirrorAxisTwice() / 2.0;
+}
+
+double CPictDialog::dividerX() const
+{
+    return m_bReadOnly ? -1 : m_host.dividerX();
+}
+
+const QImage* CPictDialog::beforePicture() const
+{
+    return m_host.document().original();
+}
+
+bool CPictDialog::onDividerHandle(QPoint p) const
+{
+    if (m_bButtonDown)
+        return false;
+    const QRect grip = m_picture->dividerHandle();
+    return !grip.isEmpty() && grip.translated(m_picture->pos()).contains(p) && visibleScreenRect().contains(mapToGlobal(p));
 }
 
 bool CPictDialog::movesMirrorAxis(QPoint p, Qt::KeyboardModifiers modifiers) const

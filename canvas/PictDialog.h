@@ -126,6 +126,12 @@ private:
     void moveMirrorAxis(QPoint p);
     // The cursor over the canvas once Shift went down or up.
     void showAxisCursor(Qt::KeyboardModifiers modifiers);
+    double dividerX() const override;
+    const QImage* beforePicture() const override;
+    // Whether `p` (canvas coordinates) lies on the divider's grip, which alone moves it.
+    bool onDividerHandle(QPoint p) const;
+    // Has the document finish the history step of the edit just made, once the event is done.
+    void finishHistoryStepLater();
 
     // ToolCanvas
     int brushSize() const override;
@@ -159,6 +165,7 @@ private:
     bool m_bReadOnly = true;
     bool m_bButtonDown = false;
     bool m_bAxisDrag = false; // the mirror axis follows the pointer
+    bool m_bDividerDrag = false; // the Before/After divider follows the pointer
     QPoint m_ptAnchor;
     QPoint m_ptLast;
     QRect m_confine; // screen rectangle the pointer is held in during a stroke

@@ -84,6 +84,17 @@ int Settings::maxImageSize() const
                       kMaxImageSizeMin, kMaxImageSizeMax);
 }
 
+int Settings::historyBudgetMB() const
+{
+    return std::clamp(readInt(QStringLiteral("HistoryBudgetMB"), kHistoryBudgetDefault), kHistoryBudgetMin,
+                      kHistoryBudgetMax);
+}
+
+void Settings::setHistoryBudgetMB(int megabytes)
+{
+    write(QStringLiteral("HistoryBudgetMB"), std::clamp(megabytes, kHistoryBudgetMin, kHistoryBudgetMax));
+}
+
 QString Settings::savePath() const
 {
     return readString(QStringLiteral("SavePath"), QString());

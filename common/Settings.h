@@ -40,6 +40,11 @@ public:
     void addRecentFile(const QString& path);
     void removeRecentFile(const QString& path);
 
+    // The memory the history of each job may hold (`HistoryBudgetMB`), in megabytes,
+    // clamped into kHistoryBudgetMin..kHistoryBudgetMax.
+    int historyBudgetMB() const;
+    void setHistoryBudgetMB(int megabytes);
+
     QString fileName() const { return m_store.fileName(); }
 
     // Called with the settings file's name when a write could not be stored (a read-only
@@ -55,6 +60,9 @@ public:
     static constexpr int kMaxImageSizeDefault = 820;
     static constexpr int kMaxImageSizeMin = 100;
     static constexpr int kMaxImageSizeMax = 4000;
+    static constexpr int kHistoryBudgetDefault = 1024;
+    static constexpr int kHistoryBudgetMin = 16;
+    static constexpr int kHistoryBudgetMax = 1 << 20;
 
 private:
     void writeRecentFiles(const QStringList& files);

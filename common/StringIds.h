@@ -53,6 +53,13 @@ constexpr int FileUnreadable = 60032;       // "%s": the file
 constexpr int SettingsNotSaved = 60033;     // "%s": the settings file
 constexpr int NotEnoughMemory = 60034;      // "%s": the file
 constexpr int PrintFailed = 60035;          // "%s": the printer
+// The History dock.
+constexpr int HistoryTitle = 60400;         // "History"
+constexpr int HistoryFirstState = 60401;    // the row of the state the job was opened in
+constexpr int HistoryEarliestState = 60402; // the same row once older steps were dropped
+constexpr int HistoryMemory = 60403;        // "%s of %s": memory used, the budget
+constexpr int HistoryBudget = 60404;        // the budget field's caption
+constexpr int HistoryBrushSize = 60405;     // "%d px": a step's brush size
 constexpr int WorkspaceOpenFailed = 60101; // "%s": the workspace file; the reason follows
 constexpr int WorkspaceSaveFailed = 60102; // "%s": the workspace file
 constexpr int FileSaveFailed = 60110;      // "%s": the file; the reason follows

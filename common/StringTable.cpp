@@ -49,6 +49,10 @@ constexpr Entry kStrings[] = {
     {cmd::MirrorStrokes, QT_TRANSLATE_NOOP("klvr", "Warp strokes act at the pointer and at its mirror image across the axis\nMirror strokes")},
     {cmd::PlaceAxisOnFace, QT_TRANSLATE_NOOP("klvr", "Put the mirror axis on the middle of the face found in the picture\nPlace the axis on the face")},
     {cmd::ExportFilm, QT_TRANSLATE_NOOP("klvr", "Write a film that goes from the original to the edited picture\nExport Film")},
+    {cmd::StepBackward, QT_TRANSLATE_NOOP("klvr", "Show the job as it was one step earlier\nStep Backward")},
+    {cmd::StepForward, QT_TRANSLATE_NOOP("klvr", "Show the job as it was one step later\nStep Forward")},
+    {cmd::ToggleHistory, QT_TRANSLATE_NOOP("klvr", "Show or hide the list of every step since the job was opened\nHistory")},
+    {cmd::BeforeAfterDivider, QT_TRANSLATE_NOOP("klvr", "Show the Before picture left of a line you drag and the After picture right of it\nBefore/After Divider")},
     {tool::Drag, QT_TRANSLATE_NOOP("klvr", "Drag\nDrag")},
     {tool::Grow, QT_TRANSLATE_NOOP("klvr", "Grow\nGrow")},
     {tool::Shrink, QT_TRANSLATE_NOOP("klvr", "Shrink\nShrink")},
@@ -132,6 +136,12 @@ constexpr Entry kStrings[] = {
     {str::FilmProgress, QT_TRANSLATE_NOOP("klvr", "Writing the film...")},
     {str::FilmSaveFailed, QT_TRANSLATE_NOOP("klvr", "Unable to write the film '%s'. Any earlier file of that name is unchanged.")},
     {str::FilmWrongExtension, QT_TRANSLATE_NOOP("klvr", "'%s' is no film file: a film is written as .webm (video) or .gif (animated picture).")},
+    {str::HistoryTitle, QT_TRANSLATE_NOOP("klvr", "History")},
+    {str::HistoryFirstState, QT_TRANSLATE_NOOP("klvr", "Opened")},
+    {str::HistoryEarliestState, QT_TRANSLATE_NOOP("klvr", "Earliest state kept")},
+    {str::HistoryMemory, QT_TRANSLATE_NOOP("klvr", "Memory: %s of %s")},
+    {str::HistoryBudget, QT_TRANSLATE_NOOP("klvr", "Budget:")},
+    {str::HistoryBrushSize, QT_TRANSLATE_NOOP("klvr", "%d px")},
 };
 
 constexpr bool sortedByNumber()

@@ -41,6 +41,10 @@ CKelvaraDoc::CKelvaraDoc(klvr::FrameState& frame, klvr::Prompt& prompt, QObject*
     m_commands = {
         {klvr::cmd::UndoRedo, [this](int) { OnUndoRedo(); }, loaded},
         {klvr::cmd::Reset, [this](int) { OnReset(); }, loaded},
+        {klvr::cmd::StepBackward, [this](int) { OnStepBackward(); },
+         [this] { return isLoaded() && m_history.position() > 0; }},
+        {klvr::cmd::StepForward, [this](int) { OnStepForward(); },
+         [this] { return isLoaded() && m_history.position() < m_history.count(); }},
         {klvr::cmd::SaveWorkspace, [this](int) { OnSaveWorkspace(); }, loaded},
         {klvr::cmd::SaveImage, [this](int) { OnSaveImage(); }, loaded},
         {klvr::cmd::SaveImageAs, [this](int) { OnSaveImageAs(); }, loaded},
@@ -126,6 +130,7 @@ void CKelvaraDoc::afterNewPicture()
     CreateUndoStore();
     // Undo before any edit must not swap in an empty store: it starts with the job's state.
     writeStateToStore();
+    historyReset(0);
 }
 
 void CKelvaraDoc::setPictures(const QImage& picture)
@@ -188,13 +193,13 @@ QRect CKelvaraDoc::TakeUndoSnapshot()
     if (!m_pEdited || !m_pMesh)
         return {};
     m_strokeArea = QRect();
-    if (m_frame.rebase()) {
-        copyPixels(*m_pEdited, *m_pWarpSource);
-        // The warp source takes the shown picture, so the field starts again from zero;
-        // protection stays until the user deletes it.
-        m_pMesh->clearDisplacements();
-    }
+    m_history.close(historyPlanes());
+    if (m_frame.rebase())
+        rebase();
     writeStateToStore();
+    m_nStoreStep = historyAt();
+    m_bStoreBehind = false;
+    beginHistoryStep(m_frame.tool());
     // A re-base changes no pixel that shows and keeps the protection, so nothing repaints.
     m_frame.UpdatePreview(m_pEdited.get(), false);
     return {};
@@ -209,18 +214,19 @@ QRect CKelvaraDoc::SwapWithUndoStore()
     return announce(wholePicture());
 }
 
-QRect CKelvaraDoc::OnUndoRedo()
-{
-    return SwapWithUndoStore();
-}
-
 QRect CKelvaraDoc::OnReset()
 {
     if (!m_pEdited || !m_pOriginal || !m_pMesh)
         return {};
+    beginHistoryStep(klvr::cmd::Reset);
+    touchWhereDiffers(klvr::History::Edited, *m_pOriginal);
+    touchWhereDiffers(klvr::History::WarpSource, *m_pOriginal);
+    touchNonZeroMesh();
     copyPixels(*m_pOriginal, *m_pEdited);
     copyPixels(*m_pOriginal, *m_pWarpSource);
     m_pMesh->clearOffsets();
+    m_history.close(historyPlanes());
+    emit historyChanged();
     return announce(wholePicture());
 }
 
@@ -229,13 +235,7 @@ QRect CKelvaraDoc::warp(QPoint from, QPoint to, int size, DistortType kind)
     if (!m_pEdited || !m_pWarpSource || !m_pMesh)
         return {};
     const bool mirrored = m_frame.mirrorStrokes();
-    if (mirrored ? !klvr::applyMirroredWarp(m_ops.mirroredWarp, *m_pEdited, *m_pWarpSource, *m_pMesh, from, to, size,
-                                           kind, m_nMirrorAxisTwice)
-                 : !klvr::applyWarp(m_ops.warp, *m_pEdited, *m_pWarpSource, *m_pMesh, from, to, size, kind))
-        return {};
     const bool protection = kind == DistortProtect || kind == DistortUnprotect;
-    if (protection)
-        m_pMesh->protectionChanged();
     const QRect bounds = klvr::warpStepBounds(from, to, size);
     QRect changed = bounds;
     if (mirrored) {
@@ -243,8 +243,18 @@ QRect CKelvaraDoc::warp(QPoint from, QPoint to, int size, DistortType kind)
         // to axisTwice - 1 - x.
         const QRect image(QPoint(m_nMirrorAxisTwice - 1 - bounds.right(), bounds.top()),
                           QPoint(m_nMirrorAxisTwice - 1 - bounds.left(), bounds.bottom()));
+        touchMesh(image);
         changed |= image;
     }
+    touchMesh(bounds);
+    if (!protection)
+        touchPicture(klvr::History::Edited, changed);
+    if (mirrored ? !klvr::applyMirroredWarp(m_ops.mirroredWarp, *m_pEdited, *m_pWarpSource, *m_pMesh, from, to, size,
+                                           kind, m_nMirrorAxisTwice)
+                 : !klvr::applyWarp(m_ops.warp, *m_pEdited, *m_pWarpSource, *m_pMesh, from, to, size, kind))
+        return {};
+    if (protection)
+        m_pMesh->protectionChanged();
     if (!protection)
         m_strokeArea |= changed & wholePicture();
     return announce(changed);
@@ -253,6 +263,8 @@ QRect CKelvaraDoc::warp(QPoint from, QPoint to, int size, DistortType kind)
 QRect CKelvaraDoc::finishWarpStroke()
 {
     const QRect area = std::exchange(m_strokeArea, QRect());
+    if (!area.isEmpty() && m_pEdited)
+        touchPicture(klvr::History::Edited, area);
     if (area.isEmpty() || !m_pEdited || !m_pWarpSource || !m_pMesh
         || !klvr::applySharpRender(m_ops.renderSharp, *m_pEdited, *m_pWarpSource, *m_pMesh, area))
         return {};
@@ -263,6 +275,7 @@ QRect CKelvaraDoc::paintStroke(QPoint a, QPoint b, int size, QRgb color)
 {
     if (!m_pEdited || !m_ops.paintStroke)
         return {};
+    touchPicture(klvr::History::Edited, klvr::draw::strokeBounds(a, b, size));
     m_ops.paintStroke(*m_pEdited, a, b, size, color);
     return announce(klvr::draw::strokeBounds(a, b, size));
 }
@@ -271,6 +284,7 @@ QRect CKelvaraDoc::drawShape(klvr::draw::Shape shape, QPoint p, QPoint q, int si
 {
     if (!m_pEdited || !m_ops.shapeCommit)
         return {};
+    touchPicture(klvr::History::Edited, klvr::draw::shapeBounds(p, q, size));
     m_ops.shapeCommit(*m_pEdited, shape, p, q, size, color);
     return announce(klvr::draw::shapeBounds(p, q, size));
 }
@@ -280,6 +294,8 @@ QRect CKelvaraDoc::eraseStroke(EraseTarget target, QPoint a, QPoint b, int size)
     QImage* picture = target == EraseTarget::Edited ? m_pEdited.get() : m_pWarpSource.get();
     if (!picture || !m_pOriginal || !m_ops.eraseStroke)
         return {};
+    touchPicture(target == EraseTarget::Edited ? klvr::History::Edited : klvr::History::WarpSource,
+                 klvr::draw::eraseBounds(a, b, size));
     m_ops.eraseStroke(*picture, *m_pOriginal, a, b, size);
     return announce(klvr::draw::eraseBounds(a, b, size));
 }
@@ -288,6 +304,7 @@ QRect CKelvaraDoc::drawText(QPoint at, const QString& text, const QFont& font)
 {
     if (!m_pEdited || !m_ops.drawText)
         return {};
+    touchPicture(klvr::History::Edited, klvr::draw::textBounds(at, wholePicture()));
     m_ops.drawText(*m_pEdited, at, text, font);
     return announce(klvr::draw::textBounds(at, wholePicture()));
 }

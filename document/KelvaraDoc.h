@@ -7,6 +7,7 @@
 
 #include "common/CommandTable.h"
 #include "document/DrawingOps.h"
+#include "document/History.h"
 #include "document/OffsetMesh.h"
 #include "document/PictureOps.h"
 #include "document/UndoStore.h"
@@ -45,10 +46,26 @@ public:
     // and the mesh's displacements start again from zero, its protection stays.
     QRect TakeUndoSnapshot();
     QRect SwapWithUndoStore();
+    // The toggle: back to the state before the last step relative to where the user stands,
+    // and pressed again forward to it. Without history moves it is exactly the one-slot swap.
     QRect OnUndoRedo();
     // The original back in the edited picture and the warp source, and a mesh without any
     // displacement or protection: the next stroke starts from the original.
     QRect OnReset();
+
+    // The history: every step since the job was opened or created.
+    const klvr::History& history() const { return m_history; }
+    klvr::History& history() { return m_history; }
+    // Shows the job as it was after `position` steps of the history (0: the first state kept).
+    QRect historyMoveTo(int position);
+    // Finishes the step of the last edit (compressing what it changed); the canvas calls it
+    // once a stroke has ended and the event that ended it is done. The next step finishes
+    // the one before in any case.
+    void closeHistoryStep();
+    QRect OnStepBackward();
+    QRect OnStepForward();
+    // The memory the history may hold; the oldest steps beyond it are dropped.
+    void setHistoryBudget(std::size_t bytes);
 
     // The editing operations, in picture pixels. A warp step of any kind (Protect and Delete
     // protected area change the mesh's protection, the others the edited picture) from the
@@ -128,6 +145,8 @@ signals:
     // The mirror axis moved (no pixel changed).
     void mirrorAxisChanged();
     void titleChanged(const QString& title);
+    // Steps were added, dropped or walked, or the history's memory changed.
+    void historyChanged();
 
 protected:
     // Installs a new picture as original, edited picture and warp source, with a new mesh.
@@ -152,6 +171,30 @@ protected:
 
 private:
     QRect m_strokeArea; // picture pixels the warp steps of the running stroke redrew
+    klvr::History m_history;
+    // The history's absolute position (dropped steps counted) whose edited picture and mesh
+    // the undo store holds, or -1 when none does (a workspace's stored state). After a history
+    // move the store is brought there only when it is needed (m_bStoreBehind).
+    long long m_nStoreStep = -1;
+    bool m_bStoreBehind = false;
+
+    klvr::History::Planes historyPlanes() const;
+    long long historyAt() const { return m_history.dropped() + m_history.position(); }
+    // Opens the history's step for an edit of the current tool (or `kind`).
+    void beginHistoryStep(int kind);
+    // Tells the history that `pixels` of the edited picture (or the warp source) and the mesh
+    // vertices around `meshPixels` are about to change.
+    void touchPicture(klvr::History::Plane plane, const QRect& pixels);
+    void touchMesh(const QRect& meshPixels);
+    // Before a whole-picture change: the tiles of a picture that differ from `from`, and the
+    // mesh's tiles that are not all zero.
+    void touchWhereDiffers(klvr::History::Plane plane, const QImage& from);
+    void touchNonZeroMesh();
+    // The re-base of a snapshot, recorded as part of the state it starts from.
+    void rebase();
+    // Makes the store hold what the toggle returns to, after history moves.
+    void bringStoreUpToDate();
+    void historyReset(long long storeStep);
 
     // Clips `rect` to the picture and, unless empty, announces it to the views and the
     // Preview bar. Returns the clipped rectangle.

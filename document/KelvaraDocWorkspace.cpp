@@ -106,6 +106,7 @@ bool CKelvaraDoc::storeWorkspace(klvr::Archive& ar)
         return false;
     // The undo state is written straight from the store, which holds exactly what Undo
     // would swap in: the job itself is not touched while it is saved.
+    bringStoreUpToDate();
     const auto mapping = m_hUndoStore->map();
     const std::size_t pixels = pixelBytes();
     if (!mapping || mapping.size() < pixels + m_pMesh->offsetBytes())
@@ -153,6 +154,8 @@ void CKelvaraDoc::applyWorkspace(klvr::WorkspaceContent& content)
     if (axis != content.extensions.end() && axis->second.size() == 4)
         m_nMirrorAxisTwice = std::clamp(qFromLittleEndian<std::int32_t>(axis->second.constData()), 0,
                                         2 * m_pEdited->width());
+    // The stored state came with the file: no step of the new history leads to it.
+    historyReset(-1);
 
     // The frame reads its own block; it was checked whole, so the frame is handed exactly
     // those bytes again.

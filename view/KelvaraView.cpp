@@ -50,6 +50,9 @@ CKelvaraView::CKelvaraView(CKelvaraDoc& doc, klvr::FrameState& frame, klvr::UiPr
          [this] { return m_doc.isLoaded(); }},
         {klvr::cmd::PrintPreview, [this](int) { OnFilePrintPreview(); }, [this] { return m_doc.isLoaded(); }},
         {klvr::cmd::ExportFilm, [this](int) { OnExportFilm(); }, [this] { return m_doc.isLoaded(); }},
+        {klvr::cmd::BeforeAfterDivider, [this](int) { OnBeforeAfterDivider(); },
+         [this] { return canvasesExist() && m_doc.isLoaded() && m_nDisplayMode == ModeAfter; },
+         [this](int) { return showsDivider(); }},
     };
 }
 
@@ -164,7 +167,33 @@ void CKelvaraView::OnTabChanged(int index)
     default:
         break;
     }
+    // The divider shows on the After tab only.
+    if (m_bDivider)
+        m_pAfter->picture().Redraw();
     update();
+}
+
+void CKelvaraView::OnBeforeAfterDivider()
+{
+    if (!canvasesExist() || !m_doc.isLoaded())
+        return;
+    m_bDivider = !m_bDivider;
+    if (m_dDividerX < 0 || m_dDividerX > m_doc.original()->width())
+        m_dDividerX = m_doc.original()->width() / 2.0;
+    m_pAfter->picture().Redraw();
+}
+
+double CKelvaraView::dividerX() const
+{
+    return showsDivider() && m_doc.isLoaded() ? m_dDividerX : -1;
+}
+
+void CKelvaraView::setDividerX(double x)
+{
+    if (!showsDivider() || !m_doc.isLoaded())
+        return;
+    m_dDividerX = std::clamp(x, 0.0, double(m_doc.original()->width()));
+    m_pAfter->picture().Redraw();
 }
 
 void CKelvaraView::zoomStep(CPictDialog& canvas, ZoomStep step)

@@ -63,6 +63,11 @@ public:
     void SyncScrollY(int code, int position, bool redraw) override;
     void PanBoth(QPoint previous, QPoint current) override;
     void zoomByWheel(bool in) override;
+    double dividerX() const override;
+    void setDividerX(double x) override;
+    // View > Before/After Divider: on the After tab, the Before picture left of a line.
+    void OnBeforeAfterDivider();
+    bool showsDivider() const { return m_bDivider && m_nDisplayMode == ModeAfter; }
     // Renders both canvases afresh (the captions changed).
     void Redraw();
     // Another tool was chosen: the canvases render again where their tint depends on it.
@@ -111,6 +116,8 @@ private:
     CPictDialog* m_pAfter = nullptr;
     bool m_bInitialUpdateDone = false;
     int m_nDisplayMode = ModeAfter;
+    bool m_bDivider = false;   // the Before/After divider is on (it shows on the After tab)
+    double m_dDividerX = -1;   // its x in picture pixels; the middle until first placed
     int m_nScrollX = 0;
     int m_nScrollY = 0;
     int m_nZoom = 100;

@@ -1223,6 +1223,70 @@ Film exportieren</translation>
         <source>× %1 pixels</source>
         <translation>× %1 Pixel</translation>
     </message>
+    <message>
+        <source>Step &amp;Backward</source>
+        <translation>Schritt &amp;zurück</translation>
+    </message>
+    <message>
+        <source>Step &amp;Forward</source>
+        <translation>Schritt &amp;vor</translation>
+    </message>
+    <message>
+        <source>&amp;History</source>
+        <translation>&amp;Verlauf</translation>
+    </message>
+    <message>
+        <source>Before/After &amp;Divider</source>
+        <translation>Vorher/Nachher-&amp;Trennlinie</translation>
+    </message>
+    <message>
+        <source>Show the job as it was one step earlier
+Step Backward</source>
+        <translation>Die Arbeit zeigen, wie sie einen Schritt früher war
+Schritt zurück</translation>
+    </message>
+    <message>
+        <source>Show the job as it was one step later
+Step Forward</source>
+        <translation>Die Arbeit zeigen, wie sie einen Schritt später war
+Schritt vor</translation>
+    </message>
+    <message>
+        <source>Show or hide the list of every step since the job was opened
+History</source>
+        <translation>Die Liste aller Schritte seit dem Öffnen der Arbeit ein- oder ausblenden
+Verlauf</translation>
+    </message>
+    <message>
+        <source>Show the Before picture left of a line you drag and the After picture right of it
+Before/After Divider</source>
+        <translation>Links einer verschiebbaren Linie das Vorher-Bild zeigen, rechts das Nachher-Bild
+Vorher/Nachher-Trennlinie</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Verlauf</translation>
+    </message>
+    <message>
+        <source>Opened</source>
+        <translation>Geöffnet</translation>
+    </message>
+    <message>
+        <source>Earliest state kept</source>
+        <translation>Ältester behaltener Stand</translation>
+    </message>
+    <message>
+        <source>Memory: %s of %s</source>
+        <translation>Speicher: %s von %s</translation>
+    </message>
+    <message>
+        <source>Budget:</source>
+        <translation>Obergrenze:</translation>
+    </message>
+    <message>
+        <source>%d px</source>
+        <translation>%d px</translation>
+    </message>
 </context>
 <context>
     <name>klvr::Reader</name>

@@ -1127,6 +1127,66 @@ Export Film</source>
         <source>× %1 pixels</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Step &amp;Backward</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Step &amp;Forward</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;History</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Before/After &amp;Divider</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show the job as it was one step earlier
+Step Backward</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show the job as it was one step later
+Step Forward</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show or hide the list of every step since the job was opened
+History</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show the Before picture left of a line you drag and the After picture right of it
+Before/After Divider</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Opened</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Earliest state kept</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Memory: %s of %s</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Budget:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%d px</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>klvr::Reader</name>
