@@ -529,12 +529,12 @@ void TestWorkspaceFile::everyValueRoundTrips()
     // Earlier state: a warp with protection, then a snapshot of it.
     klvr::test::editedOf(*doc) = pattern(615, 820, 21);
     klvr::test::warpSourceOf(*doc) = pattern(615, 820, 22);
-    fillMesh(*doc->mesh(), 23);
+    fillMesh(klvr::test::meshOf(*doc), 23);
     klvr::test::meshOf(*doc).setReserved(-7);
     doc->TakeUndoSnapshot();
     // Current state: another edit on top.
     klvr::test::editedOf(*doc) = pattern(615, 820, 24);
-    fillMesh(*doc->mesh(), 25);
+    fillMesh(klvr::test::meshOf(*doc), 25);
     frame.selectTool(klvr::tool::Text);
     frame.setColor(0xFF123456);
     frame.setWatermarks(QStringLiteral("links ✓"), QStringLiteral("rechts"), QStringLiteral("Mitte"));
