@@ -6,7 +6,7 @@
 // original by the amount, so the first frame is always the original.
 #pragma once
 
-#include "warp/WarpImage.h"
+#include "warp/WarpTypes.h"
 
 #include <QImage>
 #include <QRect>
