@@ -90,6 +90,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
         {klvr::cmd::TogglePreviewBar, toggle, {}, barShown},
         {klvr::cmd::ToggleStatusBar, toggle, {}, barShown},
         {klvr::cmd::ToggleCaptureBar, toggle, {}, barShown},
+        {klvr::cmd::ToggleFaceBar, toggle, {}, barShown},
     };
 }
 
@@ -231,6 +232,7 @@ QWidget* CMainFrame::barOfToggle(int id) const
     case klvr::cmd::TogglePreviewBar: return m_bars[FrameStateBlock::PreviewBar];
     case klvr::cmd::ToggleStatusBar: return m_bars[FrameStateBlock::StatusBar];
     case klvr::cmd::ToggleCaptureBar: return m_bars[FrameStateBlock::CaptureBar];
+    case klvr::cmd::ToggleFaceBar: return m_faceDock;
     default: return nullptr;
     }
 }

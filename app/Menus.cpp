@@ -196,7 +196,8 @@ void buildMenuBar(QMenuBar& bar, CommandRouter& router, bool documentOpen, const
               {cmd::ToggleColorBar, QT_TRANSLATE_NOOP("klvr", "&Color Bar")},
               {cmd::TogglePreviewBar, QT_TRANSLATE_NOOP("klvr", "P&review Bar")},
               {cmd::ToggleStatusBar, QT_TRANSLATE_NOOP("klvr", "&Status Bar")},
-              {cmd::ToggleCaptureBar, QT_TRANSLATE_NOOP("klvr", "Ca&pture Bar")}});
+              {cmd::ToggleCaptureBar, QT_TRANSLATE_NOOP("klvr", "Ca&pture Bar")},
+              {cmd::ToggleFaceBar, QT_TRANSLATE_NOOP("klvr", "F&ace Panel")}});
     QMenu* settings = addPopup(bar, router, QT_TRANSLATE_NOOP("klvr", "&Settings"),
                                {{cmd::Watermarks, QT_TRANSLATE_NOOP("klvr", "&Watermarks")}, {0, nullptr}});
     installLanguageList(settings->addMenu(translated(QT_TRANSLATE_NOOP("klvr", "&Language"))), router, languages);

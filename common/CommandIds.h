@@ -48,6 +48,7 @@ constexpr int MaxImageSize = 32835;
 constexpr int Documentation = 32837;
 constexpr int Suggestions = 32838;
 constexpr int MirrorStrokes = 32840; // Edit > "Mirror strokes": warp strokes act on both sides
+constexpr int ToggleFaceBar = 32860; // View > "Face panel": shows or hides the face's sliders
 constexpr int ToggleFileBar = 59392;
 constexpr int ToggleStatusBar = 59393;
 

@@ -5,6 +5,7 @@
 #include "common/Prompt.h"
 #include "document/BusyCursor.h"
 #include "document/DibFrame.h"
+#include "document/FaceMeshEdit.h"
 #include "document/PictureFit.h"
 #include "document/PictureLoader.h"
 #include "common/StringIds.h"
@@ -116,6 +117,7 @@ void CKelvaraDoc::setMirrorAxisTwice(int twice)
 void CKelvaraDoc::afterNewPicture()
 {
     m_strokeArea = QRect();
+    clearFaces();
     m_nMirrorAxisTwice = m_pEdited->width();
     m_frame.SetBrushSizeMax(m_pEdited->width());
     m_frame.applyBrushPreset(klvr::brush::Normal);
@@ -162,6 +164,7 @@ void CKelvaraDoc::writeStateToStore()
 {
     if (m_hUndoStore && m_pEdited && m_pMesh)
         m_hUndoStore->write(*m_pEdited, *m_pMesh);
+    m_faceUndoState = m_faceState;
 }
 
 QRect CKelvaraDoc::wholePicture() const
@@ -200,9 +203,13 @@ QRect CKelvaraDoc::SwapWithUndoStore()
 {
     if (!m_pEdited || !m_pMesh || !m_hUndoStore)
         return {};
+    m_faceEdit.reset();
     m_hUndoStore->swap(*m_pEdited, *m_pMesh);
     m_pMesh->protectionChanged();
-    return announce(wholePicture());
+    std::swap(m_faceState, m_faceUndoState);
+    const QRect changed = announce(wholePicture());
+    emit faceChanged();
+    return changed;
 }
 
 QRect CKelvaraDoc::OnUndoRedo()
@@ -217,7 +224,12 @@ QRect CKelvaraDoc::OnReset()
     copyPixels(*m_pOriginal, *m_pEdited);
     copyPixels(*m_pOriginal, *m_pWarpSource);
     m_pMesh->clearOffsets();
-    return announce(wholePicture());
+    // Everything goes back to the original, the sliders too; a corrected face stays corrected.
+    m_faceEdit.reset();
+    m_faceState.sliders.clearValues();
+    const QRect changed = announce(wholePicture());
+    emit faceChanged();
+    return changed;
 }
 
 QRect CKelvaraDoc::warp(QPoint from, QPoint to, int size, DistortType kind)
