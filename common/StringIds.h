@@ -58,4 +58,8 @@ constexpr int WorkspaceOpenFailed = 60101; // "%s": the workspace file; the reas
 constexpr int WorkspaceSaveFailed = 60102; // "%s": the workspace file
 constexpr int FileSaveFailed = 60110;      // "%s": the file; the reason follows
 
+// Finding faces.
+constexpr int FaceModelMissing = 60250;    // "%s": the model file
+constexpr int FaceModelUnreadable = 60251; // "%s": the model file
+
 } // namespace klvr::str

@@ -125,6 +125,8 @@ constexpr Entry kStrings[] = {
     {str::WorkspaceOpenFailed, QT_TRANSLATE_NOOP("klvr", "Unable to open the workspace '%s':")},
     {str::WorkspaceSaveFailed, QT_TRANSLATE_NOOP("klvr", "Unable to save the workspace '%s'. Any earlier file of that name is unchanged.")},
     {str::FileSaveFailed, QT_TRANSLATE_NOOP("klvr", "Unable to save the file '%s':")},
+    {str::FaceModelMissing, QT_TRANSLATE_NOOP("klvr", "Faces cannot be found: the face model '%s' is missing. Install the package libdlib-data.")},
+    {str::FaceModelUnreadable, QT_TRANSLATE_NOOP("klvr", "Faces cannot be found: the face model '%s' could not be read. Reinstall the package libdlib-data.")},
 };
 
 constexpr bool sortedByNumber()
