@@ -4,6 +4,7 @@
 // job has no face, while one is being looked for, and when the face model is missing.
 #pragma once
 
+#include "document/KelvaraDoc.h"
 #include "face/FaceSliders.h"
 
 #include <QPointer>
@@ -11,7 +12,7 @@
 
 #include <array>
 
-class CKelvaraDoc;
+
 class QCheckBox;
 class QLabel;
 class QPushButton;

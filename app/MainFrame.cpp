@@ -1,5 +1,7 @@
 #include "app/MainFrame.h"
 
+#include <QDockWidget>
+
 #include "app/BarPlacement.h"
 #include "app/CommandRouter.h"
 #include "common/Settings.h"

@@ -43,11 +43,11 @@ constexpr Entry kStrings[] = {
     {cmd::SaveWorkspace, QT_TRANSLATE_NOOP("klvr", "Save the selected workspace\nSave selected workspace")},
     {cmd::WebcamCapture, QT_TRANSLATE_NOOP("klvr", "Webcam capture\nWebcam capture")},
     {cmd::ToggleCaptureBar, QT_TRANSLATE_NOOP("klvr", "Show or hide the capture bar\nToggle CaptureBar")},
-    {cmd::ToggleFaceBar, QT_TRANSLATE_NOOP("klvr", "Show or hide the face's sliders\nFace panel")},
     {cmd::Community, QT_TRANSLATE_NOOP("klvr", "Visit the community site\nCommunity")},
     {cmd::Documentation, QT_TRANSLATE_NOOP("klvr", "Open the documentation\nDocumentation")},
     {cmd::Suggestions, QT_TRANSLATE_NOOP("klvr", "Send us your suggestions\nMake suggestions")},
     {cmd::MirrorStrokes, QT_TRANSLATE_NOOP("klvr", "Warp strokes act at the pointer and at its mirror image across the axis\nMirror strokes")},
+    {cmd::ToggleFaceBar, QT_TRANSLATE_NOOP("klvr", "Show or hide the face's sliders\nFace panel")},
     {tool::Drag, QT_TRANSLATE_NOOP("klvr", "Drag\nDrag")},
     {tool::Grow, QT_TRANSLATE_NOOP("klvr", "Grow\nGrow")},
     {tool::Shrink, QT_TRANSLATE_NOOP("klvr", "Shrink\nShrink")},
@@ -95,7 +95,6 @@ constexpr Entry kStrings[] = {
     {str::ZoomBar, QT_TRANSLATE_NOOP("klvr", "Zoom")},
     {str::ColorBar, QT_TRANSLATE_NOOP("klvr", "Color")},
     {str::PreviewBar, QT_TRANSLATE_NOOP("klvr", "Preview")},
-    {str::FaceBar, QT_TRANSLATE_NOOP("klvr", "Face")},
     {str::ToolsBar, QT_TRANSLATE_NOOP("klvr", "Tools")},
     {str::SizeBar, QT_TRANSLATE_NOOP("klvr", "Size")},
     {str::CustomSizeBar, QT_TRANSLATE_NOOP("klvr", "Custom size")},
@@ -127,6 +126,7 @@ constexpr Entry kStrings[] = {
     {str::FileSaveFailed, QT_TRANSLATE_NOOP("klvr", "Unable to save the file '%s':")},
     {str::FaceModelMissing, QT_TRANSLATE_NOOP("klvr", "Faces cannot be found: the face model '%s' is missing. Install the package libdlib-data.")},
     {str::FaceModelUnreadable, QT_TRANSLATE_NOOP("klvr", "Faces cannot be found: the face model '%s' could not be read. Reinstall the package libdlib-data.")},
+    {str::FaceBar, QT_TRANSLATE_NOOP("klvr", "Face")},
 };
 
 constexpr bool sortedByNumber()

@@ -9,6 +9,7 @@
 #include "common/StagedFile.h"
 #include "common/Archive.h"
 #include "document/BusyCursor.h"
+#include "document/FaceMeshEdit.h"
 #include "document/WorkspaceFile.h"
 #include "common/StringIds.h"
 #include "common/StringTable.h"

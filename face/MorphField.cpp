@@ -98,7 +98,7 @@ MorphField::MorphField(const std::vector<QPointF>& to, const std::vector<QPointF
     const int n = int(at.size());
     const int m = n + 3;
     std::vector<double> a(std::size_t(m) * std::size_t(m), 0.0), bx(std::size_t(m), 0.0), by(std::size_t(m), 0.0);
-    std::vector<double> px(std::size_t(n)), py(std::size_t(n));
+    std::vector<double> px(static_cast<std::size_t>(n)), py(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         px[std::size_t(i)] = (at[std::size_t(i)].x() - c.x()) / unit;
         py[std::size_t(i)] = (at[std::size_t(i)].y() - c.y()) / unit;
