@@ -26,7 +26,7 @@ bool nodesDiffer(const face::MorphField& a, const face::MorphField& b, int i, in
 } // namespace
 
 FaceMeshEdit::FaceMeshEdit(const OffsetMesh& mesh, const QRect& area)
-    : m_area(area & QRect(0, 0, mesh.columns(), mesh.rows()))
+    : m_askedArea(area), m_area(area & QRect(0, 0, mesh.columns(), mesh.rows()))
 {
     if (m_area.isEmpty())
         return;

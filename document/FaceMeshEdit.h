@@ -21,11 +21,15 @@ public:
     FaceMeshEdit(const OffsetMesh& mesh, const QRect& area);
 
     const QRect& area() const { return m_area; }
+    // The area asked for, not clipped to the mesh: a warp's grid covers it, so that the
+    // vertices on the picture's edges lie inside the grid.
+    const QRect& askedArea() const { return m_askedArea; }
     // Rewrites the vertices whose warp differs from the last one applied (at first: from none)
     // as the kept mesh composed with `field`. Returns the pixels that may show a change.
     QRect apply(OffsetMesh& mesh, const face::MorphField& field);
 
 private:
+    QRect m_askedArea;
     QRect m_area; // vertices
     std::vector<_VERTEX> m_base;
     bool m_baseZero = true; // no displacement in the kept vertices: composing is a copy of the step

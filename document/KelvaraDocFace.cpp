@@ -13,10 +13,10 @@
 
 namespace {
 
-// The grid of a face's warp: about 24 nodes across the eye distance, never finer than 2 pixels.
+// The grid of a face's warp: about 40 nodes across the eye distance, never finer than 2 pixels.
 int gridStep(const klvr::face::Face& face)
 {
-    return std::clamp(int(klvr::face::FaceFrame::of(face).unit / 24.0), 2, 64);
+    return std::clamp(int(klvr::face::FaceFrame::of(face).unit / 40.0), 2, 64);
 }
 
 // A warp that would squeeze a grid cell below this share of its area is taken only in part.
@@ -91,7 +91,7 @@ QRect CKelvaraDoc::changeFace(const klvr::face::Face& face, const klvr::face::Fa
     // The new places of the control points map back to their places when the edit began.
     klvr::face::MorphField field(klvr::face::morphPoints(face, sliders),
                                  klvr::face::morphPoints(start, m_faceEditStart.sliders),
-                                 klvr::face::faceMarginRing(start), m_faceEdit->area(), gridStep(start),
+                                 klvr::face::faceMarginRing(start), m_faceEdit->askedArea(), gridStep(start),
                                  0.3 * klvr::face::kMarginShare * klvr::face::FaceFrame::of(start).unit);
     keepUnfolded(field);
     const QRect changed = m_faceEdit->apply(*m_pMesh, field) & wholePicture();

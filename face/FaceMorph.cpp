@@ -172,14 +172,15 @@ void transformNose(Layout& l, const FaceSliders& s)
 void transformMouth(Layout& l, const FaceSliders& s)
 {
     auto& p = l.p;
-    // Lip heights about the lips' inner lines.
-    const double upperLine = mean(p, 61, 63).y();
-    const double lowerLine = mean(p, 65, 67).y();
+    // Lip heights: each outer lip point about the inner lip point across from it.
+    static constexpr int kUpper[5][2] = {{49, 61}, {50, 61}, {51, 62}, {52, 63}, {53, 63}};
+    static constexpr int kLower[5][2] = {{55, 65}, {56, 65}, {57, 66}, {58, 67}, {59, 67}};
     const double su = scale(s, Slider::UpperLip), sl = scale(s, Slider::LowerLip);
-    for (int i = 49; i <= 53; ++i)
-        p[std::size_t(i)].setY(upperLine + (p[std::size_t(i)].y() - upperLine) * su);
-    for (int i = 55; i <= 59; ++i)
-        p[std::size_t(i)].setY(lowerLine + (p[std::size_t(i)].y() - lowerLine) * sl);
+    const std::vector<QPointF> rest = p;
+    for (const auto& [outer, inner] : kUpper)
+        p[std::size_t(outer)].setY(rest[std::size_t(inner)].y() + (rest[std::size_t(outer)].y() - rest[std::size_t(inner)].y()) * su);
+    for (const auto& [outer, inner] : kLower)
+        p[std::size_t(outer)].setY(rest[std::size_t(inner)].y() + (rest[std::size_t(outer)].y() - rest[std::size_t(inner)].y()) * sl);
     // Width about the middle between the corners; the smile lifts the corners most.
     const QPointF c = (p[48] + p[54]) / 2;
     const double halfWidth = std::max(std::abs(p[54].x() - p[48].x()) / 2, 1e-9);
