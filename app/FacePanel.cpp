@@ -49,7 +49,7 @@ const std::vector<Group>& groups()
     return all;
 }
 
-QString tr(const char* text)
+QString translated(const char* text)
 {
     return QCoreApplication::translate("klvr", text);
 }
@@ -79,20 +79,20 @@ FacePanel::FacePanel(QWidget* parent) : QWidget(parent)
     auto* sliderLayout = new QVBoxLayout(m_sliders);
     sliderLayout->setContentsMargins(0, 0, 0, 0);
     for (const Group& group : groups()) {
-        auto* box = new QGroupBox(tr(group.caption));
+        auto* box = new QGroupBox(translated(group.caption));
         auto* grid = new QGridLayout(box);
         int row = 0;
         for (const auto& [s, caption] : group.rows) {
             const QString name = QStringLiteral("face-") + face::sliderName(s);
-            grid->addWidget(new QLabel(tr(caption)), row, 0);
+            grid->addWidget(new QLabel(translated(caption)), row, 0);
             m_left[std::size_t(s)] = makeSlider(name);
             grid->addWidget(m_left[std::size_t(s)], row, 1);
             if (face::hasSides(s)) {
                 m_right[std::size_t(s)] = makeSlider(name + QStringLiteral("-right"));
-                m_left[std::size_t(s)]->setToolTip(tr("Left"));
-                m_right[std::size_t(s)]->setToolTip(tr("Right"));
+                m_left[std::size_t(s)]->setToolTip(QCoreApplication::translate("klvr", "Left"));
+                m_right[std::size_t(s)]->setToolTip(QCoreApplication::translate("klvr", "Right"));
                 grid->addWidget(m_right[std::size_t(s)], row, 2);
-                auto* link = new QCheckBox(tr("Linked"));
+                auto* link = new QCheckBox(QCoreApplication::translate("klvr", "Linked"));
                 link->setObjectName(name + QStringLiteral("-link"));
                 link->setChecked(true);
                 grid->addWidget(link, row, 3);
@@ -113,10 +113,10 @@ FacePanel::FacePanel(QWidget* parent) : QWidget(parent)
     layout->addWidget(m_sliders);
 
     auto* buttons = new QHBoxLayout;
-    m_showPoints = new QCheckBox(tr("Show points"));
+    m_showPoints = new QCheckBox(QCoreApplication::translate("klvr", "Show points"));
     m_showPoints->setObjectName(QStringLiteral("FaceShowPoints"));
     connect(m_showPoints, &QCheckBox::toggled, this, &FacePanel::showPointsChanged);
-    m_reset = new QPushButton(tr("Reset sliders"));
+    m_reset = new QPushButton(QCoreApplication::translate("klvr", "Reset sliders"));
     m_reset->setObjectName(QStringLiteral("FaceReset"));
     connect(m_reset, &QPushButton::clicked, this, &FacePanel::onReset);
     buttons->addWidget(m_showPoints);
@@ -161,15 +161,15 @@ void FacePanel::refresh()
     const bool hasFace = m_doc && m_doc->isLoaded() && m_doc->faceState().face.has_value();
     QString text;
     if (!m_doc || !m_doc->isLoaded())
-        text = tr("Open a picture to edit its face.");
+        text = QCoreApplication::translate("klvr", "Open a picture to edit its face.");
     else if (!hasFace && m_search == Search::Searching)
-        text = tr("Looking for a face...");
+        text = QCoreApplication::translate("klvr", "Looking for a face...");
     else if (!hasFace && m_search == Search::ModelMissing)
-        text = tr("The face model is missing: install the package libdlib-data.");
+        text = QCoreApplication::translate("klvr", "The face model is missing: install the package libdlib-data.");
     else if (!hasFace && m_search == Search::NoFace)
-        text = tr("No face was found in this picture.");
+        text = QCoreApplication::translate("klvr", "No face was found in this picture.");
     else if (hasFace && m_doc->faces().size() > 1)
-        text = tr("Several faces: click a face in the After picture to edit it.");
+        text = QCoreApplication::translate("klvr", "Several faces: click a face in the After picture to edit it.");
     m_status->setText(text);
     m_status->setVisible(!text.isEmpty());
     m_sliders->setEnabled(hasFace);
