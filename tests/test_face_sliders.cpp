@@ -8,9 +8,11 @@
 #include "face/FaceSliders.h"
 #include "support/BasicFrameState.h"
 #include "support/FaceFixtures.h"
+#include "support/Fixtures.h"
 #include "support/ScriptedCorePrompt.h"
 #include "warp/VertexCodec.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -188,6 +190,7 @@ private slots:
     void protectionIsKept();
     void undoRedoAndReset();
     void randomSequences();
+    void keptInWorkspace();
 };
 
 void TestFaceSliders::namesAndParsing_data()
@@ -465,6 +468,38 @@ void TestFaceSliders::randomSequences()
             QVERIFY2(unfolded(mesh, &where), qPrintable(context + QLatin1Char(' ') + where));
         }
     }
+}
+
+// Slider values, links and moved points come back on reopening; a job with a face whose sliders
+// were never used writes no face record.
+void TestFaceSliders::keptInWorkspace()
+{
+    QTemporaryDir dir;
+    FaceJob plain;
+    QVERIFY(plain.doc.SaveWorkspaceAs(dir.filePath("plain.klvr")));
+    const QByteArray plainBytes = klvr::test::readBytes(dir.filePath("plain.klvr"));
+    QVERIFY(!plainBytes.isEmpty());
+    QVERIFY(!plainBytes.contains("FACE"));
+
+    FaceJob used;
+    FaceSliders s;
+    s.setValue(Slider::NoseWidth, -40);
+    s.setLinked(Slider::Smile, false);
+    s.setValue(Slider::Smile, 70, Side::Right);
+    used.doc.applyFaceSliders(s);
+    Face moved = *used.doc.faceState().face;
+    moved.points[30] += QPointF(3, -2);
+    used.doc.beginFaceEdit();
+    used.doc.changeFace(moved, s);
+    used.doc.finishFaceEdit();
+    QVERIFY(used.doc.SaveWorkspaceAs(dir.filePath("used.klvr")));
+    QVERIFY(klvr::test::readBytes(dir.filePath("used.klvr")).contains("FACE"));
+    FaceJob reopened;
+    QVERIFY(reopened.doc.OnOpenDocument(dir.filePath("used.klvr")));
+    QCOMPARE(reopened.doc.faceState(), used.doc.faceState());
+    QVERIFY(reopened.doc.faceState().pointsMoved);
+    QCOMPARE(reopened.doc.faceState().sliders.value(Slider::Smile, Side::Right), 70);
+    QCOMPARE(*reopened.doc.edited(), *used.doc.edited());
 }
 
 QTEST_GUILESS_MAIN(TestFaceSliders)
