@@ -3,6 +3,7 @@
 #include "app/MainFrame.h"
 
 #include "app/CommandRouter.h"
+#include "app/FacePanel.h"
 #include "app/LockIndicators.h"
 #include "resources/Icons.h"
 #include "common/StringIds.h"
@@ -116,6 +117,13 @@ void CMainFrame::createDialogBars()
     // The label follows every change of the slider, whoever makes it.
     connect(m_brushSlider, &QSlider::valueChanged, this, &CMainFrame::updateBrushLabel);
     updateBrushLabel();
+
+    // The Face panel: docked on the right, hidden until the user asks for it.
+    m_facePanel = new klvr::FacePanel;
+    m_faceDock = makeDockBar(this, klvr::str::FaceBar, QStringLiteral("FaceBar"), m_facePanel);
+    addDockWidget(Qt::RightDockWidgetArea, m_faceDock);
+    m_faceDock->hide();
+    connect(m_faceDock, &QDockWidget::visibilityChanged, this, &CMainFrame::refreshCommandStates);
 
     connect(preview, &QDockWidget::visibilityChanged, this, &CMainFrame::refreshCommandStates);
     connect(customSize, &QToolBar::visibilityChanged, this, &CMainFrame::refreshCommandStates);

@@ -8,6 +8,7 @@
 #include "app/DocumentManager.h"
 #include "app/FaceAxis.h"
 #include "app/HistoryPanel.h"
+#include "app/FacePanel.h"
 #include "app/MainFrame.h"
 #include "app/Menus.h"
 #include "common/Settings.h"
@@ -175,6 +176,9 @@ bool CKelvaraApp::InitInstance(const QStringList& arguments)
     createHistoryDock();
     connect(m_documents.get(), &klvr::DocumentManager::documentCountChanged, this, &CKelvaraApp::refreshMenus);
     connect(m_documents.get(), &klvr::DocumentManager::activeViewChanged, m_router, &klvr::CommandRouter::updateActions);
+    // The Face panel acts on the active job.
+    connect(m_documents.get(), &klvr::DocumentManager::activeViewChanged, m_frame->facePanel(),
+            [this] { m_frame->facePanel()->setDocument(m_documents->activeDocument()); });
     connect(m_documents.get(), &klvr::DocumentManager::frameTitleChanged, m_frame.get(),
             [this] { m_frame->setWindowTitle(m_documents->frameTitle(klvr::loadString(klvr::str::AppTitle))); });
     refreshMenus();

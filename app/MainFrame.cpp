@@ -1,5 +1,7 @@
 #include "app/MainFrame.h"
 
+#include <QDockWidget>
+
 #include "app/BarPlacement.h"
 #include "app/CommandRouter.h"
 #include "common/Settings.h"
@@ -90,6 +92,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
         {klvr::cmd::TogglePreviewBar, toggle, {}, barShown},
         {klvr::cmd::ToggleStatusBar, toggle, {}, barShown},
         {klvr::cmd::ToggleCaptureBar, toggle, {}, barShown},
+        {klvr::cmd::ToggleFaceBar, toggle, {}, barShown},
     };
 }
 
@@ -232,6 +235,7 @@ QWidget* CMainFrame::barOfToggle(int id) const
     case klvr::cmd::TogglePreviewBar: return m_bars[FrameStateBlock::PreviewBar];
     case klvr::cmd::ToggleStatusBar: return m_bars[FrameStateBlock::StatusBar];
     case klvr::cmd::ToggleCaptureBar: return m_bars[FrameStateBlock::CaptureBar];
+    case klvr::cmd::ToggleFaceBar: return m_faceDock;
     default: return nullptr;
     }
 }

@@ -13,6 +13,7 @@
 
 #include <array>
 
+class QDockWidget;
 class QLabel;
 class QMdiArea;
 class QSlider;
@@ -20,6 +21,7 @@ class QToolBar;
 
 namespace klvr {
 class CommandRouter;
+class FacePanel;
 class UiPrompt;
 } // namespace klvr
 
@@ -60,6 +62,9 @@ public:
     // The bars, by their place in the frame state block (toolbar, dock widget or status bar).
     QWidget* bar(Bar which) const { return m_bars[which]; }
     QSlider* brushSizeSlider() const { return m_brushSlider; }
+    // The Face panel and its dock (kept apart from the bars the frame's state block records).
+    klvr::FacePanel* facePanel() const { return m_facePanel; }
+    QDockWidget* faceDock() const { return m_faceDock; }
     QLabel* brushSizeLabel() const { return m_brushLabel; }
 
 signals:
@@ -90,6 +95,8 @@ private:
 
     QMdiArea* m_mdiArea = nullptr;
     std::array<QWidget*, klvr::FrameStateBlock::kBarCount> m_bars{};
+    QDockWidget* m_faceDock = nullptr;
+    klvr::FacePanel* m_facePanel = nullptr;
     QSlider* m_brushSlider = nullptr;   // control 1017: its position is the brush size
     QLabel* m_brushLabel = nullptr;     // control 1019
     QLabel* m_previewLabel = nullptr;   // control 1000

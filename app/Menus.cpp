@@ -202,6 +202,7 @@ void buildMenuBar(QMenuBar& bar, CommandRouter& router, bool documentOpen, const
               {cmd::ToggleStatusBar, QT_TRANSLATE_NOOP("klvr", "&Status Bar")},
               {cmd::ToggleCaptureBar, QT_TRANSLATE_NOOP("klvr", "Ca&pture Bar")},
               {cmd::ToggleHistory, QT_TRANSLATE_NOOP("klvr", "&History")},
+              {cmd::ToggleFaceBar, QT_TRANSLATE_NOOP("klvr", "F&ace Panel")},
               {0, nullptr},
               {cmd::BeforeAfterDivider, QT_TRANSLATE_NOOP("klvr", "Before/After &Divider"), "Ctrl+D"}});
     QMenu* settings = addPopup(bar, router, QT_TRANSLATE_NOOP("klvr", "&Settings"),

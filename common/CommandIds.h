@@ -50,6 +50,7 @@ constexpr int Suggestions = 32838;
 constexpr int ExportFilm = 32880; // File > "Export Film...": the film from the original to the edited picture
 constexpr int MirrorStrokes = 32840; // Edit > "Mirror strokes": warp strokes act on both sides
 constexpr int PlaceAxisOnFace = 32850; // Edit > "Place the axis on the face": the mirror axis on the face's midline
+constexpr int ToggleFaceBar = 32860; // View > "Face panel": shows or hides the face's sliders
 constexpr int StepBackward = 32870;       // Edit > "Step Backward": one step back in the history
 constexpr int StepForward = 32871;        // Edit > "Step Forward"
 constexpr int ToggleHistory = 32872;      // View > "History": the History dock

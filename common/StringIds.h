@@ -28,6 +28,7 @@ constexpr int ToolsBar = 60005;
 constexpr int SizeBar = 60006;
 constexpr int CustomSizeBar = 60007;
 constexpr int CaptureBar = 60019;
+constexpr int FaceBar = 60300;
 
 // Tabs of the document view.
 constexpr int BeforeTab = 60008;

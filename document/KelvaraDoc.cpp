@@ -5,6 +5,7 @@
 #include "common/Prompt.h"
 #include "document/BusyCursor.h"
 #include "document/DibFrame.h"
+#include "document/FaceMeshEdit.h"
 #include "document/PictureFit.h"
 #include "document/PictureLoader.h"
 #include "common/StringIds.h"
@@ -124,6 +125,7 @@ void CKelvaraDoc::setMirrorAxisTwice(int twice)
 void CKelvaraDoc::afterNewPicture()
 {
     m_strokeArea = QRect();
+    clearFaces();
     m_nMirrorAxisTwice = m_pEdited->width();
     m_frame.SetBrushSizeMax(m_pEdited->width());
     m_frame.applyBrushPreset(klvr::brush::Normal);
@@ -171,6 +173,7 @@ void CKelvaraDoc::writeStateToStore()
 {
     if (m_hUndoStore && m_pEdited && m_pMesh)
         m_hUndoStore->write(*m_pEdited, *m_pMesh);
+    m_faceUndoState = m_faceState;
 }
 
 QRect CKelvaraDoc::wholePicture() const
@@ -209,9 +212,13 @@ QRect CKelvaraDoc::SwapWithUndoStore()
 {
     if (!m_pEdited || !m_pMesh || !m_hUndoStore)
         return {};
+    m_faceEdit.reset();
     m_hUndoStore->swap(*m_pEdited, *m_pMesh);
     m_pMesh->protectionChanged();
-    return announce(wholePicture());
+    std::swap(m_faceState, m_faceUndoState);
+    const QRect changed = announce(wholePicture());
+    emit faceChanged();
+    return changed;
 }
 
 QRect CKelvaraDoc::OnReset()
@@ -225,9 +232,14 @@ QRect CKelvaraDoc::OnReset()
     copyPixels(*m_pOriginal, *m_pEdited);
     copyPixels(*m_pOriginal, *m_pWarpSource);
     m_pMesh->clearOffsets();
+    // Everything goes back to the original, the sliders too; a corrected face stays corrected.
+    m_faceEdit.reset();
+    m_faceState.sliders.clearValues();
     m_history.close(historyPlanes());
     emit historyChanged();
-    return announce(wholePicture());
+    const QRect changed = announce(wholePicture());
+    emit faceChanged();
+    return changed;
 }
 
 QRect CKelvaraDoc::warp(QPoint from, QPoint to, int size, DistortType kind)

@@ -11,6 +11,7 @@
 #include "document/OffsetMesh.h"
 #include "document/PictureOps.h"
 #include "document/UndoStore.h"
+#include "face/FaceState.h"
 
 #include <QImage>
 #include <QObject>
@@ -22,6 +23,7 @@
 
 namespace klvr {
 class Archive;
+class FaceMeshEdit;
 class FrameState;
 class Prompt;
 struct WorkspaceContent;
@@ -90,6 +92,22 @@ public:
     // in for the warp library or a drawing operation.
     klvr::PictureOps& pictureOps() { return m_ops; }
 
+    // The face's sliders (KelvaraDocFace.cpp). The faces found in the original picture, largest
+    // first; the first becomes the face the sliders act on unless the job already has one.
+    void setFaces(std::vector<klvr::face::Face> faces);
+    const std::vector<klvr::face::Face>& faces() const { return m_faces; }
+    // The face the sliders act on, their values, whether points were moved.
+    const klvr::face::FaceState& faceState() const { return m_faceState; }
+    // A face edit is like a stroke: it begins with the state Undo returns to, each change warps
+    // the face from where the edit began to the new face and values (live, drawn quickly), and
+    // the end redraws what changed with the detail-keeping filter and marks the job modified.
+    QRect beginFaceEdit();
+    QRect changeFace(const klvr::face::Face& face, const klvr::face::FaceSliders& sliders);
+    QRect finishFaceEdit();
+    bool isFaceEditRunning() const { return m_faceEdit != nullptr; }
+    // One whole edit: new slider values for the current face.
+    QRect applyFaceSliders(const klvr::face::FaceSliders& sliders);
+
     // "Save selected workspace": asks for a file and writes the job into it.
     void OnSaveWorkspace();
     // Writes the job as a workspace file, replacing `path` only once the whole file is written;
@@ -147,6 +165,8 @@ signals:
     void titleChanged(const QString& title);
     // Steps were added, dropped or walked, or the history's memory changed.
     void historyChanged();
+    // The face, its values or the list of faces changed (an edit, Undo, Reset, opening).
+    void faceChanged();
 
 protected:
     // Installs a new picture as original, edited picture and warp source, with a new mesh.
@@ -217,4 +237,11 @@ private:
     int m_nMirrorAxisTwice = 0;
     klvr::CommandTable m_commands;
     klvr::PictureOps m_ops;
+
+    std::vector<klvr::face::Face> m_faces;
+    klvr::face::FaceState m_faceState;
+    klvr::face::FaceState m_faceUndoState; // the face's part of the state Undo returns to
+    klvr::face::FaceState m_faceEditStart; // where the running face edit began
+    std::unique_ptr<klvr::FaceMeshEdit> m_faceEdit;
+    void clearFaces();
 };

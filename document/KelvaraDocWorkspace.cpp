@@ -9,12 +9,14 @@
 #include "common/StagedFile.h"
 #include "common/Archive.h"
 #include "document/BusyCursor.h"
+#include "document/FaceMeshEdit.h"
 #include "document/WorkspaceFile.h"
 #include "common/StringIds.h"
 #include "common/StringTable.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QFile>
 #include <QtEndian>
 
@@ -25,6 +27,34 @@ using klvr::Prompt;
 namespace {
 // The extension record of the mirror axis: twice its x, a little-endian int32.
 const QByteArray kAxisTag = QByteArrayLiteral("AXIS");
+
+// The face's record: the job's face state and the one Undo returns to, each with its length.
+QByteArray faceRecord(const klvr::face::FaceState& current, const klvr::face::FaceState& undo)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out << current.toBytes() << undo.toBytes();
+    return bytes;
+}
+
+// A record that is not sound leaves both states as a job without one has them.
+void readFaceRecord(const QByteArray& bytes, klvr::face::FaceState& current, klvr::face::FaceState& undo)
+{
+    QDataStream in(bytes);
+    in.setByteOrder(QDataStream::LittleEndian);
+    QByteArray a, b;
+    in >> a >> b;
+    if (in.status() != QDataStream::Ok || !in.atEnd())
+        return;
+    auto first = klvr::face::FaceState::fromBytes(a);
+    auto second = klvr::face::FaceState::fromBytes(b);
+    if (first && second) {
+        current = *first;
+        undo = *second;
+    }
+}
+
 } // namespace
 
 void CKelvaraDoc::OnSaveWorkspace()
@@ -131,6 +161,10 @@ bool CKelvaraDoc::storeWorkspace(klvr::Archive& ar)
         qToLittleEndian<std::int32_t>(m_nMirrorAxisTwice, axis.data());
         source.extensions[kAxisTag] = axis;
     }
+    // The face's record only once the face's sliders or points were used: a job that never
+    // used them writes the plain layout.
+    if (!m_faceState.isUntouched() || !m_faceUndoState.isUntouched())
+        source.extensions.emplace(QByteArray(klvr::face::kFaceRecordTag), faceRecord(m_faceState, m_faceUndoState));
     return klvr::writeWorkspace(ar, source);
 }
 
@@ -156,6 +190,16 @@ void CKelvaraDoc::applyWorkspace(klvr::WorkspaceContent& content)
                                         2 * m_pEdited->width());
     // The stored state came with the file: no step of the new history leads to it.
     historyReset(-1);
+    m_faces.clear();
+    m_faceEdit.reset();
+    m_faceState = {};
+    m_faceUndoState = {};
+    const auto record = content.extensions.find(QByteArray(klvr::face::kFaceRecordTag));
+    if (record != content.extensions.end())
+        readFaceRecord(record->second, m_faceState, m_faceUndoState);
+    if (m_faceState.face)
+        m_faces.push_back(*m_faceState.face);
+    emit faceChanged();
 
     // The frame reads its own block; it was checked whole, so the frame is handed exactly
     // those bytes again.

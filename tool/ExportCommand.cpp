@@ -6,6 +6,8 @@
 #include "document/ImageSet.h"
 #include "document/KelvaraDoc.h"
 #include "document/WorkspaceFile.h"
+#include "face/DlibFaceFinder.h"
+#include "face/FaceSliders.h"
 #include "tool/ToolCommand.h"
 #include "tool/ToolJob.h"
 
@@ -88,6 +90,37 @@ SetSource documentSetSource(const CKelvaraDoc& doc)
 {
     const FrameState& frame = doc.frame();
     return {doc.name(), *doc.original(), *doc.edited(), {frame.wmTopLeft(), frame.wmTopRight(), frame.wmBottomCenter()}};
+// The --face values set on top of the job's own: the named features only.
+face::FaceSliders withValues(face::FaceSliders sliders, const face::FaceSliders& given, const QString& text)
+{
+    for (const QString& item : text.split(QLatin1Char(','))) {
+        const auto s = face::sliderFromName(item.section(QLatin1Char('='), 0, 0).trimmed());
+        if (!s)
+            continue;
+        sliders.setLinked(*s, true);
+        sliders.setValue(*s, given.value(*s));
+    }
+    return sliders;
+}
+
+// Finds the face unless the job brings one, and applies the sliders. False (after reporting
+// why) when there is no face to apply them to.
+bool applyFace(CKelvaraDoc& doc, const QString& input, const face::FaceSliders& given, const QString& text)
+{
+    if (!doc.faceState().face) {
+        face::FinderLoad load = face::makeDlibFaceFinder(face::faceModelPath());
+        if (!load.finder) {
+            reportError(face::finderErrorMessage(load.error, load.modelPath));
+            return false;
+        }
+        doc.setFaces(load.finder->find(*doc.original()));
+        if (!doc.faceState().face) {
+            reportError(QStringLiteral("%1: no face was found, so --face cannot be applied").arg(input));
+            return false;
+        }
+    }
+    doc.applyFaceSliders(withValues(doc.faceState().sliders, given, text));
+    return true;
 }
 
 } // namespace
@@ -104,7 +137,14 @@ int runExport(const QStringList& arguments)
                                   QStringLiteral("WxH"));
     const QCommandLineOption combined(QStringLiteral("combined-size"), QStringLiteral("Size of the combined picture."),
                                       QStringLiteral("WxH"));
-    parser.addOptions({size, combined});
+    const QCommandLineOption faceOption(
+        QStringLiteral("face"),
+        QStringLiteral("Face sliders applied before writing, -100 to 100 each: eye-size, eye-width, eye-height,\n"
+                       "eye-distance, eye-tilt, nose-width, nose-height, mouth-width, smile, upper-lip, lower-lip,\n"
+                       "face-width, jawline, chin-height, forehead (both sides of a feature alike). The face is\n"
+                       "found on the picture unless the workspace keeps one."),
+        QStringLiteral("name=value,..."));
+    parser.addOptions({size, combined, faceOption});
     parser.addPositionalArgument(QStringLiteral("input"), QStringLiteral("Workspace, set folder or picture."),
                                  QStringLiteral("INPUT"));
     parser.addPositionalArgument(QStringLiteral("outdir"), QStringLiteral("Folder of the set (made if missing)."),
@@ -131,15 +171,30 @@ int runExport(const QStringList& arguments)
         }
     }
 
+    std::optional<face::FaceSliders> faceValues;
+    if (parser.isSet(faceOption)) {
+        QString why;
+        faceValues = face::FaceSliders::parse(parser.value(faceOption), &why);
+        if (!faceValues) {
+            reportError(QStringLiteral("--face: %1").arg(why));
+            return kExitUsage;
+        }
+    }
+
     const QString input = parser.positionalArguments().at(0);
     const QString outDir = parser.positionalArguments().at(1);
     // A workspace gives only what the set needs: its name, the two pictures and the texts.
     // Anything else, or a workspace that does not read, goes the way the program opens it
     // (which also words the reason).
-    std::optional<SetSource> source = workspaceSetSource(input);
+    // Face sliders need the whole job.
+    std::optional<SetSource> source;
+    if (!faceValues)
+        source = workspaceSetSource(input);
     ToolJob job;
     if (!source) {
         if (!job.open(input))
+            return kExitBadFile;
+        if (faceValues && !applyFace(job.document(), input, *faceValues, parser.value(faceOption)))
             return kExitBadFile;
         source = documentSetSource(job.document());
     }

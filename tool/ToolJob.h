@@ -24,6 +24,7 @@ public:
     bool open(const QString& path);
 
     const CKelvaraDoc& document() const { return *m_doc; }
+    CKelvaraDoc& document() { return *m_doc; }
     const FrameState& frame() const { return m_frame; }
 
 private:

@@ -1287,6 +1287,120 @@ Vorher/Nachher-Trennlinie</translation>
         <source>%d px</source>
         <translation>%d px</translation>
     </message>
+    <message>
+        <source>Eyes</source>
+        <translation>Augen</translation>
+    </message>
+    <message>
+        <source>Width</source>
+        <translation>Breite</translation>
+    </message>
+    <message>
+        <source>Height</source>
+        <translation>Höhe</translation>
+    </message>
+    <message>
+        <source>Distance</source>
+        <translation>Abstand</translation>
+    </message>
+    <message>
+        <source>Tilt</source>
+        <translation>Neigung</translation>
+    </message>
+    <message>
+        <source>Nose</source>
+        <translation>Nase</translation>
+    </message>
+    <message>
+        <source>Mouth</source>
+        <translation>Mund</translation>
+    </message>
+    <message>
+        <source>Smile</source>
+        <translation>Lächeln</translation>
+    </message>
+    <message>
+        <source>Upper lip</source>
+        <translation>Oberlippe</translation>
+    </message>
+    <message>
+        <source>Lower lip</source>
+        <translation>Unterlippe</translation>
+    </message>
+    <message>
+        <source>Face shape</source>
+        <translation>Gesichtsform</translation>
+    </message>
+    <message>
+        <source>Face width</source>
+        <translation>Gesichtsbreite</translation>
+    </message>
+    <message>
+        <source>Jawline</source>
+        <translation>Kieferlinie</translation>
+    </message>
+    <message>
+        <source>Chin height</source>
+        <translation>Kinnhöhe</translation>
+    </message>
+    <message>
+        <source>Forehead</source>
+        <translation>Stirn</translation>
+    </message>
+    <message>
+        <source>Left</source>
+        <translation>Links</translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <translation>Rechts</translation>
+    </message>
+    <message>
+        <source>Linked</source>
+        <translation>Verbunden</translation>
+    </message>
+    <message>
+        <source>Show points</source>
+        <translation>Punkte zeigen</translation>
+    </message>
+    <message>
+        <source>Reset sliders</source>
+        <translation>Regler zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Open a picture to edit its face.</source>
+        <translation>Öffnen Sie ein Bild, um sein Gesicht zu bearbeiten.</translation>
+    </message>
+    <message>
+        <source>Looking for a face...</source>
+        <translation>Gesicht wird gesucht...</translation>
+    </message>
+    <message>
+        <source>The face model is missing: install the package libdlib-data.</source>
+        <translation>Das Gesichtsmodell fehlt: Installieren Sie das Paket libdlib-data.</translation>
+    </message>
+    <message>
+        <source>No face was found in this picture.</source>
+        <translation>In diesem Bild wurde kein Gesicht gefunden.</translation>
+    </message>
+    <message>
+        <source>Several faces: click a face in the After picture to edit it.</source>
+        <translation>Mehrere Gesichter: Klicken Sie im Nachher-Bild auf ein Gesicht, um es zu bearbeiten.</translation>
+    </message>
+    <message>
+        <source>F&amp;ace Panel</source>
+        <translation>&amp;Gesichtsleiste</translation>
+    </message>
+    <message>
+        <source>Show or hide the face&apos;s sliders
+Face panel</source>
+        <translation>Blendet die Gesichtsregler ein oder aus
+Gesichtsleiste</translation>
+    </message>
+    <message>
+        <source>Face</source>
+        <translation>Gesicht</translation>
+    </message>
 </context>
 <context>
     <name>klvr::Reader</name>
@@ -1377,6 +1491,18 @@ Vorher/Nachher-Trennlinie</translation>
     <message>
         <source>unexpected data after the pixel trailer</source>
         <translation>unerwartete Daten nach dem Pixelanhang</translation>
+    </message>
+    <message>
+        <source>an extension record of the trailer is cut off</source>
+        <translation>ein Erweiterungsdatensatz des Nachspanns ist abgeschnitten</translation>
+    </message>
+    <message>
+        <source>the trailer&apos;s record %1 holds %2 bytes, more than the trailer has left</source>
+        <translation>der Datensatz %1 des Nachspanns umfasst %2 Bytes, mehr als der Nachspann noch hat</translation>
+    </message>
+    <message>
+        <source>the trailer holds the record %1 twice</source>
+        <translation>der Nachspann enthält den Datensatz %1 zweimal</translation>
     </message>
 </context>
 </TS>

@@ -1187,6 +1187,119 @@ Before/After Divider</source>
         <source>%d px</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Eyes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Width</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Height</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Distance</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tilt</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nose</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mouth</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Smile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Upper lip</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lower lip</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Face shape</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Face width</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Jawline</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Chin height</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Forehead</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Left</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Linked</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show points</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset sliders</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open a picture to edit its face.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Looking for a face...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The face model is missing: install the package libdlib-data.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No face was found in this picture.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Several faces: click a face in the After picture to edit it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>F&amp;ace Panel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show or hide the face&apos;s sliders
+Face panel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Face</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>klvr::Reader</name>
@@ -1276,6 +1389,18 @@ Before/After Divider</source>
     </message>
     <message>
         <source>unexpected data after the pixel trailer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>an extension record of the trailer is cut off</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the trailer&apos;s record %1 holds %2 bytes, more than the trailer has left</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the trailer holds the record %1 twice</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -1,0 +1,125 @@
+#include "document/FaceMeshEdit.h"
+
+#include "document/OffsetMesh.h"
+#include "warp/Bands.h"
+#include "warp/VertexCodec.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <mutex>
+
+namespace klvr {
+
+namespace {
+
+// A change below this (pixels) is below the mesh's resolution.
+constexpr double kUnchanged = 0.25 / warp::kUnitsPerPixel;
+
+bool nodesDiffer(const face::MorphField& a, const face::MorphField& b, int i, int j)
+{
+    const QPointF na = a.isNull() ? QPointF() : a.node(i, j);
+    const QPointF nb = b.isNull() ? QPointF() : b.node(i, j);
+    return std::abs(na.x() - nb.x()) > kUnchanged || std::abs(na.y() - nb.y()) > kUnchanged;
+}
+
+} // namespace
+
+FaceMeshEdit::FaceMeshEdit(const OffsetMesh& mesh, const QRect& area)
+    : m_askedArea(area), m_area(area & QRect(0, 0, mesh.columns(), mesh.rows()))
+{
+    if (m_area.isEmpty())
+        return;
+    m_base.resize(std::size_t(m_area.width()) * std::size_t(m_area.height()));
+    const _VERTEX* offsets = mesh.offsets();
+    for (int y = m_area.top(); y <= m_area.bottom(); ++y) {
+        const _VERTEX* row = offsets + std::ptrdiff_t(y) * mesh.columns() + m_area.left();
+        std::copy(row, row + m_area.width(), m_base.begin() + std::ptrdiff_t(y - m_area.top()) * m_area.width());
+    }
+    m_baseZero = std::all_of(m_base.begin(), m_base.end(), [](const _VERTEX& v) {
+        return warp::DisplacementX(v) == 0 && warp::DisplacementY(v) == 0;
+    });
+}
+
+QRect FaceMeshEdit::apply(OffsetMesh& mesh, const face::MorphField& field)
+{
+    if (m_area.isEmpty() || field.isNull())
+        return {};
+    const int step = field.step();
+    const QRect grid = field.area();
+    const int cellColumns = field.columns() - 1, cellRows = field.rows() - 1;
+    std::vector<std::uint8_t> changed(std::size_t(std::max(cellColumns, 0)) * std::size_t(std::max(cellRows, 0)), 0);
+    bool any = false;
+    for (int j = 0; j < cellRows; ++j)
+        for (int i = 0; i < cellColumns; ++i)
+            if (nodesDiffer(field, m_last, i, j) || nodesDiffer(field, m_last, i + 1, j)
+                || nodesDiffer(field, m_last, i, j + 1) || nodesDiffer(field, m_last, i + 1, j + 1)) {
+                changed[std::size_t(j * cellColumns + i)] = 1;
+                any = true;
+            }
+    m_last = field;
+    if (!any)
+        return {};
+
+    // The kept field at a vertex position (bilinear, clamped to the kept area), 1/1024 pixel.
+    const auto baseAt = [&](double vx, double vy, double& dx, double& dy) {
+        vx = std::clamp(vx - m_area.left(), 0.0, double(m_area.width() - 1));
+        vy = std::clamp(vy - m_area.top(), 0.0, double(m_area.height() - 1));
+        const int i = std::min(int(vx), std::max(m_area.width() - 2, 0));
+        const int j = std::min(int(vy), std::max(m_area.height() - 2, 0));
+        const double fx = vx - i, fy = vy - j;
+        const int i1 = std::min(i + 1, m_area.width() - 1), j1 = std::min(j + 1, m_area.height() - 1);
+        const auto v = [&](int a, int b) -> const _VERTEX& { return m_base[std::size_t(b) * std::size_t(m_area.width()) + std::size_t(a)]; };
+        const auto mix = [&](auto get) {
+            const double top = get(v(i, j)) + (get(v(i1, j)) - get(v(i, j))) * fx;
+            const double bottom = get(v(i, j1)) + (get(v(i1, j1)) - get(v(i, j1))) * fx;
+            return top + (bottom - top) * fy;
+        };
+        dx = mix([](const _VERTEX& a) { return double(warp::DisplacementX(a)); });
+        dy = mix([](const _VERTEX& a) { return double(warp::DisplacementY(a)); });
+    };
+
+    const int columns = mesh.columns();
+    _VERTEX* offsets = mesh.offsetsForRows(std::max(grid.top(), m_area.top()),
+                                           std::min(grid.top() + cellRows * step, m_area.bottom()));
+    std::mutex bounds;
+    QRect touched;
+    warp::ForBands(0, std::max(cellRows - 1, 0), std::int64_t(m_area.width()) * m_area.height(), [&](int first, int last) {
+        QRect mine;
+        for (int j = first; j <= last; ++j) {
+            const int y0 = std::max(grid.top() + j * step, m_area.top());
+            // The last cell row includes its bottom edge; others leave it to the next row.
+            const int y1 = std::min(grid.top() + (j + 1) * step - (j + 1 < cellRows ? 1 : 0), m_area.bottom());
+            for (int i = 0; i < cellColumns; ++i) {
+                if (!changed[std::size_t(j * cellColumns + i)])
+                    continue;
+                const int x0 = std::max(grid.left() + i * step, m_area.left());
+                const int x1 = std::min(grid.left() + (i + 1) * step - (i + 1 < cellColumns ? 1 : 0), m_area.right());
+                if (x0 > x1 || y0 > y1)
+                    continue;
+                for (int y = y0; y <= y1; ++y) {
+                    _VERTEX* row = offsets + std::ptrdiff_t(y) * columns;
+                    for (int x = x0; x <= x1; ++x) {
+                        // Vertex (x, y) is the corner at (x - 0.5, y - 0.5) in pixel-centre terms.
+                        const QPointF g = field.at(x - 0.5, y - 0.5);
+                        const int protection = warp::Protection(row[x]);
+                        const double share = 1.0 - protection / double(warp::kProtectionMax);
+                        const double gx = g.x() * share, gy = g.y() * share;
+                        double bx = 0, by = 0;
+                        if (!m_baseZero)
+                            baseAt(x + gx, y + gy, bx, by);
+                        const auto dx = std::int32_t(std::lround(gx * warp::kUnitsPerPixel + bx));
+                        const auto dy = std::int32_t(std::lround(gy * warp::kUnitsPerPixel + by));
+                        row[x] = warp::MakeVertex(dx, dy, protection);
+                    }
+                }
+                mine |= QRect(QPoint(x0 - 1, y0 - 1), QPoint(x1, y1));
+            }
+        }
+        const std::lock_guard lock(bounds);
+        touched |= mine;
+    });
+    return touched;
+}
+
+} // namespace klvr

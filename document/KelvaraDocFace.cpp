@@ -1,0 +1,125 @@
+// The face's sliders as operations of the job: a slider drag or a moved point warps the face
+// from the place the edit began to the new one, composed with whatever the mesh holds.
+#include "document/KelvaraDoc.h"
+
+#include "document/FaceMeshEdit.h"
+#include "document/WarpAdapter.h"
+#include "face/FaceMorph.h"
+#include "face/MorphField.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+// The grid of a face's warp: about 40 nodes across the eye distance, never finer than 2 pixels.
+int gridStep(const klvr::face::Face& face)
+{
+    return std::clamp(int(klvr::face::FaceFrame::of(face).unit / 40.0), 2, 64);
+}
+
+// A warp that would squeeze a grid cell below this share of its area is taken only in part.
+constexpr double kLeastAreaRatio = 0.2;
+
+// The largest share of `field` (found by halving) whose cells keep kLeastAreaRatio.
+void keepUnfolded(klvr::face::MorphField& field)
+{
+    if (field.leastAreaRatio() >= kLeastAreaRatio)
+        return;
+    double good = 0, bad = 1;
+    for (int k = 0; k < 10; ++k) {
+        const double mid = (good + bad) / 2;
+        klvr::face::MorphField trial = field;
+        trial.scale(mid);
+        (trial.leastAreaRatio() >= kLeastAreaRatio ? good : bad) = mid;
+    }
+    field.scale(good);
+}
+
+} // namespace
+
+void CKelvaraDoc::clearFaces()
+{
+    m_faceEdit.reset();
+    m_faces.clear();
+    m_faceState = {};
+    m_faceUndoState = {};
+    emit faceChanged();
+}
+
+void CKelvaraDoc::setFaces(std::vector<klvr::face::Face> faces)
+{
+    m_faces = std::move(faces);
+    if (!m_faceState.face && !m_faces.empty()) {
+        m_faceState.face = m_faces.front();
+        // Undo before the first slider must not lose the face.
+        if (!m_faceUndoState.face)
+            m_faceUndoState.face = m_faceState.face;
+    }
+    emit faceChanged();
+}
+
+QRect CKelvaraDoc::beginFaceEdit()
+{
+    m_faceEdit.reset();
+    if (!m_pMesh || !m_faceState.face)
+        return {};
+    const QRect snapshot = TakeUndoSnapshot();
+    m_faceEditStart = m_faceState;
+    const klvr::face::Face& face = *m_faceState.face;
+    // Everything the edit may change: the ring of still points and a little room for a face
+    // moved meanwhile.
+    const double room = 0.3 * klvr::face::FaceFrame::of(face).unit;
+    const QRect area = klvr::face::faceMarginRing(face).boundingRect().adjusted(-room, -room, room, room).toAlignedRect();
+    m_faceEdit = std::make_unique<klvr::FaceMeshEdit>(*m_pMesh, area);
+    return snapshot;
+}
+
+QRect CKelvaraDoc::changeFace(const klvr::face::Face& face, const klvr::face::FaceSliders& sliders)
+{
+    if (!m_pEdited || !m_pWarpSource || !m_pMesh || !m_faceState.face)
+        return {};
+    if (!m_faceEdit)
+        beginFaceEdit();
+    const klvr::face::Face& start = *m_faceEditStart.face;
+    const bool moved = face.points != m_faceState.face->points;
+    m_faceState.face = face;
+    m_faceState.sliders = sliders;
+    if (moved)
+        m_faceState.pointsMoved = true;
+    // The new places of the control points map back to their places when the edit began.
+    klvr::face::MorphField field(klvr::face::morphPoints(face, sliders),
+                                 klvr::face::morphPoints(start, m_faceEditStart.sliders),
+                                 klvr::face::faceMarginRing(start), m_faceEdit->askedArea(), gridStep(start),
+                                 0.3 * klvr::face::kMarginShare * klvr::face::FaceFrame::of(start).unit);
+    keepUnfolded(field);
+    const QRect changed = m_faceEdit->apply(*m_pMesh, field) & wholePicture();
+    emit faceChanged();
+    if (changed.isEmpty())
+        return {};
+    m_strokeArea |= changed;
+    klvr::RenderSharp(m_ops.renderSharp, *m_pEdited, *m_pWarpSource, *m_pMesh, changed);
+    return announce(changed);
+}
+
+QRect CKelvaraDoc::finishFaceEdit()
+{
+    if (!m_faceEdit)
+        return {};
+    m_faceEdit.reset();
+    const QRect area = finishWarpStroke();
+    if (m_faceState != m_faceUndoState)
+        SetModifiedFlag();
+    return area;
+}
+
+QRect CKelvaraDoc::applyFaceSliders(const klvr::face::FaceSliders& sliders)
+{
+    if (!m_faceState.face)
+        return {};
+    beginFaceEdit();
+    QRect changed = changeFace(*m_faceState.face, sliders);
+    changed |= finishFaceEdit();
+    return changed;
+}

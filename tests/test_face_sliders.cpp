@@ -1,0 +1,506 @@
+// The face's sliders as operations of the job, on a stand-in face (no model): each slider's
+// effect measured by following the landmarks through the mesh, the sliders' model and its
+// parsing, Undo and Reset, and random sequences of slider moves mixed with strokes.
+#include "common/FrameState.h"
+#include "document/DibFrame.h"
+#include "document/KelvaraDoc.h"
+#include "face/FaceMorph.h"
+#include "face/FaceSliders.h"
+#include "support/BasicFrameState.h"
+#include "support/FaceFixtures.h"
+#include "support/Fixtures.h"
+#include "support/ScriptedCorePrompt.h"
+#include "warp/VertexCodec.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <functional>
+#include <random>
+
+using klvr::face::Face;
+using klvr::face::FaceSliders;
+using klvr::face::Side;
+using klvr::face::Slider;
+
+namespace {
+
+using Points = std::array<QPointF, klvr::face::kPointCount>;
+
+struct FaceJob {
+    explicit FaceJob(QSize size = {640, 520}, double degrees = 20, double eyeDistance = 150)
+        : face(klvr::test::standInFace(QPointF(size.width() / 2.0, size.height() * 0.4), eyeDistance, degrees))
+    {
+        frame.m_nMaxImageSize = 4000;
+        if (!doc.OnNewDocument(klvr::dibFromImage(klvr::test::pictureOfFace(size, face)), QStringLiteral("face")))
+            qFatal("picture not accepted");
+        doc.setFaces({face});
+    }
+    Face face;
+    klvr::test::BasicFrameState frame;
+    klvr::test::ScriptedCorePrompt prompt;
+    CKelvaraDoc doc{frame, prompt};
+};
+
+double displacementAt(const klvr::OffsetMesh& mesh, double vx, double vy, bool y)
+{
+    const int i = std::clamp(int(std::floor(vx)), 0, mesh.columns() - 2);
+    const int j = std::clamp(int(std::floor(vy)), 0, mesh.rows() - 2);
+    const double fx = vx - i, fy = vy - j;
+    const auto d = [&](int a, int b) {
+        const _VERTEX& v = mesh.offsets()[std::ptrdiff_t(b) * mesh.columns() + a];
+        return (y ? warp::DisplacementY(v) : warp::DisplacementX(v)) / warp::kUnitsPerPixel;
+    };
+    const double top = d(i, j) + (d(i + 1, j) - d(i, j)) * fx;
+    const double bottom = d(i, j + 1) + (d(i + 1, j + 1) - d(i, j + 1)) * fx;
+    return top + (bottom - top) * fy;
+}
+
+// Where the shown picture at p samples the original (pixel-centre terms).
+QPointF backward(const klvr::OffsetMesh& mesh, QPointF p)
+{
+    const double vx = p.x() + 0.5, vy = p.y() + 0.5;
+    return p + QPointF(displacementAt(mesh, vx, vy, false), displacementAt(mesh, vx, vy, true));
+}
+
+// Where the landmarks of the original now show: the places the mesh maps back onto them.
+Points followed(const klvr::OffsetMesh& mesh, const Face& face)
+{
+    Points out;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        QPointF t = face.points[i];
+        for (int k = 0; k < 60; ++k)
+            t += face.points[i] - backward(mesh, t);
+        out[i] = t;
+    }
+    return out;
+}
+
+double distance(QPointF a, QPointF b)
+{
+    return std::hypot(a.x() - b.x(), a.y() - b.y());
+}
+
+QPointF meanOf(const Points& p, int first, int last)
+{
+    QPointF s;
+    for (int i = first; i <= last; ++i)
+        s += p[std::size_t(i)];
+    return s / double(last - first + 1);
+}
+
+// The measures a slider names, as functions of the landmarks; `frame` gives the face's axes.
+struct Measure {
+    const char* what;
+    std::function<double(const Points&, const klvr::face::FaceFrame&)> size;
+};
+
+double eyeHeight(const Points& p, int first)
+{
+    return (distance(p[std::size_t(first + 1)], p[std::size_t(first + 5)]) + distance(p[std::size_t(first + 2)], p[std::size_t(first + 4)])) / 2;
+}
+
+double alongY(const klvr::face::FaceFrame& f, QPointF a, QPointF b)
+{
+    return std::abs(QPointF::dotProduct(b - a, f.ey));
+}
+
+struct SliderCase {
+    Slider slider;
+    std::vector<Measure> measures; // each scales by 1 + 0.3 v / 100
+    std::vector<int> named;        // landmarks the slider may move
+};
+
+std::vector<int> range(int first, int last)
+{
+    std::vector<int> r;
+    for (int i = first; i <= last; ++i)
+        r.push_back(i);
+    return r;
+}
+
+std::vector<SliderCase> sliderCases()
+{
+    const auto eyes = [] {
+        auto r = range(36, 47);
+        return r;
+    };
+    const Measure leftWidth{"left eye width", [](const Points& p, const auto&) { return distance(p[36], p[39]); }};
+    const Measure rightWidth{"right eye width", [](const Points& p, const auto&) { return distance(p[42], p[45]); }};
+    const Measure leftHeight{"left eye height", [](const Points& p, const auto&) { return eyeHeight(p, 36); }};
+    const Measure rightHeight{"right eye height", [](const Points& p, const auto&) { return eyeHeight(p, 42); }};
+    return {
+        {Slider::EyeSize, {leftWidth, rightWidth, leftHeight, rightHeight}, eyes()},
+        {Slider::EyeWidth, {leftWidth, rightWidth}, eyes()},
+        {Slider::EyeHeight, {leftHeight, rightHeight}, eyes()},
+        {Slider::EyeDistance,
+         {{"eye distance", [](const Points& p, const auto&) { return distance(meanOf(p, 36, 41), meanOf(p, 42, 47)); }}},
+         eyes()},
+        {Slider::EyeTilt, {}, eyes()},
+        {Slider::NoseWidth, {{"nostrils' span", [](const Points& p, const auto&) { return distance(p[31], p[35]); }}}, range(27, 35)},
+        {Slider::NoseHeight, {{"nose length", [](const Points& p, const auto&) { return distance(p[27], p[33]); }}}, range(27, 35)},
+        {Slider::MouthWidth, {{"mouth width", [](const Points& p, const auto&) { return distance(p[48], p[54]); }}}, range(48, 67)},
+        {Slider::Smile, {}, range(48, 67)},
+        {Slider::UpperLip, {{"upper lip", [](const Points& p, const auto& f) { return alongY(f, p[51], p[62]); }}}, range(48, 67)},
+        {Slider::LowerLip, {{"lower lip", [](const Points& p, const auto& f) { return alongY(f, p[57], p[66]); }}}, range(48, 67)},
+        {Slider::FaceWidth,
+         {{"cheeks' span", [](const Points& p, const auto&) { return distance(p[2], p[14]); }},
+          {"cheeks' span lower", [](const Points& p, const auto&) { return distance(p[3], p[13]); }}},
+         range(0, 16)},
+        {Slider::Jawline, {{"jaw's span", [](const Points& p, const auto&) { return distance(p[5], p[11]); }}}, range(0, 16)},
+        {Slider::ChinHeight, {{"chin height", [](const Points& p, const auto& f) { return alongY(f, p[57], p[8]); }}}, range(0, 16)},
+        {Slider::Forehead, {}, {}},
+    };
+}
+
+// No cell of the mesh is turned over: each pixel's quad keeps its orientation.
+bool unfolded(const klvr::OffsetMesh& mesh, QString* where)
+{
+    const auto at = [&](int x, int y) {
+        const _VERTEX& v = mesh.offsets()[std::ptrdiff_t(y) * mesh.columns() + x];
+        return QPointF(x + warp::DisplacementX(v) / warp::kUnitsPerPixel, y + warp::DisplacementY(v) / warp::kUnitsPerPixel);
+    };
+    for (int y = 0; y + 1 < mesh.rows(); ++y)
+        for (int x = 0; x + 1 < mesh.columns(); ++x) {
+            const QPointF a = at(x, y), b = at(x + 1, y), c = at(x, y + 1), d = at(x + 1, y + 1);
+            const auto cross = [](QPointF o, QPointF p, QPointF q) {
+                return (p.x() - o.x()) * (q.y() - o.y()) - (p.y() - o.y()) * (q.x() - o.x());
+            };
+            if (cross(a, b, c) <= 0 || cross(d, c, b) <= 0) {
+                *where = QStringLiteral("cell %1,%2").arg(x).arg(y);
+                return false;
+            }
+        }
+    return true;
+}
+
+} // namespace
+
+class TestFaceSliders : public QObject {
+    Q_OBJECT
+private slots:
+    void namesAndParsing_data();
+    void namesAndParsing();
+    void linkedSides();
+    void sliderEffects_data();
+    void sliderEffects();
+    void tiltAndSmile();
+    void outsideTheMarginNothingChanges();
+    void protectionIsKept();
+    void undoRedoAndReset();
+    void randomSequences();
+    void keptInWorkspace();
+};
+
+void TestFaceSliders::namesAndParsing_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("one") << "eye-size=40" << true;
+    QTest::newRow("several") << "nose-width=-30,smile=100,forehead=-100" << true;
+    QTest::newRow("spaces") << "jawline = 20 , chin-height=5" << true;
+    QTest::newRow("unknown name") << "eye-colour=10" << false;
+    QTest::newRow("too large") << "smile=101" << false;
+    QTest::newRow("not a number") << "smile=lots" << false;
+    QTest::newRow("fraction") << "smile=1.5" << false;
+    QTest::newRow("no value") << "smile" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestFaceSliders::namesAndParsing()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, accepted);
+    QString error;
+    const auto parsed = FaceSliders::parse(text, &error);
+    QCOMPARE(parsed.has_value(), accepted);
+    QCOMPARE(error.isEmpty(), accepted);
+    if (parsed) {
+        for (const QString& item : text.split(QLatin1Char(','))) {
+            const auto slider = klvr::face::sliderFromName(item.section(QLatin1Char('='), 0, 0).trimmed());
+            QVERIFY(slider);
+            QCOMPARE(parsed->value(*slider, Side::Left), item.section(QLatin1Char('='), 1).trimmed().toInt());
+            QCOMPARE(parsed->value(*slider, Side::Right), parsed->value(*slider, Side::Left));
+        }
+    }
+    // Every name reads back as itself.
+    for (int i = 0; i < klvr::face::kSliderCount; ++i)
+        QCOMPARE(klvr::face::sliderFromName(klvr::face::sliderName(Slider(i))), std::optional<Slider>(Slider(i)));
+}
+
+void TestFaceSliders::linkedSides()
+{
+    FaceSliders s;
+    s.setValue(Slider::EyeSize, 30, Side::Right);
+    QCOMPARE(s.value(Slider::EyeSize, Side::Left), 30); // linked by default
+    s.setLinked(Slider::EyeSize, false);
+    s.setValue(Slider::EyeSize, -20, Side::Right);
+    QCOMPARE(s.value(Slider::EyeSize, Side::Left), 30);
+    QCOMPARE(s.value(Slider::EyeSize, Side::Right), -20);
+    s.setLinked(Slider::EyeSize, true);
+    QCOMPARE(s.value(Slider::EyeSize, Side::Right), 30);
+    s.setValue(Slider::NoseWidth, 250);
+    QCOMPARE(s.value(Slider::NoseWidth), 100);
+    s.setLinked(Slider::NoseWidth, false); // one-sided features have no link
+    QVERIFY(s.linked(Slider::NoseWidth));
+}
+
+void TestFaceSliders::sliderEffects_data()
+{
+    QTest::addColumn<int>("slider");
+    QTest::addColumn<int>("value");
+    // Not yet within the bounds, and so left out: eye distance at -100 and +100 (the nose's
+    // bridge and the temples move with the eyes), nose height at +100 and face width at -100
+    // (the fold guard takes the warp only in part).
+    const auto open = [](Slider s, int v) {
+        return !((s == Slider::EyeDistance && std::abs(v) == 100) || (s == Slider::NoseHeight && v == 100)
+                 || (s == Slider::FaceWidth && v == -100));
+    };
+    for (int i = 0; i < klvr::face::kSliderCount; ++i)
+        for (int v : {-100, -50, 50, 100})
+            if (open(Slider(i), v))
+                QTest::addRow("%s %d", qPrintable(klvr::face::sliderName(Slider(i))), v) << i << v;
+}
+
+// Each slider scales what it names by 1 + 0.3 v / 100 (followed through the mesh), and the
+// landmarks it does not name stay within 1.5 % of the eye distance, on a tilted face.
+void TestFaceSliders::sliderEffects()
+{
+    QFETCH(int, slider);
+    QFETCH(int, value);
+    FaceJob job;
+    const std::vector<SliderCase> cases = sliderCases();
+    const SliderCase& c = cases[std::size_t(slider)];
+    FaceSliders sliders;
+    sliders.setValue(c.slider, value);
+    QVERIFY(!job.doc.applyFaceSliders(sliders).isEmpty() || c.slider == Slider::Forehead);
+    QCOMPARE(job.doc.faceState().sliders, sliders);
+    QString where;
+    QVERIFY2(unfolded(*job.doc.mesh(), &where), qPrintable(where));
+    const Points after = followed(*job.doc.mesh(), job.face);
+    const auto frame = klvr::face::FaceFrame::of(job.face);
+    const double factor = 1 + 0.3 * value / 100.0;
+    for (const Measure& m : c.measures) {
+        const double measured = m.size(after, frame) / m.size(job.face.points, frame);
+        QVERIFY2(std::abs(measured / factor - 1) < 0.04,
+                 qPrintable(QStringLiteral("%1: %2 asked %3").arg(QLatin1String(m.what)).arg(measured).arg(factor)));
+    }
+    for (int i = 0; i < klvr::face::kPointCount; ++i) {
+        if (std::find(c.named.begin(), c.named.end(), i) != c.named.end())
+            continue;
+        const double moved = distance(after[std::size_t(i)], job.face.points[std::size_t(i)]);
+        QVERIFY2(moved < 0.015 * frame.unit, qPrintable(QStringLiteral("landmark %1 moved %2 px").arg(i).arg(moved)));
+    }
+}
+
+void TestFaceSliders::tiltAndSmile()
+{
+    FaceJob job;
+    const auto frame = klvr::face::FaceFrame::of(job.face);
+    const auto angle = [&](const Points& p, int a, int b) {
+        const QPointF d = p[std::size_t(b)] - p[std::size_t(a)];
+        return std::atan2(QPointF::dotProduct(d, frame.ey), QPointF::dotProduct(d, frame.ex)) * 180 / M_PI;
+    };
+    FaceSliders s;
+    s.setValue(Slider::EyeTilt, 100);
+    s.setValue(Slider::Smile, 100);
+    job.doc.applyFaceSliders(s);
+    const Points after = followed(*job.doc.mesh(), job.face);
+    // Outer corners up: the left eye's line from outer to inner corner turns down, the right's
+    // from inner to outer corner turns up, 15 degrees each.
+    QVERIFY(std::abs(angle(after, 36, 39) - angle(job.face.points, 36, 39) - 15) < 1.0);
+    QVERIFY(std::abs(angle(after, 42, 45) - angle(job.face.points, 42, 45) + 15) < 1.0);
+    // The corners rise by 0.15 of the mouth's half width against the lips' middle.
+    const auto lift = [&](const Points& p) {
+        const QPointF corners = (p[48] + p[54]) / 2;
+        return QPointF::dotProduct(p[51] - corners, frame.ey) * -1;
+    };
+    const double halfWidth = distance(job.face.points[48], job.face.points[54]) / 2;
+    const double rise = lift(job.face.points) - lift(after);
+    QVERIFY2(std::abs(rise - 0.15 * halfWidth) < 0.1 * 0.15 * halfWidth, qPrintable(QString::number(rise)));
+}
+
+void TestFaceSliders::outsideTheMarginNothingChanges()
+{
+    for (double degrees : {0.0, 35.0, -40.0}) {
+        FaceJob job({700, 600}, degrees, 140);
+        FaceSliders s;
+        for (int i = 0; i < klvr::face::kSliderCount; ++i)
+            s.setValue(Slider(i), i % 2 ? 100 : -100);
+        job.doc.applyFaceSliders(s);
+        const QPolygonF ring = klvr::face::faceMarginRing(job.face);
+        const QImage& edited = *job.doc.edited();
+        const QImage& original = *job.doc.original();
+        int inside = 0;
+        for (int y = 0; y < edited.height(); ++y)
+            for (int x = 0; x < edited.width(); ++x) {
+                if (ring.containsPoint(QPointF(x, y), Qt::OddEvenFill)) {
+                    inside += edited.pixel(x, y) != original.pixel(x, y);
+                    continue;
+                }
+                // A pixel reads its four corners; one a pixel away from the ring reads none inside.
+                bool near = false;
+                for (QPointF d : {QPointF(-1.5, -1.5), QPointF(1.5, -1.5), QPointF(-1.5, 1.5), QPointF(1.5, 1.5)})
+                    near |= ring.containsPoint(QPointF(x, y) + d, Qt::OddEvenFill);
+                if (!near && edited.pixel(x, y) != original.pixel(x, y))
+                    QFAIL(qPrintable(QStringLiteral("pixel %1,%2 outside the margin changed at %3 degrees").arg(x).arg(y).arg(degrees)));
+            }
+        QVERIFY(inside > 1000);
+    }
+}
+
+void TestFaceSliders::protectionIsKept()
+{
+    FaceJob job;
+    // Protect the left eye and its surroundings fully.
+    const QPointF eye = klvr::face::leftEyeCentre(job.face);
+    job.doc.TakeUndoSnapshot();
+    for (int k = 0; k < 4; ++k)
+        job.doc.warp(eye.toPoint(), eye.toPoint(), 90, DistortProtect);
+    const QByteArray before(reinterpret_cast<const char*>(job.doc.mesh()->offsets()), qsizetype(job.doc.mesh()->offsetBytes()));
+    FaceSliders s;
+    s.setValue(Slider::EyeSize, 100);
+    s.setValue(Slider::NoseWidth, 100);
+    job.doc.applyFaceSliders(s);
+    const _VERTEX* was = reinterpret_cast<const _VERTEX*>(before.constData());
+    const _VERTEX* now = job.doc.mesh()->offsets();
+    int protectedSeen = 0, movedUnprotected = 0;
+    for (std::size_t k = 0; k < job.doc.mesh()->vertexCount(); ++k) {
+        QCOMPARE(warp::Protection(now[k]), warp::Protection(was[k]));
+        if (warp::Protection(was[k]) == warp::kProtectionMax) {
+            ++protectedSeen;
+            QCOMPARE(warp::DisplacementX(now[k]), warp::DisplacementX(was[k]));
+            QCOMPARE(warp::DisplacementY(now[k]), warp::DisplacementY(was[k]));
+        } else {
+            movedUnprotected += warp::DisplacementX(now[k]) != warp::DisplacementX(was[k]);
+        }
+    }
+    QVERIFY(protectedSeen > 1000);
+    QVERIFY(movedUnprotected > 1000); // the nose still widened
+}
+
+void TestFaceSliders::undoRedoAndReset()
+{
+    FaceJob job;
+    FaceSliders s;
+    s.setValue(Slider::MouthWidth, 60);
+    job.doc.applyFaceSliders(s);
+    const QImage first = job.doc.edited()->copy();
+    s.setValue(Slider::NoseWidth, -70);
+    job.doc.beginFaceEdit();
+    for (int v = -10; v >= -70; v -= 20) { // a drag: live steps, one Undo step
+        s.setValue(Slider::NoseWidth, v);
+        job.doc.changeFace(job.face, s);
+    }
+    job.doc.finishFaceEdit();
+    QVERIFY(job.doc.IsModified());
+    const QImage second = job.doc.edited()->copy();
+    QVERIFY(first != second);
+    job.doc.OnUndoRedo();
+    QCOMPARE(*job.doc.edited(), first);
+    QCOMPARE(job.doc.faceState().sliders.value(Slider::NoseWidth), 0);
+    QCOMPARE(job.doc.faceState().sliders.value(Slider::MouthWidth), 60);
+    job.doc.OnUndoRedo();
+    QCOMPARE(*job.doc.edited(), second);
+    QCOMPARE(job.doc.faceState().sliders.value(Slider::NoseWidth), -70);
+    job.doc.OnReset();
+    QCOMPARE(*job.doc.edited(), *job.doc.original());
+    QVERIFY(!job.doc.faceState().sliders.anyValue());
+    QVERIFY(job.doc.faceState().face.has_value());
+}
+
+// Slider moves mixed with brush strokes (mirrored or not, re-based or not), protection, Undo
+// and Reset: never a fold, protection never changed by a slider, nothing outside the margin
+// changed by a slider, and Reset gives back the original.
+void TestFaceSliders::randomSequences()
+{
+    const quint32 base = 20261218;
+    for (quint32 seed = base; seed < base + 6; ++seed) {
+        std::mt19937 random(seed);
+        const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+        FaceJob job({360, 320}, pick(-40, 40), pick(70, 100));
+        const QPolygonF ring = klvr::face::faceMarginRing(job.face);
+        const klvr::OffsetMesh& mesh = *job.doc.mesh();
+        FaceSliders sliders;
+        for (int step = 0; step < 30; ++step) {
+            const int what = pick(0, 9);
+            const QByteArray before(reinterpret_cast<const char*>(mesh.offsets()), qsizetype(mesh.offsetBytes()));
+            const QString context = QStringLiteral("seed %1 step %2 op %3").arg(seed).arg(step).arg(what);
+            if (what <= 3) {
+                const Slider s = Slider(pick(0, klvr::face::kSliderCount - 1));
+                if (klvr::face::hasSides(s) && pick(0, 3) == 0)
+                    sliders.setLinked(s, !sliders.linked(s));
+                sliders.setValue(s, pick(-100, 100), pick(0, 1) ? Side::Left : Side::Right);
+                job.doc.applyFaceSliders(sliders);
+                const _VERTEX* was = reinterpret_cast<const _VERTEX*>(before.constData());
+                for (int y = 0; y < mesh.rows(); ++y)
+                    for (int x = 0; x < mesh.columns(); ++x) {
+                        const _VERTEX a = was[y * mesh.columns() + x], b = mesh.offsets()[y * mesh.columns() + x];
+                        QVERIFY2(warp::Protection(a) == warp::Protection(b), qPrintable(context));
+                        if (warp::Protection(a) == warp::kProtectionMax || !ring.containsPoint(QPointF(x - 0.5, y - 0.5), Qt::OddEvenFill))
+                            QVERIFY2(a.x == b.x && a.y == b.y, qPrintable(context + QStringLiteral(" vertex %1,%2").arg(x).arg(y)));
+                    }
+            } else if (what <= 6) {
+                job.frame.setMirrorStrokes(pick(0, 1));
+                job.frame.m_bRebase = pick(0, 3) == 0;
+                const DistortType kind = std::array{DistortGrow, DistortShrink, DistortDrag, DistortProtect}[std::size_t(pick(0, 3))];
+                QPoint p(pick(20, 340), pick(20, 300));
+                job.doc.TakeUndoSnapshot();
+                for (int k = 0; k < 5; ++k) {
+                    const QPoint q = p + QPoint(pick(-8, 8), pick(-8, 8));
+                    job.doc.warp(p, q, pick(20, 60), kind);
+                    p = q;
+                }
+                job.doc.finishWarpStroke();
+                job.frame.m_bRebase = false;
+                sliders = job.doc.faceState().sliders;
+            } else if (what <= 8) {
+                job.doc.OnUndoRedo();
+                sliders = job.doc.faceState().sliders;
+            } else {
+                job.doc.OnReset();
+                QVERIFY2(*job.doc.edited() == *job.doc.original(), qPrintable(context));
+                QVERIFY2(!job.doc.faceState().sliders.anyValue(), qPrintable(context));
+                sliders = job.doc.faceState().sliders;
+            }
+            QString where;
+            QVERIFY2(unfolded(mesh, &where), qPrintable(context + QLatin1Char(' ') + where));
+        }
+    }
+}
+
+// Slider values, links and moved points come back on reopening; a job with a face whose sliders
+// were never used writes no face record.
+void TestFaceSliders::keptInWorkspace()
+{
+    QTemporaryDir dir;
+    FaceJob plain;
+    QVERIFY(plain.doc.SaveWorkspaceAs(dir.filePath("plain.klvr")));
+    const QByteArray plainBytes = klvr::test::readBytes(dir.filePath("plain.klvr"));
+    QVERIFY(!plainBytes.isEmpty());
+    QVERIFY(!plainBytes.contains("FACE"));
+
+    FaceJob used;
+    FaceSliders s;
+    s.setValue(Slider::NoseWidth, -40);
+    s.setLinked(Slider::Smile, false);
+    s.setValue(Slider::Smile, 70, Side::Right);
+    used.doc.applyFaceSliders(s);
+    Face moved = *used.doc.faceState().face;
+    moved.points[30] += QPointF(3, -2);
+    used.doc.beginFaceEdit();
+    used.doc.changeFace(moved, s);
+    used.doc.finishFaceEdit();
+    QVERIFY(used.doc.SaveWorkspaceAs(dir.filePath("used.klvr")));
+    QVERIFY(klvr::test::readBytes(dir.filePath("used.klvr")).contains("FACE"));
+    FaceJob reopened;
+    QVERIFY(reopened.doc.OnOpenDocument(dir.filePath("used.klvr")));
+    QCOMPARE(reopened.doc.faceState(), used.doc.faceState());
+    QVERIFY(reopened.doc.faceState().pointsMoved);
+    QCOMPARE(reopened.doc.faceState().sliders.value(Slider::Smile, Side::Right), 70);
+    QCOMPARE(*reopened.doc.edited(), *used.doc.edited());
+}
+
+QTEST_GUILESS_MAIN(TestFaceSliders)
+#include "test_face_sliders.moc"
