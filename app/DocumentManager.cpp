@@ -89,7 +89,8 @@ CKelvaraDoc* DocumentManager::openDocument(const QString& path)
     auto doc = makeDocument();
     if (!doc->OnOpenDocument(fullPath))
         return nullptr;
-    Settings().addRecentFile(fullPath);
+    if (m_recentFilesKept)
+        Settings().addRecentFile(fullPath);
     return adopt(std::move(doc));
 }
 

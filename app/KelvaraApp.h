@@ -97,6 +97,8 @@ private:
     klvr::DevMan& m_devices;
     Hooks m_hooks;
     std::unique_ptr<QPrinter> m_printer;
+    // Stands in for m_prompt while `--print` runs without windows; outlives the documents.
+    std::unique_ptr<klvr::UiPrompt> m_consolePrompt;
     // Declared after the frame so they go first: documents and their windows draw their
     // state from the frame.
     std::unique_ptr<CMainFrame> m_frame;

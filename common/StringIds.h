@@ -56,5 +56,6 @@ constexpr int PrintFailed = 60035;          // "%s": the printer
 constexpr int WorkspaceOpenFailed = 60101; // "%s": the workspace file; the reason follows
 constexpr int WorkspaceSaveFailed = 60102; // "%s": the workspace file
 constexpr int FileSaveFailed = 60110;      // "%s": the file; the reason follows
+constexpr int NoUrlLauncher = 60500;       // "%s": the address or file that did not open
 
 } // namespace klvr::str

@@ -123,6 +123,8 @@ constexpr Entry kStrings[] = {
     {str::WorkspaceOpenFailed, QT_TRANSLATE_NOOP("klvr", "Unable to open the workspace '%s':")},
     {str::WorkspaceSaveFailed, QT_TRANSLATE_NOOP("klvr", "Unable to save the workspace '%s'. Any earlier file of that name is unchanged.")},
     {str::FileSaveFailed, QT_TRANSLATE_NOOP("klvr", "Unable to save the file '%s':")},
+    {str::NoUrlLauncher, QT_TRANSLATE_NOOP("klvr", "No program to open web pages and documents is set up on this computer. "
+                                                   "Copy the address below and open it in your browser:\n\n%s")},
 };
 
 constexpr bool sortedByNumber()

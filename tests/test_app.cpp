@@ -31,6 +31,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPrinter>
 #include <QProcess>
@@ -100,6 +101,8 @@ private slots:
     void documentationOpensTheManualOfTheLanguage_data();
     void documentationOpensTheManualOfTheLanguage();
     void documentationOpensTheBuildFoldersManual();
+    void helpLinksWithoutALauncherTellTheUser();
+    void manualShotsShowTheManualsLanguage();
     void menusFollowTheOpenDocuments();
     void titleFollowsTheCurrentDocument();
     void documentWindowsKeepARoomySize();
@@ -116,7 +119,9 @@ private slots:
     void pathAfterDoubleDashOpens();
     void pictureBombOnTheCommandLineEndsStartUp();
     void printOptionPrintsWithoutADialog();
+    void printOptionWithABadFileFails_data();
     void printOptionWithABadFileFails();
+    void printOptionKeepsNoRecentFile();
     void directPrintCommandUsesTheKeptPrinter();
     void pipeOrDeviceOnTheCommandLineEndsStartUp_data();
     void pipeOrDeviceOnTheCommandLineEndsStartUp();
@@ -498,6 +503,63 @@ void TestApp::documentationOpensTheBuildFoldersManual()
     QCOMPARE(prompt.urls, QStringList{QUrl::fromLocalFile(QDir::cleanPath(QCoreApplication::applicationDirPath()
                                                                           + "/../share/klvr/manual/en/index.html"))
                                           .toString()});
+}
+
+void TestApp::helpLinksWithoutALauncherTellTheUser()
+{
+    // A desktop with no program to open addresses: each Help link, taken from the menu, shows
+    // a message with the address (for the manual, its file) that the user can select and copy.
+    ScriptedPrompt prompt;
+    prompt.launcherMissing = true;
+    QStringList shown;
+    prompt.onShown = [&](QDialog& dialog) {
+        auto* box = qobject_cast<QMessageBox*>(&dialog);
+        QVERIFY(box);
+        QCOMPARE(box->objectName(), QString("noUrlLauncher"));
+        QVERIFY(box->textInteractionFlags() & Qt::TextSelectableByMouse);
+        QVERIFY(box->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+        shown << box->text();
+        QTest::keyClick(&dialog, Qt::Key_Return);
+    };
+    FakeDevices devices;
+    CKelvaraApp app(prompt, devices);
+    QVERIFY(app.InitInstance({"klvr"}));
+    for (int id : {cmd::Documentation, cmd::Community, cmd::Suggestions}) {
+        QAction* item = nullptr;
+        for (QAction* popup : app.mainFrame()->menuBar()->actions()) {
+            for (QAction* action : popup->menu()->actions()) {
+                if (action->data().toInt() == id)
+                    item = action;
+            }
+        }
+        QVERIFY(item);
+        item->trigger();
+    }
+    QCOMPARE(prompt.dialogsRun, 3);
+    QCOMPARE(shown.size(), 3);
+    const QString manual = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/klvr/manual/en/index.html");
+    QVERIFY2(shown[0].endsWith("\n\n" + manual), qPrintable(shown[0]));
+    QVERIFY2(shown[1].contains("https://"), qPrintable(shown[1]));
+    QVERIFY2(shown[2].endsWith("/en/klvr/suggestions"), qPrintable(shown[2]));
+    QVERIFY(prompt.messages.empty());
+}
+
+void TestApp::manualShotsShowTheManualsLanguage()
+{
+    // The build's manual: each language's screenshot of the start choice shows the dialog in
+    // that language, so the German and the English pictures differ (in their texts), while
+    // both show the same dialog at nearly the same size.
+    const QString manual = QCoreApplication::applicationDirPath() + "/../share/klvr/manual/";
+    const QImage english(manual + "en/images/start-choice.png");
+    const QImage german(manual + "de/images/start-choice.png");
+    QVERIFY(!english.isNull() && !german.isNull());
+    QVERIFY(std::abs(english.width() - german.width()) < english.width() / 2);
+    QVERIFY(std::abs(english.height() - german.height()) < english.height() / 2);
+    QVERIFY2(english.size() != german.size()
+                 || english.convertToFormat(QImage::Format_RGB32) != german.convertToFormat(QImage::Format_RGB32),
+             "the German manual shows the English start choice");
+    // The other shots, taken once the program runs, differ as well (the check holds for them).
+    QVERIFY(QImage(manual + "en/images/main-window.png") != QImage(manual + "de/images/main-window.png"));
 }
 
 void TestApp::menusFollowTheOpenDocuments()
@@ -910,19 +972,78 @@ void TestApp::printOptionPrintsWithoutADialog()
     QVERIFY(QFile::exists(home.filePath("photo (2).pdf")));
 }
 
+void TestApp::printOptionWithABadFileFails_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes"); // the file's content; none: the file is missing
+    QTest::addColumn<QString>("reason");   // what standard error tells
+    QTest::newRow("missing") << "missing.png" << QByteArray() << "doesn't exist";
+    QTest::newRow("unreadable") << "broken.png" << QByteArray("\x89PNG\r\n\x1a\nnot a picture") << "broken.png";
+}
+
 void TestApp::printOptionWithABadFileFails()
 {
+    // The real program, as the desktop's Print action starts it: it ends by itself (a message
+    // box would wait for ever), tells why on standard error and leaves the recent files alone.
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    QTemporaryDir home;
+    const QString path = home.filePath(name);
+    if (!bytes.isEmpty())
+        QVERIFY(klvr::test::writeBytes(path, bytes));
+    QProcess klvr;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home.path());
+    environment.insert("XDG_CONFIG_HOME", home.path());
+    environment.insert("CUPS_SERVER", home.filePath("no-such-server"));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    klvr.setProcessEnvironment(environment);
+    klvr.start(QStringLiteral(KLVR_PROGRAM), {"--print", path});
+    const bool ended = klvr.waitForFinished(60000);
+    if (!ended)
+        klvr.kill();
+    QVERIFY2(ended, "klvr --print waits: a dialog is open");
+    QCOMPARE(klvr.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(klvr.exitCode(), 1);
+    const QString error = QString::fromLocal8Bit(klvr.readAllStandardError());
+    QVERIFY2(error.contains(reason) && error.contains(path), qPrintable(error));
+    QVERIFY(klvr.readAllStandardOutput().isEmpty());
+    QVERIFY(QDir(home.path()).entryList({"*.pdf"}, QDir::Files).isEmpty());
+    const QString settings = home.filePath("Kelvara Software - KLVR.ini");
+    QVERIFY(!QSettings(settings, QSettings::IniFormat).childGroups().contains("Recent File List"));
+
+    // In the same process as a test drives it: no message box either, no recent file.
     ScriptedPrompt prompt;
     FakeDevices devices;
     int shown = 0;
     CKelvaraApp app(prompt, devices, {[&](klvr::UiPrompt&) { ++shown; return 1; }, {}, {}});
-    QVERIFY(app.InitInstance({"klvr", "--print", m_dir.filePath("missing.png")}));
+    QVERIFY(app.InitInstance({"klvr", "--print", path}));
     QCOMPARE(app.exitAtStart(), std::optional<int>(1));
     QCOMPARE(shown, 0);
     QCOMPARE(prompt.dialogsRun, 0);
-    // Why it failed is told as any open tells it.
-    QCOMPARE(int(prompt.messages.size()), 1);
+    QVERIFY(prompt.messages.empty());
+    QVERIFY(!klvr::Settings().recentFiles().contains(QDir::cleanPath(path)));
     QVERIFY(!app.mainFrame()->isVisible());
+}
+
+void TestApp::printOptionKeepsNoRecentFile()
+{
+    // A good print leaves the recent files as they were, too.
+    QTemporaryDir home;
+    QProcess klvr;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home.path());
+    environment.insert("XDG_CONFIG_HOME", home.path());
+    environment.insert("CUPS_SERVER", home.filePath("no-such-server"));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    klvr.setProcessEnvironment(environment);
+    klvr.start(QStringLiteral(KLVR_PROGRAM), {"--print", photo()});
+    QVERIFY(klvr.waitForFinished(60000));
+    QCOMPARE(klvr.exitCode(), 0);
+    QVERIFY(QFile::exists(home.filePath("photo.pdf")));
+    const QSettings settings(home.filePath("Kelvara Software - KLVR.ini"), QSettings::IniFormat);
+    QVERIFY2(!settings.childGroups().contains("Recent File List"), qPrintable(settings.childGroups().join(',')));
 }
 
 void TestApp::directPrintCommandUsesTheKeptPrinter()

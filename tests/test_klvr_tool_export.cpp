@@ -83,10 +83,11 @@ void TestKlvrToolExport::exportMatchesSaveImageAs_data()
     QTest::newRow("workspace at working size") << "job.klvr" << QStringList{} << QSize() << QSize() << "job photo.jpg";
     QTest::newRow("workspace resized") << "job.klvr" << QStringList{"--size", "120x80", "--combined-size", "97x20"}
                                        << QSize(120, 80) << QSize(97, 20) << "job photo.jpg";
+    // JPEG data is named .jpg whatever the job's own extension.
     QTest::newRow("set folder") << "set" << QStringList{"--combined-size", "300x100"} << QSize() << QSize(300, 100)
-                                << "photo.png";
+                                << "photo.jpg";
     QTest::newRow("picture file") << "photo.png" << QStringList{"--size", "60x40"} << QSize(60, 40) << QSize()
-                                  << "photo.png";
+                                  << "photo.jpg";
 }
 
 void TestKlvrToolExport::exportMatchesSaveImageAs()

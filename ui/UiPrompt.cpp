@@ -6,6 +6,7 @@
 #include "common/StringTable.h"
 
 #include <QColorDialog>
+#include <QDir>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -128,9 +129,24 @@ std::optional<QFont> UiPrompt::chooseFont(const QFont& initial)
     return font;
 }
 
-void UiPrompt::openUrl(const QString& address)
+bool UiPrompt::openUrl(const QString& address)
 {
-    QDesktopServices::openUrl(QUrl(address));
+    const QUrl url(address);
+    if (launchUrl(url))
+        return true;
+    const QString shown = url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile()) : url.toString();
+    QMessageBox box(QMessageBox::Information, loadString(klvr::str::AppTitle),
+                    formatString(loadString(klvr::str::NoUrlLauncher), shown), QMessageBox::Ok, m_parent);
+    // The address is for copying: the text can be selected with the mouse and the keyboard.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    box.setObjectName(QStringLiteral("noUrlLauncher"));
+    exec(box);
+    return false;
+}
+
+bool UiPrompt::launchUrl(const QUrl& url)
+{
+    return QDesktopServices::openUrl(url);
 }
 
 } // namespace klvr

@@ -11,6 +11,7 @@
 #include <optional>
 
 class QDialog;
+class QUrl;
 class QFileDialog;
 class QWidget;
 
@@ -34,8 +35,12 @@ public:
     virtual int exec(QDialog& dialog);
     virtual std::optional<QColor> chooseColor(const QColor& initial);
     virtual std::optional<QFont> chooseFont(const QFont& initial);
-    // Opens an address in the user's browser.
-    virtual void openUrl(const QString& address);
+    // Opens an address (a web page or a local file's path) in the user's browser; where the
+    // desktop has no program for it, a message tells the user and shows the address to copy.
+    // False when it did not open.
+    bool openUrl(const QString& address);
+    // Hands the address to the desktop's launcher; false when none took it.
+    virtual bool launchUrl(const QUrl& url);
 
     // The size file dialogs open at (within the screen): names and types show whole.
     static constexpr QSize kFileDialogSize{860, 520};
