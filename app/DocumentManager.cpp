@@ -209,6 +209,11 @@ void DocumentManager::closeDocument(CKelvaraDoc& doc)
 bool DocumentManager::SaveAllModified()
 {
     for (const auto& doc : m_documents) {
+        // The job that asks is the one in front, so the user sees what the question is about.
+        if (doc->IsModified()) {
+            if (const auto windows = windowsOf(*doc); !windows.empty())
+                m_area.setActiveSubWindow(windows.front());
+        }
         if (!doc->SaveModified())
             return false;
     }

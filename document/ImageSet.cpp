@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QColorSpace>
 #include <QImageWriter>
 
 #include <array>

@@ -24,6 +24,10 @@
 #include <QImageReader>
 #include <QLineEdit>
 #include <QTreeView>
+#include <QScreen>
+#include <QPushButton>
+#include <QTextLayout>
+#include <QScopeGuard>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
@@ -103,6 +107,9 @@ private slots:
     void documentationOpensTheBuildFoldersManual();
     void helpLinksWithoutALauncherTellTheUser();
     void manualShotsShowTheManualsLanguage();
+    void fileNewStartsWhereTheUserChoseLast();
+    void exitBringsEachAskingJobToTheFront();
+    void closeQuestionKeepsThePathOnOneLine();
     void menusFollowTheOpenDocuments();
     void titleFollowsTheCurrentDocument();
     void documentWindowsKeepARoomySize();
@@ -560,6 +567,136 @@ void TestApp::manualShotsShowTheManualsLanguage()
              "the German manual shows the English start choice");
     // The other shots, taken once the program runs, differ as well (the check holds for them).
     QVERIFY(QImage(manual + "en/images/main-window.png") != QImage(manual + "de/images/main-window.png"));
+}
+
+void TestApp::fileNewStartsWhereTheUserChoseLast()
+{
+    // The real file dialog: the first starts in the home folder (not the working folder);
+    // the user types a full path; the next starts in that file's folder.
+    QTemporaryDir home;
+    QTemporaryDir elsewhere;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
+    const auto restore = qScopeGuard([&] { qputenv("HOME", oldHome); });
+    const QString typed = QDir(elsewhere.path()).filePath("typed.png");
+    QVERIFY(klvr::test::writePicture(klvr::test::filled(60, 40, Qt::darkRed), typed, "png"));
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+    ScriptedPrompt prompt;
+    prompt.realFileDialogs = true;
+    QStringList started;
+    QString answer;
+    prompt.onShown = [&](QDialog& dialog) {
+        auto* files = qobject_cast<QFileDialog*>(&dialog);
+        QVERIFY(files);
+        started << QDir::cleanPath(files->directory().absolutePath());
+        auto* fileName = dialog.findChild<QLineEdit*>("fileNameEdit");
+        QVERIFY(fileName);
+        if (answer.isEmpty()) {
+            dialog.reject();
+            return;
+        }
+        QTest::keyClicks(fileName, answer);
+        QTest::keyClick(fileName, Qt::Key_Return);
+    };
+    FakeDevices devices;
+    CKelvaraApp app(prompt, devices, {[](klvr::UiPrompt&) { return 1; }, {}, {}});
+    answer = typed;
+    QVERIFY(app.InitInstance({"klvr"}));
+    QCOMPARE(int(app.documents()->documentCount()), 1);
+    answer.clear();
+    QVERIFY(app.router()->execute(cmd::New));
+    QCOMPARE(started, QStringList({QDir::cleanPath(home.path()), QDir::cleanPath(elsewhere.path())}));
+}
+
+void TestApp::exitBringsEachAskingJobToTheFront()
+{
+    // Three jobs, the first two changed: Exit asks about each changed one with its window in
+    // front, and "Go back" on the second keeps everything open. The real question dialog.
+    struct RealQuestion : ScriptedPrompt {
+        bool confirmClose(const QString& title) override { return UiPrompt::confirmClose(title); }
+    } prompt;
+    FakeDevices devices;
+    CKelvaraApp app(prompt, devices, {[](klvr::UiPrompt&) { return 0; }, {}, {}});
+    QVERIFY(app.InitInstance({"klvr"}));
+    app.mainFrame()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(app.mainFrame()));
+    std::vector<CKelvaraDoc*> jobs;
+    for (const QString& path : {photo(), m_dir.filePath("second.png"), m_dir.filePath("third.png")}) {
+        if (!QFile::exists(path))
+            QVERIFY(klvr::test::writePicture(klvr::test::filled(50, 40, Qt::gray), path, "png"));
+        jobs.push_back(app.OpenDocumentFile(path));
+        QVERIFY(jobs.back());
+    }
+    jobs[0]->SetModifiedFlag();
+    jobs[1]->SetModifiedFlag();
+    QStringList asked;
+    QStringList inFront;
+    prompt.onShown = [&](QDialog& dialog) {
+        auto* question = dialog.findChild<QLabel*>("question");
+        QVERIFY(question);
+        asked << question->text();
+        CKelvaraDoc* active = app.documents()->activeDocument();
+        inFront << (active ? active->title() : QString());
+        QTest::mouseClick(dialog.findChild<QPushButton*>(asked.size() == 1 ? "button1" : "button2"), Qt::LeftButton);
+    };
+    QVERIFY(app.router()->execute(cmd::Exit));
+    QCOMPARE(inFront, QStringList({jobs[0]->title(), jobs[1]->title()}));
+    QCOMPARE(asked.size(), 2);
+    QVERIFY(app.mainFrame()->isVisible());
+}
+
+void TestApp::closeQuestionKeepsThePathOnOneLine()
+{
+    // A long path in the question: the sentence wraps between words, the path stays whole on
+    // one line of the shown label.
+    const QString path = "/home/user/Documents/Patients/Smith-Johnson/2026-12 consultation/front view, left side.klvr";
+    ScriptedPrompt prompt;
+    QString shownText;
+    QList<QPair<int, int>> lines;
+    QFont font;
+    prompt.onShown = [&](QDialog& dialog) {
+        auto* question = dialog.findChild<QLabel*>("question");
+        QVERIFY(question);
+        shownText = question->text();
+        font = question->font();
+        // The label's lines as it lays its text out at its width.
+        QTextLayout layout(shownText, font);
+        QTextOption option(question->alignment());
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(question->contentsRect().width());
+            lines << qMakePair(line.textStart(), line.textStart() + line.textLength());
+        }
+        layout.endLayout();
+        QVERIFY(QFontMetrics(font).horizontalAdvance(shownText) > question->contentsRect().width()); // it does wrap
+        QVERIFY(dialog.width() <= dialog.screen()->availableGeometry().width());
+        dialog.reject();
+    };
+    QVERIFY(!prompt.UiPrompt::confirmClose(path));
+    // The path as shown: its characters in order (joined so that no line break falls inside).
+    QString plain = shownText;
+    plain.remove(QChar(0x2060)).replace(QChar(0x00A0), ' ');
+    const qsizetype at = plain.indexOf(path);
+    QVERIFY2(at >= 0, qPrintable(plain));
+    // Map the plain positions back to the label's text.
+    qsizetype start = -1, end = -1, seen = 0;
+    for (qsizetype i = 0; i < shownText.size(); ++i) {
+        if (shownText[i] == QChar(0x2060))
+            continue;
+        if (seen == at)
+            start = i;
+        if (seen == at + path.size() - 1)
+            end = i;
+        ++seen;
+    }
+    QVERIFY(start >= 0 && end >= start);
+    QVERIFY(lines.size() >= 2);
+    bool oneLine = false;
+    for (const auto& [from, to] : lines)
+        oneLine |= from <= start && end < to;
+    QVERIFY2(oneLine, "the path is broken over two lines");
 }
 
 void TestApp::menusFollowTheOpenDocuments()

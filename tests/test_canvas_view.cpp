@@ -368,11 +368,13 @@ void TestCanvasView::tabsAndResizePlaceTheCanvases()
     QCOMPARE(job.view->displayMode(), int(CKelvaraView::ModeBefore));
     QVERIFY(job.before().isVisible());
     QVERIFY(!job.after().isVisible());
-    QCOMPARE(job.before().geometry(), QRect(1, 23, 900, 400));
+    // Every layout, first, by a tab or by a resize, the same: width - 4 by height - 26, or
+    // each half width / 2 - 4 wide, After at width / 2.
+    QCOMPARE(job.before().geometry(), QRect(1, 23, 904, 404));
 
     tabs->setCurrentIndex(CKelvaraView::ModeCombined); // half = 454
-    QCOMPARE(job.before().geometry(), QRect(1, 23, 448, 400));
-    QCOMPARE(job.after().geometry(), QRect(451, 23, 448, 400));
+    QCOMPARE(job.before().geometry(), QRect(1, 23, 450, 404));
+    QCOMPARE(job.after().geometry(), QRect(454, 23, 450, 404));
     QVERIFY(job.before().isVisible() && job.after().isVisible());
     QVERIFY(job.before().picture().caption() && job.after().picture().caption());
 
@@ -381,7 +383,7 @@ void TestCanvasView::tabsAndResizePlaceTheCanvases()
     QCOMPARE(job.after().geometry(), QRect(500, 23, 496, 474));
 
     tabs->setCurrentIndex(CKelvaraView::ModeAfter);
-    QCOMPARE(job.after().geometry(), QRect(1, 23, 992, 470));
+    QCOMPARE(job.after().geometry(), QRect(1, 23, 996, 474));
     QVERIFY(!job.after().picture().caption());
     job.view->resize(800, 400);
     QCOMPARE(job.after().geometry(), QRect(1, 23, 796, 374));
@@ -399,6 +401,8 @@ void TestCanvasView::combinedTabShowsBothHalvesWhole_data()
     QTest::newRow("a working-size photo on a large window") << QSize(820, 615) << QSize(1700, 700) << false;
     QTest::newRow("one pixel too narrow") << QSize(300, 200) << QSize(606, 226) << true;
     QTest::newRow("one pixel too low") << QSize(300, 200) << QSize(608, 225) << true;
+    // A 512 pixel photo at 100 % in a maximised job window of the default frame.
+    QTest::newRow("512 pixels in the default window") << QSize(512, 384) << QSize(1032, 620) << false;
 }
 
 void TestCanvasView::combinedTabShowsBothHalvesWhole()
@@ -414,8 +418,16 @@ void TestCanvasView::combinedTabShowsBothHalvesWhole()
     QTabBar* tabs = job.view->tabBar();
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(CKelvaraView::ModeCombined).center());
     QCOMPARE(job.view->displayMode(), int(CKelvaraView::ModeCombined));
-    job.view->resize(view + QSize(1, 1));
-    job.view->resize(view);
+    // The first layout is already the settled one: as it is, and after a resize to and fro.
+    for (int round = 0; round < 2; ++round) {
+    if (round == 1) {
+        const QRect before = job.before().geometry();
+        const QRect after = job.after().geometry();
+        job.view->resize(view + QSize(1, 1));
+        job.view->resize(view);
+        QCOMPARE(job.before().geometry(), before);
+        QCOMPARE(job.after().geometry(), after);
+    }
     for (CPictDialog* canvas : {&job.before(), &job.after()}) {
         QCOMPARE(canvas->picture().zoom(), 100);
         const bool shown = canvas->scrollBar(Qt::Horizontal)->isVisible() || canvas->scrollBar(Qt::Vertical)->isVisible();
@@ -440,6 +452,7 @@ void TestCanvasView::combinedTabShowsBothHalvesWhole()
         QFont font = klvr::BoldTahoma();
         font.setPixelSize(14);
         QVERIFY(ink.width() >= QFontMetrics(font).tightBoundingRect(text).width() - 2);
+    }
     }
 }
 

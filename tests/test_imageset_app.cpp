@@ -16,6 +16,7 @@
 #include "support/ScriptedPrompt.h"
 
 #include <QDir>
+#include <QFileDialog>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -88,6 +89,7 @@ private slots:
     void dialogPairs();
     void upDownSteps();
     void browseChoosesTheParent();
+    void browseShowsTheSavePathSelected();
     void typedSavePath_data();
     void typedSavePath();
     void badTypedSavePath_data();
@@ -235,6 +237,35 @@ void TestImageSetApp::browseChoosesTheParent()
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(dialog.choice().savePath, m_dir.path());
     QCOMPARE(dialog.choice().folderName, QStringLiteral("mine"));
+}
+
+void TestImageSetApp::browseShowsTheSavePathSelected()
+{
+    // The real folder chooser opens on the save path as it stands: in its parent, with the
+    // save path itself selected, so OK keeps it.
+    const QString savePath = m_dir.filePath(QStringLiteral("patients"));
+    QVERIFY(QDir().mkpath(savePath + QStringLiteral("/smith")));
+    ScriptedPrompt prompt;
+    prompt.realFileDialogs = true;
+    CSaveDialog dialog(prompt, QStringLiteral("photo"), {820, 615}, {1648, 615});
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    retype(edit(dialog, 1022), savePath);
+    QString shownIn;
+    QStringList selected;
+    prompt.onShown = [&](QDialog& shown) {
+        auto* chooser = qobject_cast<QFileDialog*>(&shown);
+        QVERIFY(chooser);
+        shownIn = QDir::cleanPath(chooser->directory().absolutePath());
+        selected = chooser->selectedFiles();
+        auto* name = shown.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        QTest::keyClick(name, Qt::Key_Return);
+    };
+    QTest::mouseClick(button(dialog, "button1020"), Qt::LeftButton);
+    QCOMPARE(shownIn, QDir::cleanPath(m_dir.path()));
+    QCOMPARE(selected, QStringList{savePath});
+    QCOMPARE(edit(dialog, 1022)->text(), savePath);
 }
 
 void TestImageSetApp::typedSavePath_data()

@@ -7,6 +7,7 @@
 
 #include <QColorDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -63,9 +64,19 @@ void UiPrompt::prepareFileDialog(QFileDialog& dialog)
 QString UiPrompt::runFileDialog(QFileDialog& dialog)
 {
     prepareFileDialog(dialog);
+    // Not the process's working folder: where the user chose last, else home.
+    const QFileInfo start(m_chooserStart.isEmpty() ? QDir::homePath() : m_chooserStart);
+    if (dialog.fileMode() == QFileDialog::Directory && !m_chooserStart.isEmpty()) {
+        dialog.setDirectory(start.absolutePath());
+        dialog.selectFile(start.fileName());
+    } else {
+        dialog.setDirectory(start.isDir() ? start.absoluteFilePath() : start.absolutePath());
+    }
     if (exec(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().constFirst();
+    // A full path typed into the name field counts as much as one clicked.
+    m_chooserStart = dialog.selectedFiles().constFirst();
+    return m_chooserStart;
 }
 
 QString UiPrompt::openFileName(const QString& title, const QString& filter)

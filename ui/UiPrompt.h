@@ -31,6 +31,12 @@ public:
     std::optional<ImageSetChoice> imageSetDialog(const ImageSetOffer& offer) override;
     bool confirmClose(const QString& title) override;
 
+    // Where the next file or folder chooser starts: a folder chooser in the parent of `path`
+    // with `path` selected, a file chooser in `path`'s folder (or in `path`, a folder). Until
+    // set, choosers start in the home folder; each accepted chooser sets it to its choice.
+    void setChooserStart(const QString& path) { m_chooserStart = path; }
+    QString chooserStart() const { return m_chooserStart; }
+
     // Runs a modal dialog; returns QDialog::Accepted or QDialog::Rejected.
     virtual int exec(QDialog& dialog);
     virtual std::optional<QColor> chooseColor(const QColor& initial);
@@ -52,6 +58,7 @@ private:
     QString runFileDialog(QFileDialog& dialog);
 
     QWidget* m_parent = nullptr;
+    QString m_chooserStart;
 };
 
 } // namespace klvr
