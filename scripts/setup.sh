@@ -6,7 +6,7 @@ KLVR_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-multime
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good libbenchmark-dev libqt6svg6 ccache
   clang-14 libclang-rt-14-dev qt6-translations-l10n poppler-utils libopencv-dev
   libqt6multimedia6 libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
-  librsvg2-bin desktop-file-utils appstream shared-mime-info dpkg-dev)
+  librsvg2-bin desktop-file-utils appstream shared-mime-info dpkg-dev lintian)
 
 klvr_install_packages() {
   local missing=()
