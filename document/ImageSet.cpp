@@ -96,9 +96,10 @@ bool writeJpegResized(const QImage& picture, QSize size, QIODevice& device, QStr
     if (resized.isNull())
         return fail(QCoreApplication::translate("klvr", "there is not enough memory for a picture of %1 x %2 pixels").arg(size.width()).arg(size.height()));
     // Only the pixels and their colour profile go into the file: the encoder would write the
-    // source's text (comments, dates, anything a camera put there) as well.
+    // source's text (comments, dates, anything a camera put there) as well. Pictures are sRGB
+    // once loaded, so that is the profile where the picture names none.
     QImage bare(resized.constBits(), resized.width(), resized.height(), resized.bytesPerLine(), resized.format());
-    bare.setColorSpace(resized.colorSpace());
+    bare.setColorSpace(resized.colorSpace().isValid() ? resized.colorSpace() : QColorSpace(QColorSpace::SRgb));
     // The encoder does not notice a write the device took only in part.
     CheckedDevice checked(device);
     QImageWriter writer(&checked, "jpeg");

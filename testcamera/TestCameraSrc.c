@@ -30,10 +30,11 @@ const char* klvr_test_camera_pattern(int camera)
     return camera == 0 ? "smpte" : "smpte100";
 }
 
-/* The raw frames' caps: any, or with the colorimetry they state. */
+/* The raw frames' caps: any, or with the colorimetry they state; any while the JPEG chain,
+ * which makes frames of its own colorimetry, is linked. */
 static void state_colorimetry(KlvrTestCameraSrc* self)
 {
-    GstCaps* caps = self->colorimetry ? gst_caps_new_simple("video/x-raw", "colorimetry", G_TYPE_STRING, self->colorimetry, NULL)
+    GstCaps* caps = self->colorimetry && !self->jpeg ? gst_caps_new_simple("video/x-raw", "colorimetry", G_TYPE_STRING, self->colorimetry, NULL)
                                       : gst_caps_new_any();
     g_object_set(self->filter, "caps", caps, NULL);
     gst_caps_unref(caps);
@@ -72,6 +73,7 @@ static void follow_downstream(KlvrTestCameraSrc* self, GstPad* source_pad)
             gst_ghost_pad_set_target(GST_GHOST_PAD(self->ghost), source_pad);
         }
         self->jpeg = jpeg;
+        state_colorimetry(self);
         gst_object_unref(encoder_src);
         gst_object_unref(encoder_sink);
         /* The source negotiates again with its new neighbour before its next frame. */
@@ -179,13 +181,15 @@ static void klvr_test_camera_src_init(KlvrTestCameraSrc* self)
         self->colorimetry = g_strdup(stated);
     state_colorimetry(self);
     /* JPEG frames hold full-range Y'CbCr (BT.601 matrix), which is what every JPEG decoder
-     * expects; videotestsrc's own limited-range frames would come out washed out. */
+     * expects. videotestsrc paints its Y'CbCr formats in limited range whatever their caps say,
+     * so it paints RGB here, which the conversion turns into full-range Y'CbCr. */
     GstElementFactory* jpegenc = gst_element_factory_find("jpegenc");
     self->encoder = NULL;
     if (jpegenc) {
         gst_object_unref(jpegenc);
         self->encoder = gst_parse_bin_from_description(
-            "videoconvert ! video/x-raw, format=I420, colorimetry=(string)1:4:0:0 ! jpegenc", TRUE, NULL);
+            "capsfilter caps=video/x-raw,format=BGRx ! videoconvert ! "
+            "video/x-raw, format=I420, colorimetry=(string)1:4:0:0 ! jpegenc", TRUE, NULL);
         if (self->encoder) {
             gst_object_set_name(GST_OBJECT(self->encoder), "mjpeg");
             gst_bin_add(GST_BIN(self), self->encoder);

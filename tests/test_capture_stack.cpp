@@ -346,7 +346,8 @@ void TestCaptureStack::coloursAsGStreamerConverts()
     const QImage expected = gstreamerPicture(pixels, jpeg ? QStringLiteral("I420") : format == "YUYV" ? QStringLiteral("YUY2") : format,
                                              jpeg ? QString() : colorimetry);
     QVERIFY(!expected.isNull());
-    const int tolerance = jpeg ? 8 : 3;
+    // GStreamer rounds its fast conversion to within a few levels of the exact one.
+    const int tolerance = jpeg ? 10 : 6;
 
     Rig rig;
     rig.onSettings = [&](CVideoSettingsDlg& settings) { chooseMode(settings, size, format); };

@@ -272,7 +272,7 @@ QList<int> jpegMarkers(const QByteArray& bytes)
 void TestImageSet::saveImageAsResizes()
 {
     // A PNG job whose file carries text (as a camera or another program writes it) and a
-    // colour profile.
+    // colour profile of its own.
     QImage source = filled(820, 615, Qt::darkCyan);
     source.setText("Comment", "patient file 4711");
     source.setText("GPS", "48.1374N 11.5755E");
@@ -302,7 +302,8 @@ void TestImageSet::saveImageAsResizes()
         for (int marker : markers)
             QVERIFY2(marker == 0xE0 || marker == 0xE2 || marker == 0xDB || marker == 0xC0 || marker == 0xC4 || marker == 0xDA,
                      qPrintable(QStringLiteral("%1: marker %2").arg(file).arg(marker, 2, 16)));
-        QCOMPARE(QImage(path("small/") + file).colorSpace(), QColorSpace(QColorSpace::DisplayP3));
+        // The program works in sRGB (a picture is turned into it on loading); that is the profile.
+        QCOMPARE(QImage(path("small/") + file).colorSpace(), QColorSpace(QColorSpace::SRgb));
     }
 
     // The set reads back as a job of its own, named by its files.

@@ -126,18 +126,20 @@ void TestPackage::manualPagesNameTheInstalledFolders()
 
 void TestPackage::lintianFindsNothingToReport()
 {
-    // Debian's own checks of a package: no error and no warning.
+    // Debian's own checks of a package: no error, no warning, and the programs' relocations
+    // read-only and bound at start, position-independent (shown as information only).
     if (QStandardPaths::findExecutable("lintian").isEmpty())
         QSKIP("lintian is not installed (scripts/setup.sh installs it)");
     QProcess lintian;
     lintian.setProcessChannelMode(QProcess::MergedChannels);
-    lintian.start("lintian", {"--no-tag-display-limit", m_deb});
+    lintian.start("lintian", {"--no-tag-display-limit", "--display-info", m_deb});
     QVERIFY(lintian.waitForFinished(240000));
     const QString report = QString::fromUtf8(lintian.readAll());
     qInfo("lintian: %s", qPrintable(report.trimmed().isEmpty() ? QStringLiteral("nothing") : report.trimmed()));
     QStringList problems;
     for (const QString& line : report.split('\n', Qt::SkipEmptyParts)) {
-        if (line.startsWith("E:") || line.startsWith("W:"))
+        static const QRegularExpression hardening(QStringLiteral("hardening-no-(relro|bindnow|pie)"));
+        if (line.startsWith("E:") || line.startsWith("W:") || line.contains(hardening))
             problems << line;
     }
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));

@@ -82,11 +82,11 @@ void CKelvaraView::OnInitialUpdate()
     m_tab->show();
 
     m_pBefore = new CPictDialog(*this, this);
-    m_pBefore->setGeometry(canvasRect(ModeBefore, size(), false));
+    m_pBefore->setGeometry(1, kCanvasTop, width() - 8, height() - 30);
     m_pBefore->hide();
     m_pBefore->setReadOnly(true);
     m_pAfter = new CPictDialog(*this, this);
-    m_pAfter->setGeometry(canvasRect(ModeAfter, size(), false));
+    m_pAfter->setGeometry(1, kCanvasTop, width() - 8, height() - 30);
     m_pAfter->show();
     m_pAfter->setReadOnly(false);
     bindPictures();
@@ -98,13 +98,10 @@ void CKelvaraView::OnInitialUpdate()
     m_tab->setCurrentIndex(ModeAfter);
 }
 
-QRect CKelvaraView::canvasRect(int mode, QSize view, bool right)
+QRect CKelvaraView::combinedRect(QSize view, bool right)
 {
-    const int height = view.height() - 26;
-    if (mode != ModeCombined)
-        return {1, kCanvasTop, view.width() - 4, height};
     const int half = view.width() / 2;
-    return {right ? half : 1, kCanvasTop, half - 4, height};
+    return {right ? half : 1, kCanvasTop, half - 4, view.height() - 26};
 }
 
 void CKelvaraView::bindPictures()
@@ -123,7 +120,7 @@ void CKelvaraView::OnTabChanged(int index)
         m_nDisplayMode = mode;
         m_pBefore->hide();
         m_pAfter->hide();
-        canvas.setGeometry(canvasRect(mode, size(), false));
+        canvas.setGeometry(1, kCanvasTop, width() - 8, height() - 30);
         canvas.Relayout();
         canvas.showCaption(false);
         stepZoomTo(canvas, m_nZoom);
@@ -142,10 +139,10 @@ void CKelvaraView::OnTabChanged(int index)
         m_pBefore->hide();
         m_pAfter->hide();
         // The same layout a resize gives, so the first one is already the settled one.
-        m_pBefore->setGeometry(canvasRect(ModeCombined, size(), false));
+        m_pBefore->setGeometry(combinedRect(size(), false));
         m_pBefore->Relayout();
         m_pBefore->showCaption(true);
-        m_pAfter->setGeometry(canvasRect(ModeCombined, size(), true));
+        m_pAfter->setGeometry(combinedRect(size(), true));
         m_pAfter->Relayout();
         m_pAfter->showCaption(true);
         stepZoomTo(*m_pAfter, m_nCombinedZoom);
@@ -260,9 +257,9 @@ void CKelvaraView::resizeEvent(QResizeEvent* event)
     CPictDialog* reference = nullptr;
     switch (m_nDisplayMode) {
     case ModeCombined: {
-        m_pBefore->setGeometry(canvasRect(ModeCombined, event->size(), false));
+        m_pBefore->setGeometry(combinedRect(event->size(), false));
         m_pBefore->Relayout();
-        m_pAfter->setGeometry(canvasRect(ModeCombined, event->size(), true));
+        m_pAfter->setGeometry(combinedRect(event->size(), true));
         m_pAfter->Relayout();
         reference = m_pAfter;
         break;
@@ -270,7 +267,7 @@ void CKelvaraView::resizeEvent(QResizeEvent* event)
     case ModeAfter:
     case ModeBefore:
         reference = m_nDisplayMode == ModeAfter ? m_pAfter : m_pBefore;
-        reference->setGeometry(canvasRect(m_nDisplayMode, event->size(), false));
+        reference->setGeometry(1, kCanvasTop, event->size().width() - 4, event->size().height() - 26);
         reference->Relayout();
         break;
     default:

@@ -87,10 +87,9 @@ private:
     void OnTabChanged(int index);
     void OnZoom(ZoomStep step);
     void OnDocumentChanged(const QRect& rect);
-    // Where a canvas lies in a view of `view`'s size: the one canvas of the Before and After
-    // tabs, or the left or `right` one of the Combined tab. Every layout (first, tab change,
-    // resize) takes it from here.
-    static QRect canvasRect(int mode, QSize view, bool right);
+    // Where the left or `right` canvas of the Combined tab lies in a view of `view`'s size;
+    // the tab's first layout and every resize take it from here.
+    static QRect combinedRect(QSize view, bool right);
     void bindPictures();
     void stepZoomTo(CPictDialog& canvas, int zoom);
     void zoomStep(CPictDialog& canvas, ZoomStep step);
