@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QIODevice>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
@@ -283,15 +284,17 @@ private:
         const std::uint32_t length = m_ar.readUInt32();
         if (!whole || !m_ar.ok() || std::memcmp(tag, workspace::kTrailerTag, 4) != 0)
             return fail(tr("unexpected data after the frame state"));
-        if (length != expected)
+        if (length < expected)
             return fail(tr("the pixel trailer holds %1 bytes; the pictures leave out %2").arg(length).arg(expected));
-        if (expected > left())
+        if (qint64(length) > left())
             return cutOff(tr("pixel trailer"));
-        std::vector<unsigned char> bytes(static_cast<std::size_t>(expected));
-        if (!m_ar.readBytes(bytes.data(), expected))
+        std::vector<unsigned char> bytes(static_cast<std::size_t>(length));
+        if (!m_ar.readBytes(bytes.data(), qint64(length)))
             return cutOff(tr("pixel trailer"));
         if (!atEnd())
             return fail(tr("unexpected data after the pixel trailer"));
+        if (!readExtensions(bytes.data() + expected, qint64(length) - expected))
+            return false;
         const unsigned char* from = bytes.data();
         for (QImage* picture : {&m_content.original, &m_content.edited, &m_content.warpSource, &m_content.undoEdited}) {
             if (picture == &m_content.edited && m_editedRows)
@@ -301,6 +304,28 @@ private:
             from += tail;
         }
         m_content.complete = true;
+        return true;
+    }
+
+    // The records after the pixel bytes: each whole, each tag once.
+    bool readExtensions(const unsigned char* at, qint64 size)
+    {
+        constexpr qint64 head = workspace::kExtensionTagBytes + 4;
+        while (size > 0) {
+            if (size < head)
+                return fail(tr("an extension record of the trailer is cut off"));
+            const QByteArray tag(reinterpret_cast<const char*>(at), workspace::kExtensionTagBytes);
+            const qint64 length = qFromLittleEndian<quint32>(at + workspace::kExtensionTagBytes);
+            if (length > size - head)
+                return fail(tr("the trailer's record %1 holds %2 bytes, more than the trailer has left")
+                                .arg(QString::fromLatin1(tag.toHex()))
+                                .arg(length));
+            if (m_content.extensions.count(tag))
+                return fail(tr("the trailer holds the record %1 twice").arg(QString::fromLatin1(tag.toHex())));
+            m_content.extensions.emplace(tag, QByteArray(reinterpret_cast<const char*>(at + head), qsizetype(length)));
+            at += head + length;
+            size -= head + length;
+        }
         return true;
     }
 
@@ -432,10 +457,20 @@ bool writeWorkspace(Archive& ar, const WorkspaceSource& source)
     writeMesh(ar, layout, source.undoMeshReserved, source.undoOffsets);
     if (!ar.ok() || !source.writeFrameState || !source.writeFrameState(ar))
         return false;
-    if (!tails.empty()) {
+    qint64 records = 0;
+    for (const auto& [tag, payload] : source.extensions) {
+        Q_ASSERT(tag.size() == workspace::kExtensionTagBytes);
+        records += workspace::kExtensionTagBytes + 4 + payload.size();
+    }
+    if (!tails.empty() || records > 0) {
         ar.writeBytes(workspace::kTrailerTag, sizeof workspace::kTrailerTag);
-        ar.writeUInt32(static_cast<std::uint32_t>(tails.size()));
+        ar.writeUInt32(static_cast<std::uint32_t>(qint64(tails.size()) + records));
         ar.writeBytes(tails.data(), qint64(tails.size()));
+        for (const auto& [tag, payload] : source.extensions) {
+            ar.writeBytes(tag.constData(), workspace::kExtensionTagBytes);
+            ar.writeUInt32(static_cast<std::uint32_t>(payload.size()));
+            ar.writeBytes(payload.constData(), payload.size());
+        }
     }
     return ar.ok();
 }
@@ -458,6 +493,7 @@ WorkspaceSource sourceOf(const WorkspaceContent& content)
         block.write(ar);
         return ar.ok();
     };
+    source.extensions = content.extensions;
     return source;
 }
 

@@ -11,7 +11,9 @@
 //   frame state block
 //   pixel trailer   (our own, optional) ".KLT", uint32 length, then for each picture block in
 //                   file order the buffer bytes the block leaves out when 3·w is not a multiple
-//                   of 4. Files of other widths never get one, so their size stays exact.
+//                   of 4, then the job's extension records: each a 4-byte tag, a uint32 length
+//                   and that many bytes, in the order of their tags. A file with no bytes left
+//                   out and no records has no trailer, so its size stays exact.
 //
 // Reading fills a WorkspaceContent and checks every size before it allocates, so a broken or
 // hostile file is refused whole and nothing is applied from it.
@@ -25,6 +27,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace klvr {
@@ -38,6 +41,10 @@ constexpr std::uint32_t kVersion = 595;
 constexpr char kTrailerTag[4] = {'.', 'K', 'L', 'T'};
 // The largest side of a picture the program makes.
 constexpr int kMaxSide = 4000;
+// Extension records of the trailer by their 4-byte tags: state of the job that the fixed
+// blocks have no place for. A job that has none writes exactly the fixed layout.
+using Extensions = std::map<QByteArray, QByteArray>;
+constexpr int kExtensionTagBytes = 4;
 
 // Where a w x h picture's bytes lie in its padded 24-bit buffer, and how much of that buffer
 // a picture block holds.
@@ -65,6 +72,7 @@ struct WorkspaceContent {
     QImage undoEdited;
     std::unique_ptr<OffsetMesh> undoMesh;
     FrameStateBlock frame;
+    workspace::Extensions extensions;
     // True when every pixel byte was in the file: no block left bytes out, or the pixel
     // trailer brought them. Otherwise the missing pixels are black.
     bool complete = true;
@@ -120,6 +128,8 @@ struct WorkspaceSource {
     std::int32_t undoMeshReserved = 0;
     // Writes the frame state block; false when it could not.
     std::function<bool(Archive&)> writeFrameState;
+    // Every tag is kExtensionTagBytes long.
+    workspace::Extensions extensions;
 };
 
 // Streams the whole file into a storing archive; false when the archive failed.

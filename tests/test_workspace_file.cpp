@@ -242,6 +242,10 @@ private slots:
     void strideRule_data();
     void strideRule();
     void missingTrailerLeavesBlack();
+    void extensionRecords_data();
+    void extensionRecords();
+    void badExtensionRecords_data();
+    void badExtensionRecords();
     void everyValueRoundTrips();
     void saveReopenUndoRedo();
     void jobKeepsTheLastReservedWord();
@@ -441,6 +445,77 @@ void TestWorkspaceFile::missingTrailerLeavesBlack()
         QCOMPARE(read[i]->copy(0, 615, 616, 1), written[i]->copy(0, 615, 616, 1));
         for (int x = 616; x < 821; ++x)
             QCOMPARE(read[i]->pixel(x, 615), qRgb(0, 0, 0));
+    }
+}
+
+void TestWorkspaceFile::extensionRecords_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("no bytes left out: the trailer holds only records") << 4 << 3;
+    QTest::newRow("bytes left out come first") << 3 << 2;
+}
+
+void TestWorkspaceFile::extensionRecords()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    WorkspaceContent content = makeContent(width, height);
+    const QByteArray plain = written(content);
+    content.extensions[QByteArray("ZZZZ")] = QByteArray("last", 4);
+    content.extensions[QByteArray("AAAA")] = QByteArray(); // an empty record is still a record
+    content.extensions[QByteArray("MMMM")] = QByteArray::fromHex("00ff0102");
+    const QByteArray bytes = written(content);
+
+    // The fixed layout is untouched; the records follow the pixel bytes, in tag order.
+    const qsizetype end = offsetsOf(width, height, 22).frame + 526;
+    QCOMPARE(bytes.left(end), plain.left(end));
+    const qsizetype tails = plain.size() > end ? plain.size() - end - 8 : 0;
+    const QByteArray records = QByteArray("AAAA") + QByteArray::fromHex("00000000") + QByteArray("MMMM")
+        + QByteArray::fromHex("04000000" "00ff0102") + QByteArray("ZZZZ") + QByteArray::fromHex("04000000") + "last";
+    QCOMPARE(bytes.mid(end, 4), QByteArray(".KLT"));
+    QCOMPARE(int32At(bytes, end + 4), qint32(tails + records.size()));
+    QCOMPARE(bytes.mid(end + 8, tails), plain.mid(end + 8, tails));
+    QCOMPARE(bytes.mid(end + 8 + tails), records);
+
+    WorkspaceContent back;
+    QVERIFY(readBack(bytes, back));
+    compareContent(content, back);
+    QVERIFY(back.complete);
+    QVERIFY(back.extensions == content.extensions);
+    WorkspaceContent edited;
+    QVERIFY(readEditedBack(bytes, edited));
+    QCOMPARE(edited.edited, content.edited);
+    QVERIFY(edited.extensions == content.extensions);
+    QCOMPARE(written(back), bytes);
+}
+
+void TestWorkspaceFile::badExtensionRecords_data()
+{
+    QTest::addColumn<QByteArray>("records");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a record's head cut off") << QByteArray("AXIS\x01", 5) << "an extension record of the trailer is cut off";
+    QTest::newRow("a record longer than the trailer")
+        << (QByteArray("AXIS") + QByteArray::fromHex("09000000") + "12345678") << "holds 9 bytes, more than the trailer has left";
+    QTest::newRow("a tag twice") << (QByteArray("AXIS") + QByteArray::fromHex("00000000") + "AXIS" + QByteArray::fromHex("00000000"))
+                                 << "holds the record 41584953 twice";
+}
+
+void TestWorkspaceFile::badExtensionRecords()
+{
+    QFETCH(QByteArray, records);
+    QFETCH(QString, reason);
+    // A 3 x 2 job leaves 24 bytes out; the records are put after them and the length fitted.
+    QByteArray bytes = written(makeContent(3, 2, QStringLiteral("ab")));
+    const qsizetype end = offsetsOf(3, 2, 8).frame + 526;
+    QCOMPARE(int32At(bytes, end + 4), 24);
+    bytes += records;
+    putInt32(bytes, end + 4, qint32(24 + records.size()));
+    for (bool editedOnly : {false, true}) {
+        WorkspaceContent content;
+        QString why;
+        QVERIFY(!(editedOnly ? readEditedBack(bytes, content, &why) : readBack(bytes, content, &why)));
+        QVERIFY2(why.contains(reason), qPrintable(why));
     }
 }
 
