@@ -441,6 +441,18 @@ void TestApp::webPagesOpenTheirAddresses()
     QVERIFY(rig.prompt.urls[2].endsWith("/en/klvr/suggestions"));
 }
 
+// The menu bar's item of command `id`, as the user reaches it; null when there is none.
+static QAction* menuItem(CKelvaraApp& app, int id)
+{
+    for (QAction* popup : app.mainFrame()->menuBar()->actions()) {
+        for (QAction* action : popup->menu()->actions()) {
+            if (action->data().toInt() == id)
+                return action;
+        }
+    }
+    return nullptr;
+}
+
 void TestApp::documentationOpensTheManualOfTheLanguage_data()
 {
     QTest::addColumn<QString>("lang");       // the setting Lang
@@ -481,13 +493,7 @@ void TestApp::documentationOpensTheManualOfTheLanguage()
     CKelvaraApp app(prompt, devices, hooks);
     QVERIFY(app.InitInstance({"klvr"}));
     // Through the Help menu, as the user reaches it.
-    QAction* item = nullptr;
-    for (QAction* popup : app.mainFrame()->menuBar()->actions()) {
-        for (QAction* action : popup->menu()->actions()) {
-            if (action->data().toInt() == cmd::Documentation)
-                item = action;
-        }
-    }
+    QAction* item = menuItem(app, cmd::Documentation);
     QVERIFY(item);
     item->trigger();
     klvr::Settings().write(QStringLiteral("Lang"), QString());
@@ -532,13 +538,7 @@ void TestApp::helpLinksWithoutALauncherTellTheUser()
     CKelvaraApp app(prompt, devices);
     QVERIFY(app.InitInstance({"klvr"}));
     for (int id : {cmd::Documentation, cmd::Community, cmd::Suggestions}) {
-        QAction* item = nullptr;
-        for (QAction* popup : app.mainFrame()->menuBar()->actions()) {
-            for (QAction* action : popup->menu()->actions()) {
-                if (action->data().toInt() == id)
-                    item = action;
-            }
-        }
+        QAction* item = menuItem(app, id);
         QVERIFY(item);
         item->trigger();
     }
@@ -1069,18 +1069,25 @@ void TestApp::pictureBombOnTheCommandLineEndsStartUp()
              QString("The picture '%1' is too large to open (20000 × 20000 pixels).").arg(bomb));
 }
 
+// The program's environment for `klvr --print` runs: `home` as home and settings folder, no
+// printer anywhere (the print system's server is a path that does not exist), no display.
+static QProcessEnvironment printEnvironment(const QTemporaryDir& home)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home.path());
+    environment.insert("XDG_CONFIG_HOME", home.path());
+    environment.insert("CUPS_SERVER", home.filePath("no-such-server"));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    return environment;
+}
+
 void TestApp::printOptionPrintsWithoutADialog()
 {
     // No printer anywhere (the print system's server is a path that does not exist): the page
     // goes into a PDF file in the home folder, since there is no documents folder.
     QTemporaryDir home;
     QProcess klvr;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("HOME", home.path());
-    environment.insert("XDG_CONFIG_HOME", home.path());
-    environment.insert("CUPS_SERVER", home.filePath("no-such-server"));
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    klvr.setProcessEnvironment(environment);
+    klvr.setProcessEnvironment(printEnvironment(home));
     klvr.start(QStringLiteral(KLVR_PROGRAM), {"--print", photo()});
     QVERIFY(klvr.waitForFinished(60000));
     QCOMPARE(klvr.exitStatus(), QProcess::NormalExit);
@@ -1130,12 +1137,7 @@ void TestApp::printOptionWithABadFileFails()
     if (!bytes.isEmpty())
         QVERIFY(klvr::test::writeBytes(path, bytes));
     QProcess klvr;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("HOME", home.path());
-    environment.insert("XDG_CONFIG_HOME", home.path());
-    environment.insert("CUPS_SERVER", home.filePath("no-such-server"));
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    klvr.setProcessEnvironment(environment);
+    klvr.setProcessEnvironment(printEnvironment(home));
     klvr.start(QStringLiteral(KLVR_PROGRAM), {"--print", path});
     const bool ended = klvr.waitForFinished(60000);
     if (!ended)
@@ -1169,12 +1171,7 @@ void TestApp::printOptionKeepsNoRecentFile()
     // A good print leaves the recent files as they were, too.
     QTemporaryDir home;
     QProcess klvr;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("HOME", home.path());
-    environment.insert("XDG_CONFIG_HOME", home.path());
-    environment.insert("CUPS_SERVER", home.filePath("no-such-server"));
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    klvr.setProcessEnvironment(environment);
+    klvr.setProcessEnvironment(printEnvironment(home));
     klvr.start(QStringLiteral(KLVR_PROGRAM), {"--print", photo()});
     QVERIFY(klvr.waitForFinished(60000));
     QCOMPARE(klvr.exitCode(), 0);
