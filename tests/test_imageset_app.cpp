@@ -37,6 +37,13 @@ namespace cmd = klvr::cmd;
 
 namespace {
 
+// A label's text as the user reads it: the close question joins the job's name with invisible
+// word joiners and no-break spaces, so that no line break falls inside it.
+QString readableText(const QLabel& label)
+{
+    return label.text().remove(QChar(0x2060)).replace(QChar(0x00A0), QLatin1Char(' '));
+}
+
 QLineEdit* edit(QDialog& dialog, int id)
 {
     return dialog.findChild<QLineEdit*>(QStringLiteral("edit%1").arg(id));
@@ -63,7 +70,7 @@ std::function<void(QDialog&)> answerClose(std::vector<QString>& script, int& ask
         QVERIFY(qobject_cast<CSaveConfirmDlg*>(&dialog));
         ++asked;
         if (texts)
-            *texts << dialog.findChild<QLabel*>()->text();
+            *texts << readableText(*dialog.findChild<QLabel*>());
         const QString how = script.empty() ? QStringLiteral("back") : script.front();
         if (!script.empty())
             script.erase(script.begin());
@@ -402,7 +409,7 @@ void TestImageSetApp::confirmDialogTexts()
     CSaveConfirmDlg dialog(QStringLiteral("photo <1>.jpg"));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Warning"));
     // The job's title as it stands, never read as markup.
-    QCOMPARE(dialog.findChild<QLabel*>()->text(),
+    QCOMPARE(readableText(*dialog.findChild<QLabel*>()),
              QStringLiteral("You are about to close the workspace \"photo <1>.jpg\". Your image isn't saved. Please confirm:"));
     QCOMPARE(dialog.findChild<QLabel*>()->textFormat(), Qt::PlainText);
     QCOMPARE(button(dialog, "button1")->text(), QStringLiteral("Yes quit"));

@@ -132,7 +132,7 @@ void TestPackage::lintianFindsNothingToReport()
         QSKIP("lintian is not installed (scripts/setup.sh installs it)");
     QProcess lintian;
     lintian.setProcessChannelMode(QProcess::MergedChannels);
-    lintian.start("lintian", {"--no-tag-display-limit", "--display-info", m_deb});
+    lintian.start("lintian", {"--tag-display-limit", "0", "--display-info", m_deb});
     QVERIFY(lintian.waitForFinished(240000));
     const QString report = QString::fromUtf8(lintian.readAll());
     qInfo("lintian: %s", qPrintable(report.trimmed().isEmpty() ? QStringLiteral("nothing") : report.trimmed()));
