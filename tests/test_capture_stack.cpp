@@ -341,9 +341,9 @@ void TestCaptureStack::coloursAsGStreamerConverts()
     qputenv("KLVR_TEST_CAMERA_COLORIMETRY", colorimetry.toUtf8());
     const auto restore = qScopeGuard([] { qunsetenv("KLVR_TEST_CAMERA_COLORIMETRY"); });
     const QSize pixels = size.startsWith("640") ? QSize(640, 480) : QSize(1280, 720);
-    // Motion JPEG is made from the same raw frames; its coding costs a few levels.
+    // The camera codes motion JPEG from the bars painted in RGB (its coding costs a few levels).
     const bool jpeg = format == "MJPEG";
-    const QImage expected = gstreamerPicture(pixels, jpeg ? QStringLiteral("I420") : format == "YUYV" ? QStringLiteral("YUY2") : format,
+    const QImage expected = gstreamerPicture(pixels, jpeg ? QStringLiteral("BGRx") : format == "YUYV" ? QStringLiteral("YUY2") : format,
                                              jpeg ? QString() : colorimetry);
     QVERIFY(!expected.isNull());
     // GStreamer rounds its fast conversion to within a few levels of the exact one.
