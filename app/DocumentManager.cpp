@@ -89,7 +89,8 @@ CKelvaraDoc* DocumentManager::openDocument(const QString& path)
     auto doc = makeDocument();
     if (!doc->OnOpenDocument(fullPath))
         return nullptr;
-    Settings().addRecentFile(fullPath);
+    if (m_recentFilesKept)
+        Settings().addRecentFile(fullPath);
     return adopt(std::move(doc));
 }
 
@@ -216,6 +217,11 @@ void DocumentManager::closeDocument(CKelvaraDoc& doc)
 bool DocumentManager::SaveAllModified()
 {
     for (const auto& doc : m_documents) {
+        // The job that asks is the one in front, so the user sees what the question is about.
+        if (doc->IsModified()) {
+            if (const auto windows = windowsOf(*doc); !windows.empty())
+                m_area.setActiveSubWindow(windows.front());
+        }
         if (!doc->SaveModified())
             return false;
     }

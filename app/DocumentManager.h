@@ -30,8 +30,10 @@ public:
                     QObject* parent = nullptr);
     ~DocumentManager() override;
 
-    // Opens `path` as a new document with its window; null when the open failed.
+    // Opens `path` as a new document with its window; null when the open failed. The file
+    // joins the recent-file list unless that is switched off (a run that only prints).
     CKelvaraDoc* openDocument(const QString& path);
+    void setRecentFilesKept(bool kept) { m_recentFilesKept = kept; }
     // A new document from a grabbed frame; null when the frame could not be used.
     CKelvaraDoc* newDocumentFromFrame(const QByteArray& frame);
     // Another window on the same document.
@@ -97,6 +99,7 @@ private:
     std::vector<std::unique_ptr<CKelvaraDoc>> m_documents;
     QPointer<CKelvaraView> m_activeView;
     int m_newCount = 0;
+    bool m_recentFilesKept = true;
 };
 
 } // namespace klvr

@@ -1,4 +1,5 @@
 #include "app/KelvaraApp.h"
+#include "ui/ConsolePrompt.h"
 
 #include "app/AboutDialog.h"
 #include "app/CommandLine.h"
@@ -149,7 +150,13 @@ bool CKelvaraApp::InitInstance(const QStringList& arguments)
 
     m_frame = std::make_unique<CMainFrame>();
     m_prompt.setParentWidget(m_frame.get());
-    m_documents = std::make_unique<klvr::DocumentManager>(*m_frame->mdiArea(), *m_frame, m_prompt, m_printer.get());
+    // A print from the command line shows no window: the documents tell what fails on
+    // standard error, and the file does not join the recent files.
+    if (line.print)
+        m_consolePrompt = std::make_unique<klvr::ConsolePrompt>();
+    m_documents = std::make_unique<klvr::DocumentManager>(*m_frame->mdiArea(), *m_frame,
+                                                          line.print ? *m_consolePrompt : m_prompt, m_printer.get());
+    m_documents->setRecentFilesKept(!line.print);
     m_settingsCommands = std::make_unique<klvr::SettingsCommands>(*m_frame, m_prompt, m_frame.get(),
                                                                   [this] { m_documents->redrawViews(); });
     connect(m_frame.get(), &CMainFrame::toolChanged, this, [this] { m_documents->showToolChange(); });

@@ -115,6 +115,8 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     // Before the frame and the documents, so it goes after them: they may ask it for faces.
     std::unique_ptr<klvr::face::FaceService> m_faces;
+    // Stands in for m_prompt while `--print` runs without windows; outlives the documents.
+    std::unique_ptr<klvr::UiPrompt> m_consolePrompt;
     // Declared after the frame so they go first: documents and their windows draw their
     // state from the frame.
     std::unique_ptr<CMainFrame> m_frame;

@@ -53,6 +53,10 @@ bool Capturer::SelectDevice(const QString& name)
         return false;
     }
     m_camera = std::move(camera);
+    m_deviceName = name;
+    // The mode chosen for this camera before, if it still offers it; else the camera's own.
+    if (const auto chosen = m_chosenModes.constFind(name); chosen != m_chosenModes.cend() && m_camera->modes().contains(*chosen))
+        m_camera->setMode(*chosen);
     connect(m_camera.get(), &Camera::frameArrived, this, &Capturer::onFrame);
     connect(m_camera.get(), &Camera::failed, this, &Capturer::onFailure);
     connect(m_camera.get(), &Camera::controlsChanged, this, &Capturer::stateChanged);
@@ -96,8 +100,10 @@ bool Capturer::SetVideoMode(const VideoMode& mode)
 {
     if (!m_camera)
         return false;
-    if (m_camera->setMode(mode))
+    if (m_camera->setMode(mode)) {
+        m_chosenModes.insert(m_deviceName, mode);
         return true;
+    }
     reportCaptureError(m_prompt, CaptureError::status(kUnit, kLineSetMode, m_camera->lastFailure()));
     return false;
 }

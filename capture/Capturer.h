@@ -9,6 +9,7 @@
 #include "capture/CaptureError.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
@@ -66,6 +67,9 @@ private:
     const DevMan& m_devices;
     Prompt& m_prompt;
     std::unique_ptr<Camera> m_camera;
+    QString m_deviceName;
+    // The mode the user chose for each camera this run: a camera opened again starts in it.
+    QHash<QString, VideoMode> m_chosenModes;
     QPointer<CapturePreview> m_host;
     QByteArray m_frame;
     bool m_live = true;

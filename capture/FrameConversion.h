@@ -7,7 +7,9 @@
 
 namespace klvr {
 
-// The picture the frame shows, upright and the right way round (Qt's own conversion knows
+// The picture the frame shows, upright and the right way round: Y'CbCr frames by the colour
+// standard and range they state (BT.709 for HD, BT.601 for SD and limited range where they
+// state none), other formats by Qt's own conversion (which knows
 // each pixel format, the row order and a frame marked as mirrored), as Format_RGB32; null
 // when the frame cannot be read.
 QImage pictureFromVideoFrame(const QVideoFrame& frame);

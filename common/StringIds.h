@@ -74,5 +74,6 @@ constexpr int FilmWrongExtension = 60454;  // "%s": the chosen file
 // Finding faces.
 constexpr int FaceModelMissing = 60250;    // "%s": the model file
 constexpr int FaceModelUnreadable = 60251; // "%s": the model file
+constexpr int NoUrlLauncher = 60500;       // "%s": the address or file that did not open
 
 } // namespace klvr::str

@@ -144,6 +144,8 @@ constexpr Entry kStrings[] = {
     {str::FilmProgress, QT_TRANSLATE_NOOP("klvr", "Writing the film...")},
     {str::FilmSaveFailed, QT_TRANSLATE_NOOP("klvr", "Unable to write the film '%s'. Any earlier file of that name is unchanged.")},
     {str::FilmWrongExtension, QT_TRANSLATE_NOOP("klvr", "'%s' is no film file: a film is written as .webm (video) or .gif (animated picture).")},
+    {str::NoUrlLauncher, QT_TRANSLATE_NOOP("klvr", "No program to open web pages and documents is set up on this computer. "
+                                                   "Copy the address below and open it in your browser:\n\n%s")},
 };
 
 constexpr bool sortedByNumber()

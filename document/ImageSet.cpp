@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QColorSpace>
 #include <QImageWriter>
 
 #include <array>
@@ -121,16 +122,21 @@ bool writeJpegResized(const QImage& picture, QSize size, QIODevice& device, QStr
     const QImage resized = fitPicture(picture, size.width(), size.height());
     if (resized.isNull())
         return fail(QCoreApplication::translate("klvr", "there is not enough memory for a picture of %1 x %2 pixels").arg(size.width()).arg(size.height()));
+    // Only the pixels and their colour profile go into the file: the encoder would write the
+    // source's text (comments, dates, anything a camera put there) as well. Pictures are sRGB
+    // once loaded, so that is the profile where the picture names none.
+    QImage bare(resized.constBits(), resized.width(), resized.height(), resized.bytesPerLine(), resized.format());
+    bare.setColorSpace(resized.colorSpace().isValid() ? resized.colorSpace() : QColorSpace(QColorSpace::SRgb));
     // The encoder does not notice a write the device took only in part.
     CheckedDevice checked(device);
     QString encoderReason;
     bool written;
-    if (directlyEncodable(resized)) {
-        written = encodeJpeg(resized, kJpegQuality, checked, &encoderReason);
+    if (directlyEncodable(bare)) {
+        written = encodeJpeg(bare, kJpegQuality, checked, &encoderReason);
     } else {
         QImageWriter writer(&checked, "jpeg");
         writer.setQuality(kJpegQuality);
-        written = writer.write(resized);
+        written = writer.write(bare);
         encoderReason = writer.errorString();
     }
     if (written && !checked.failed())
@@ -138,11 +144,21 @@ bool writeJpegResized(const QImage& picture, QSize size, QIODevice& device, QStr
     return fail(checked.failed() ? checked.reason() : encoderReason);
 }
 
+QString jpegFileName(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString suffix = dot < 0 ? QString() : name.mid(dot + 1).toLower();
+    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") || suffix == QLatin1String("jpe"))
+        return name;
+    return (dot < 0 ? name : name.left(dot)) + QLatin1String(".jpg");
+}
+
 WriteResult writeSet(const QString& folder, const QString& name, const SetPictures& pictures)
 {
     const QDir dir(folder);
     WriteResult result;
-    result.files = {dir.filePath(kBefore + name), dir.filePath(kAfter + name), dir.filePath(kCombined + name)};
+    const QString fileName = jpegFileName(name);
+    result.files = {dir.filePath(kBefore + fileName), dir.filePath(kAfter + fileName), dir.filePath(kCombined + fileName)};
     const std::array<const QImage*, 3> sources = {&pictures.original, &pictures.edited, &pictures.combined};
     const std::array<QSize, 3> sizes = {
         pictures.size.isValid() ? pictures.size : pictures.original.size(),

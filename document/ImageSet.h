@@ -1,5 +1,5 @@
-// Image sets: a folder holding "before-" + N, "after-" + N and "combined-" + N, all JPEG
-// whatever N's extension. Writing and reading here are shared by the program and klvr-tool.
+// Image sets: a folder holding "before-" + N, "after-" + N and "combined-" + N, all JPEG; a set
+// is written under N's JPEG name (jpegFileName) and read whatever N's extension. Writing and reading here are shared by the program and klvr-tool.
 #pragma once
 
 #include "document/CombinedPicture.h"
@@ -46,12 +46,16 @@ struct SetPictures {
     QSize combinedSize;
 };
 
+// N as the name of JPEG data: its extension, unless already a JPEG one, becomes ".jpg"
+// ("face.png" gives "face.jpg", "face" gives "face.jpg").
+QString jpegFileName(const QString& name);
+
 // Encodes `picture` resized to `size` (high-quality resampling) as a JPEG of quality 100
-// into `device`; false with the reason when the size is empty or beyond a JPEG's, memory
+// into `device`, with the picture's colour profile and nothing else of its metadata; false with the reason when the size is empty or beyond a JPEG's, memory
 // runs out, or the device did not take every byte.
 bool writeJpegResized(const QImage& picture, QSize size, QIODevice& device, QString* reason = nullptr);
 
-// Writes the three files of N into the existing `folder`. Each file is first written beside
+// Writes the three files of N (under jpegFileName(N)) into the existing `folder`. Each file is first written beside
 // its final place and forced to the disk; only when all three were written completely do they
 // replace the old files, all or none, so a failure leaves an earlier set as it was.
 WriteResult writeSet(const QString& folder, const QString& name, const SetPictures& pictures);

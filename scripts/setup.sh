@@ -7,7 +7,7 @@ KLVR_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-multime
   clang-14 libclang-rt-14-dev qt6-translations-l10n poppler-utils libopencv-dev
   libqt6multimedia6 libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   libgif-dev librsvg2-bin desktop-file-utils appstream shared-mime-info dpkg-dev libdlib-dev libdlib-data
-  libjpeg62-turbo-dev)
+  libjpeg62-turbo-dev lintian)
 
 klvr_install_packages() {
   local missing=()

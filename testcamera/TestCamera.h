@@ -10,6 +10,11 @@ G_BEGIN_DECLS
 /* How many cameras the provider announces: 1, or the number this variable names (at most 2). */
 #define KLVR_TEST_CAMERA_COUNT_VARIABLE "KLVR_TEST_CAMERAS"
 
+/* The colorimetry each camera's raw frames state, as GStreamer writes it in caps ("bt601",
+ * "bt709", "2:3:5:1"...), read when a camera's element is made; unset or empty, the frames state
+ * none and carry GStreamer's default for their size. Motion JPEG frames are always full range. */
+#define KLVR_TEST_CAMERA_COLORIMETRY_VARIABLE "KLVR_TEST_CAMERA_COLORIMETRY"
+
 /* The source element a camera makes: the camera's pattern, raw or as motion JPEG, whichever
  * the element downstream asks for. Property "camera": 0 for the first camera, 1 for the second. */
 #define KLVR_TYPE_TEST_CAMERA_SRC (klvr_test_camera_src_get_type())

@@ -1,4 +1,6 @@
-/* The test camera's source: videotestsrc, followed by jpegenc while downstream asks for JPEG.
+/* The test camera's source: videotestsrc and a caps filter stating the camera's colorimetry,
+ * followed by the JPEG chain (a conversion to full-range Y'CbCr, as JFIF decoders read it,
+ * and jpegenc) while downstream asks for JPEG.
  *
  * Qt Multimedia keeps the source when the user picks another format and only changes the caps
  * of the filter behind it, so the source switches between the raw and the JPEG chain whenever
@@ -8,7 +10,9 @@
 struct _KlvrTestCameraSrc {
     GstBin parent;
     int camera;
+    gchar* colorimetry; /* as GStreamer writes it in caps; null: the frames state none */
     GstElement* source;
+    GstElement* filter; /* states the colorimetry; what the ghost or the JPEG chain takes */
     GstElement* encoder; /* null where jpegenc is not installed */
     GstPad* ghost;
     gboolean jpeg; /* the JPEG chain is linked; only changed while the source's pad is idle */
@@ -16,7 +20,7 @@ struct _KlvrTestCameraSrc {
 
 G_DEFINE_TYPE(KlvrTestCameraSrc, klvr_test_camera_src, GST_TYPE_BIN)
 
-enum { PROP_0, PROP_CAMERA };
+enum { PROP_0, PROP_CAMERA, PROP_COLORIMETRY };
 
 static GstStaticPadTemplate src_template = GST_STATIC_PAD_TEMPLATE(
     "src", GST_PAD_SRC, GST_PAD_ALWAYS, GST_STATIC_CAPS("video/x-raw; image/jpeg"));
@@ -24,6 +28,16 @@ static GstStaticPadTemplate src_template = GST_STATIC_PAD_TEMPLATE(
 const char* klvr_test_camera_pattern(int camera)
 {
     return camera == 0 ? "smpte" : "smpte100";
+}
+
+/* The raw frames' caps: any, or with the colorimetry they state; any while the JPEG chain,
+ * which makes frames of its own colorimetry, is linked. */
+static void state_colorimetry(KlvrTestCameraSrc* self)
+{
+    GstCaps* caps = self->colorimetry && !self->jpeg ? gst_caps_new_simple("video/x-raw", "colorimetry", G_TYPE_STRING, self->colorimetry, NULL)
+                                      : gst_caps_new_any();
+    g_object_set(self->filter, "caps", caps, NULL);
+    gst_caps_unref(caps);
 }
 
 /* Does the element downstream take only JPEG? */
@@ -59,6 +73,7 @@ static void follow_downstream(KlvrTestCameraSrc* self, GstPad* source_pad)
             gst_ghost_pad_set_target(GST_GHOST_PAD(self->ghost), source_pad);
         }
         self->jpeg = jpeg;
+        state_colorimetry(self);
         gst_object_unref(encoder_src);
         gst_object_unref(encoder_sink);
         /* The source negotiates again with its new neighbour before its next frame. */
@@ -78,7 +93,7 @@ static GstPadProbeReturn on_upstream_event(GstPad* ghost, GstPadProbeInfo* info,
     (void)ghost;
     KlvrTestCameraSrc* self = KLVR_TEST_CAMERA_SRC(data);
     if (self->encoder && GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_RECONFIGURE) {
-        GstPad* source_pad = gst_element_get_static_pad(self->source, "src");
+        GstPad* source_pad = gst_element_get_static_pad(self->filter, "src");
         gst_pad_add_probe(source_pad, GST_PAD_PROBE_TYPE_IDLE, on_source_idle, gst_object_ref(self), gst_object_unref);
         gst_object_unref(source_pad);
     }
@@ -94,7 +109,7 @@ static gboolean query_ghost(GstPad* ghost, GstObject* parent, GstQuery* query)
         return gst_pad_query_default(ghost, parent, query);
     GstCaps* filter = NULL;
     gst_query_parse_caps(query, &filter);
-    GstPad* source_pad = gst_element_get_static_pad(self->source, "src");
+    GstPad* source_pad = gst_element_get_static_pad(self->filter, "src");
     GstCaps* caps = gst_pad_query_caps(source_pad, NULL);
     gst_object_unref(source_pad);
     caps = gst_caps_merge(caps, gst_caps_from_string("image/jpeg, width=(int)[1, 2147483647], "
@@ -116,6 +131,11 @@ static void klvr_test_camera_src_set_property(GObject* object, guint id, const G
     if (id == PROP_CAMERA) {
         self->camera = g_value_get_int(value);
         gst_util_set_object_arg(G_OBJECT(self->source), "pattern", klvr_test_camera_pattern(self->camera));
+    } else if (id == PROP_COLORIMETRY) {
+        g_free(self->colorimetry);
+        const gchar* text = g_value_get_string(value);
+        self->colorimetry = text && *text ? g_strdup(text) : NULL;
+        state_colorimetry(self);
     } else {
         G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
     }
@@ -126,6 +146,8 @@ static void klvr_test_camera_src_get_property(GObject* object, guint id, GValue*
     KlvrTestCameraSrc* self = KLVR_TEST_CAMERA_SRC(object);
     if (id == PROP_CAMERA)
         g_value_set_int(value, self->camera);
+    else if (id == PROP_COLORIMETRY)
+        g_value_set_string(value, self->colorimetry);
     else
         G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
 }
@@ -136,7 +158,7 @@ static GstStateChangeReturn klvr_test_camera_src_change_state(GstElement* elemen
 {
     KlvrTestCameraSrc* self = KLVR_TEST_CAMERA_SRC(element);
     if (transition == GST_STATE_CHANGE_READY_TO_PAUSED) {
-        GstPad* source_pad = gst_element_get_static_pad(self->source, "src");
+        GstPad* source_pad = gst_element_get_static_pad(self->filter, "src");
         follow_downstream(self, source_pad);
         gst_object_unref(source_pad);
     }
@@ -150,11 +172,31 @@ static void klvr_test_camera_src_init(KlvrTestCameraSrc* self)
     g_object_set(self->source, "is-live", TRUE, "do-timestamp", TRUE, NULL);
     gst_util_set_object_arg(G_OBJECT(self->source), "pattern", klvr_test_camera_pattern(0));
     gst_bin_add(GST_BIN(self), self->source);
-    self->encoder = gst_element_factory_make("jpegenc", "mjpeg");
-    if (self->encoder)
-        gst_bin_add(GST_BIN(self), self->encoder);
+    self->filter = gst_element_factory_make("capsfilter", "colorimetry");
+    gst_bin_add(GST_BIN(self), self->filter);
+    gst_element_link(self->source, self->filter);
+    self->colorimetry = NULL;
+    const gchar* stated = g_getenv(KLVR_TEST_CAMERA_COLORIMETRY_VARIABLE);
+    if (stated && *stated)
+        self->colorimetry = g_strdup(stated);
+    state_colorimetry(self);
+    /* JPEG frames hold full-range Y'CbCr (BT.601 matrix), which is what every JPEG decoder
+     * expects. videotestsrc paints its Y'CbCr formats in limited range whatever their caps say,
+     * so it paints RGB here, which the conversion turns into full-range Y'CbCr. */
+    GstElementFactory* jpegenc = gst_element_factory_find("jpegenc");
+    self->encoder = NULL;
+    if (jpegenc) {
+        gst_object_unref(jpegenc);
+        self->encoder = gst_parse_bin_from_description(
+            "capsfilter caps=video/x-raw,format=BGRx ! videoconvert ! "
+            "video/x-raw, format=I420, colorimetry=(string)1:4:0:0 ! jpegenc", TRUE, NULL);
+        if (self->encoder) {
+            gst_object_set_name(GST_OBJECT(self->encoder), "mjpeg");
+            gst_bin_add(GST_BIN(self), self->encoder);
+        }
+    }
 
-    GstPad* source_pad = gst_element_get_static_pad(self->source, "src");
+    GstPad* source_pad = gst_element_get_static_pad(self->filter, "src");
     self->ghost = gst_ghost_pad_new_from_template("src", source_pad, gst_static_pad_template_get(&src_template));
     gst_object_unref(source_pad);
     gst_pad_set_query_function(self->ghost, query_ghost);
@@ -162,15 +204,28 @@ static void klvr_test_camera_src_init(KlvrTestCameraSrc* self)
     gst_element_add_pad(GST_ELEMENT(self), self->ghost);
 }
 
+static void klvr_test_camera_src_finalize(GObject* object)
+{
+    g_free(KLVR_TEST_CAMERA_SRC(object)->colorimetry);
+    G_OBJECT_CLASS(klvr_test_camera_src_parent_class)->finalize(object);
+}
+
 static void klvr_test_camera_src_class_init(KlvrTestCameraSrcClass* klass)
 {
     GObjectClass* object_class = G_OBJECT_CLASS(klass);
+    object_class->finalize = klvr_test_camera_src_finalize;
     object_class->set_property = klvr_test_camera_src_set_property;
     object_class->get_property = klvr_test_camera_src_get_property;
     g_object_class_install_property(
         object_class, PROP_CAMERA,
         g_param_spec_int("camera", "Camera", "Which test camera: 0 the first, 1 the second", 0, 1, 0,
                          G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS));
+    g_object_class_install_property(
+        object_class, PROP_COLORIMETRY,
+        g_param_spec_string("colorimetry", "Colorimetry",
+                            "The colorimetry the raw frames state (\"bt601\", \"bt709\", \"1:4:0:0\"...); "
+                            "empty: none, GStreamer's default for the size (BT.601 up to 576 lines, BT.709 above)",
+                            NULL, G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS));
 
     GstElementClass* element_class = GST_ELEMENT_CLASS(klass);
     element_class->change_state = klvr_test_camera_src_change_state;

@@ -24,6 +24,10 @@
 #include <QImageReader>
 #include <QLineEdit>
 #include <QTreeView>
+#include <QScreen>
+#include <QPushButton>
+#include <QTextLayout>
+#include <QScopeGuard>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
@@ -31,6 +35,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPrinter>
 #include <QProcess>
@@ -100,6 +105,11 @@ private slots:
     void documentationOpensTheManualOfTheLanguage_data();
     void documentationOpensTheManualOfTheLanguage();
     void documentationOpensTheBuildFoldersManual();
+    void helpLinksWithoutALauncherTellTheUser();
+    void manualShotsShowTheManualsLanguage();
+    void fileNewStartsWhereTheUserChoseLast();
+    void exitBringsEachAskingJobToTheFront();
+    void closeQuestionKeepsThePathOnOneLine();
     void menusFollowTheOpenDocuments();
     void titleFollowsTheCurrentDocument();
     void documentWindowsKeepARoomySize();
@@ -116,7 +126,9 @@ private slots:
     void pathAfterDoubleDashOpens();
     void pictureBombOnTheCommandLineEndsStartUp();
     void printOptionPrintsWithoutADialog();
+    void printOptionWithABadFileFails_data();
     void printOptionWithABadFileFails();
+    void printOptionKeepsNoRecentFile();
     void directPrintCommandUsesTheKeptPrinter();
     void pipeOrDeviceOnTheCommandLineEndsStartUp_data();
     void pipeOrDeviceOnTheCommandLineEndsStartUp();
@@ -435,6 +447,18 @@ void TestApp::webPagesOpenTheirAddresses()
     QVERIFY(rig.prompt.urls[2].endsWith("/en/klvr/suggestions"));
 }
 
+// The menu bar's item of command `id`, as the user reaches it; null when there is none.
+static QAction* menuItem(CKelvaraApp& app, int id)
+{
+    for (QAction* popup : app.mainFrame()->menuBar()->actions()) {
+        for (QAction* action : popup->menu()->actions()) {
+            if (action->data().toInt() == id)
+                return action;
+        }
+    }
+    return nullptr;
+}
+
 void TestApp::documentationOpensTheManualOfTheLanguage_data()
 {
     QTest::addColumn<QString>("lang");       // the setting Lang
@@ -475,13 +499,7 @@ void TestApp::documentationOpensTheManualOfTheLanguage()
     CKelvaraApp app(prompt, devices, hooks);
     QVERIFY(app.InitInstance({"klvr"}));
     // Through the Help menu, as the user reaches it.
-    QAction* item = nullptr;
-    for (QAction* popup : app.mainFrame()->menuBar()->actions()) {
-        for (QAction* action : popup->menu()->actions()) {
-            if (action->data().toInt() == cmd::Documentation)
-                item = action;
-        }
-    }
+    QAction* item = menuItem(app, cmd::Documentation);
     QVERIFY(item);
     item->trigger();
     klvr::Settings().write(QStringLiteral("Lang"), QString());
@@ -504,6 +522,187 @@ void TestApp::documentationOpensTheBuildFoldersManual()
     QCOMPARE(prompt.urls, QStringList{QUrl::fromLocalFile(QDir::cleanPath(QCoreApplication::applicationDirPath()
                                                                           + "/../share/klvr/manual/en/index.html"))
                                           .toString()});
+}
+
+void TestApp::helpLinksWithoutALauncherTellTheUser()
+{
+    // A desktop with no program to open addresses: each Help link, taken from the menu, shows
+    // a message with the address (for the manual, its file) that the user can select and copy.
+    ScriptedPrompt prompt;
+    prompt.launcherMissing = true;
+    QStringList shown;
+    prompt.onShown = [&](QDialog& dialog) {
+        auto* box = qobject_cast<QMessageBox*>(&dialog);
+        QVERIFY(box);
+        QCOMPARE(box->objectName(), QString("noUrlLauncher"));
+        QVERIFY(box->textInteractionFlags() & Qt::TextSelectableByMouse);
+        QVERIFY(box->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+        shown << box->text();
+        QTest::keyClick(&dialog, Qt::Key_Return);
+    };
+    FakeDevices devices;
+    CKelvaraApp app(prompt, devices);
+    QVERIFY(app.InitInstance({"klvr"}));
+    for (int id : {cmd::Documentation, cmd::Community, cmd::Suggestions}) {
+        QAction* item = menuItem(app, id);
+        QVERIFY(item);
+        item->trigger();
+    }
+    QCOMPARE(prompt.dialogsRun, 3);
+    QCOMPARE(shown.size(), 3);
+    const QString manual = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/klvr/manual/en/index.html");
+    QVERIFY2(shown[0].endsWith("\n\n" + manual), qPrintable(shown[0]));
+    QVERIFY2(shown[1].contains("https://"), qPrintable(shown[1]));
+    QVERIFY2(shown[2].endsWith("/en/klvr/suggestions"), qPrintable(shown[2]));
+    QVERIFY(prompt.messages.empty());
+}
+
+void TestApp::manualShotsShowTheManualsLanguage()
+{
+    // The build's manual: each language's screenshot of the start choice shows the dialog in
+    // that language, so the German and the English pictures differ (in their texts), while
+    // both show the same dialog at nearly the same size.
+    const QString manual = QCoreApplication::applicationDirPath() + "/../share/klvr/manual/";
+    const QImage english(manual + "en/images/start-choice.png");
+    const QImage german(manual + "de/images/start-choice.png");
+    QVERIFY(!english.isNull() && !german.isNull());
+    QVERIFY(std::abs(english.width() - german.width()) < english.width() / 2);
+    QVERIFY(std::abs(english.height() - german.height()) < english.height() / 2);
+    QVERIFY2(english.size() != german.size()
+                 || english.convertToFormat(QImage::Format_RGB32) != german.convertToFormat(QImage::Format_RGB32),
+             "the German manual shows the English start choice");
+    // The other shots, taken once the program runs, differ as well (the check holds for them).
+    QVERIFY(QImage(manual + "en/images/main-window.png") != QImage(manual + "de/images/main-window.png"));
+}
+
+void TestApp::fileNewStartsWhereTheUserChoseLast()
+{
+    // The real file dialog: the first starts in the home folder (not the working folder);
+    // the user types a full path; the next starts in that file's folder.
+    QTemporaryDir home;
+    QTemporaryDir elsewhere;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
+    const auto restore = qScopeGuard([&] { qputenv("HOME", oldHome); });
+    const QString typed = QDir(elsewhere.path()).filePath("typed.png");
+    QVERIFY(klvr::test::writePicture(klvr::test::filled(60, 40, Qt::darkRed), typed, "png"));
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+    ScriptedPrompt prompt;
+    prompt.realFileDialogs = true;
+    QStringList started;
+    QString answer;
+    prompt.onShown = [&](QDialog& dialog) {
+        auto* files = qobject_cast<QFileDialog*>(&dialog);
+        QVERIFY(files);
+        started << QDir::cleanPath(files->directory().absolutePath());
+        auto* fileName = dialog.findChild<QLineEdit*>("fileNameEdit");
+        QVERIFY(fileName);
+        if (answer.isEmpty()) {
+            dialog.reject();
+            return;
+        }
+        QTest::keyClicks(fileName, answer);
+        QTest::keyClick(fileName, Qt::Key_Return);
+    };
+    FakeDevices devices;
+    CKelvaraApp app(prompt, devices, {[](klvr::UiPrompt&) { return 1; }, {}, {}});
+    answer = typed;
+    QVERIFY(app.InitInstance({"klvr"}));
+    QCOMPARE(int(app.documents()->documentCount()), 1);
+    answer.clear();
+    QVERIFY(app.router()->execute(cmd::New));
+    QCOMPARE(started, QStringList({QDir::cleanPath(home.path()), QDir::cleanPath(elsewhere.path())}));
+}
+
+void TestApp::exitBringsEachAskingJobToTheFront()
+{
+    // Three jobs, the first two changed: Exit asks about each changed one with its window in
+    // front, and "Go back" on the second keeps everything open. The real question dialog.
+    struct RealQuestion : ScriptedPrompt {
+        bool confirmClose(const QString& title) override { return UiPrompt::confirmClose(title); }
+    } prompt;
+    FakeDevices devices;
+    CKelvaraApp app(prompt, devices, {[](klvr::UiPrompt&) { return 0; }, {}, {}});
+    QVERIFY(app.InitInstance({"klvr"}));
+    app.mainFrame()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(app.mainFrame()));
+    std::vector<CKelvaraDoc*> jobs;
+    for (const QString& path : {photo(), m_dir.filePath("second.png"), m_dir.filePath("third.png")}) {
+        if (!QFile::exists(path))
+            QVERIFY(klvr::test::writePicture(klvr::test::filled(50, 40, Qt::gray), path, "png"));
+        jobs.push_back(app.OpenDocumentFile(path));
+        QVERIFY(jobs.back());
+    }
+    jobs[0]->SetModifiedFlag();
+    jobs[1]->SetModifiedFlag();
+    QStringList asked;
+    QStringList inFront;
+    prompt.onShown = [&](QDialog& dialog) {
+        auto* question = dialog.findChild<QLabel*>("question");
+        QVERIFY(question);
+        asked << question->text();
+        CKelvaraDoc* active = app.documents()->activeDocument();
+        inFront << (active ? active->title() : QString());
+        QTest::mouseClick(dialog.findChild<QPushButton*>(asked.size() == 1 ? "button1" : "button2"), Qt::LeftButton);
+    };
+    QVERIFY(app.router()->execute(cmd::Exit));
+    QCOMPARE(inFront, QStringList({jobs[0]->title(), jobs[1]->title()}));
+    QCOMPARE(asked.size(), 2);
+    QVERIFY(app.mainFrame()->isVisible());
+}
+
+void TestApp::closeQuestionKeepsThePathOnOneLine()
+{
+    // A long path in the question: the sentence wraps between words, the path stays whole on
+    // one line of the shown label.
+    const QString path = "/home/user/Documents/Patients/Smith-Johnson/2026-12 consultation/front view, left side.klvr";
+    ScriptedPrompt prompt;
+    QString shownText;
+    QList<QPair<int, int>> lines;
+    QFont font;
+    prompt.onShown = [&](QDialog& dialog) {
+        auto* question = dialog.findChild<QLabel*>("question");
+        QVERIFY(question);
+        shownText = question->text();
+        font = question->font();
+        // The label's lines as it lays its text out at its width.
+        QTextLayout layout(shownText, font);
+        QTextOption option(question->alignment());
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(question->contentsRect().width());
+            lines << qMakePair(line.textStart(), line.textStart() + line.textLength());
+        }
+        layout.endLayout();
+        QVERIFY(QFontMetrics(font).horizontalAdvance(shownText) > question->contentsRect().width()); // it does wrap
+        QVERIFY(dialog.width() <= dialog.screen()->availableGeometry().width());
+        dialog.reject();
+    };
+    QVERIFY(!prompt.UiPrompt::confirmClose(path));
+    // The path as shown: its characters in order (joined so that no line break falls inside).
+    QString plain = shownText;
+    plain.remove(QChar(0x2060)).replace(QChar(0x00A0), ' ');
+    const qsizetype at = plain.indexOf(path);
+    QVERIFY2(at >= 0, qPrintable(plain));
+    // Map the plain positions back to the label's text.
+    qsizetype start = -1, end = -1, seen = 0;
+    for (qsizetype i = 0; i < shownText.size(); ++i) {
+        if (shownText[i] == QChar(0x2060))
+            continue;
+        if (seen == at)
+            start = i;
+        if (seen == at + path.size() - 1)
+            end = i;
+        ++seen;
+    }
+    QVERIFY(start >= 0 && end >= start);
+    QVERIFY(lines.size() >= 2);
+    bool oneLine = false;
+    for (const auto& [from, to] : lines)
+        oneLine |= from <= start && end < to;
+    QVERIFY2(oneLine, "the path is broken over two lines");
 }
 
 void TestApp::menusFollowTheOpenDocuments()
@@ -876,18 +1075,25 @@ void TestApp::pictureBombOnTheCommandLineEndsStartUp()
              QString("The picture '%1' is too large to open (20000 × 20000 pixels).").arg(bomb));
 }
 
+// The program's environment for `klvr --print` runs: `home` as home and settings folder, no
+// printer anywhere (the print system's server is a path that does not exist), no display.
+static QProcessEnvironment printEnvironment(const QTemporaryDir& home)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home.path());
+    environment.insert("XDG_CONFIG_HOME", home.path());
+    environment.insert("CUPS_SERVER", home.filePath("no-such-server"));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    return environment;
+}
+
 void TestApp::printOptionPrintsWithoutADialog()
 {
     // No printer anywhere (the print system's server is a path that does not exist): the page
     // goes into a PDF file in the home folder, since there is no documents folder.
     QTemporaryDir home;
     QProcess klvr;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("HOME", home.path());
-    environment.insert("XDG_CONFIG_HOME", home.path());
-    environment.insert("CUPS_SERVER", home.filePath("no-such-server"));
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    klvr.setProcessEnvironment(environment);
+    klvr.setProcessEnvironment(printEnvironment(home));
     klvr.start(QStringLiteral(KLVR_PROGRAM), {"--print", photo()});
     QVERIFY(klvr.waitForFinished(60000));
     QCOMPARE(klvr.exitStatus(), QProcess::NormalExit);
@@ -916,19 +1122,68 @@ void TestApp::printOptionPrintsWithoutADialog()
     QVERIFY(QFile::exists(home.filePath("photo (2).pdf")));
 }
 
+void TestApp::printOptionWithABadFileFails_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes"); // the file's content; none: the file is missing
+    QTest::addColumn<QString>("reason");   // what standard error tells
+    QTest::newRow("missing") << "missing.png" << QByteArray() << "doesn't exist";
+    QTest::newRow("unreadable") << "broken.png" << QByteArray("\x89PNG\r\n\x1a\nnot a picture") << "broken.png";
+}
+
 void TestApp::printOptionWithABadFileFails()
 {
+    // The real program, as the desktop's Print action starts it: it ends by itself (a message
+    // box would wait for ever), tells why on standard error and leaves the recent files alone.
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    QTemporaryDir home;
+    const QString path = home.filePath(name);
+    if (!bytes.isEmpty())
+        QVERIFY(klvr::test::writeBytes(path, bytes));
+    QProcess klvr;
+    klvr.setProcessEnvironment(printEnvironment(home));
+    klvr.start(QStringLiteral(KLVR_PROGRAM), {"--print", path});
+    const bool ended = klvr.waitForFinished(60000);
+    if (!ended)
+        klvr.kill();
+    QVERIFY2(ended, "klvr --print waits: a dialog is open");
+    QCOMPARE(klvr.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(klvr.exitCode(), 1);
+    const QString error = QString::fromLocal8Bit(klvr.readAllStandardError());
+    QVERIFY2(error.contains(reason) && error.contains(path), qPrintable(error));
+    QVERIFY(klvr.readAllStandardOutput().isEmpty());
+    QVERIFY(QDir(home.path()).entryList({"*.pdf"}, QDir::Files).isEmpty());
+    const QString settings = home.filePath("Kelvara Software - KLVR.ini");
+    QVERIFY(!QSettings(settings, QSettings::IniFormat).childGroups().contains("Recent File List"));
+
+    // In the same process as a test drives it: no message box either, no recent file.
     ScriptedPrompt prompt;
     FakeDevices devices;
     int shown = 0;
     CKelvaraApp app(prompt, devices, {[&](klvr::UiPrompt&) { ++shown; return 1; }, {}, {}});
-    QVERIFY(app.InitInstance({"klvr", "--print", m_dir.filePath("missing.png")}));
+    QVERIFY(app.InitInstance({"klvr", "--print", path}));
     QCOMPARE(app.exitAtStart(), std::optional<int>(1));
     QCOMPARE(shown, 0);
     QCOMPARE(prompt.dialogsRun, 0);
-    // Why it failed is told as any open tells it.
-    QCOMPARE(int(prompt.messages.size()), 1);
+    QVERIFY(prompt.messages.empty());
+    QVERIFY(!klvr::Settings().recentFiles().contains(QDir::cleanPath(path)));
     QVERIFY(!app.mainFrame()->isVisible());
+}
+
+void TestApp::printOptionKeepsNoRecentFile()
+{
+    // A good print leaves the recent files as they were, too.
+    QTemporaryDir home;
+    QProcess klvr;
+    klvr.setProcessEnvironment(printEnvironment(home));
+    klvr.start(QStringLiteral(KLVR_PROGRAM), {"--print", photo()});
+    QVERIFY(klvr.waitForFinished(60000));
+    QCOMPARE(klvr.exitCode(), 0);
+    QVERIFY(QFile::exists(home.filePath("photo.pdf")));
+    const QSettings settings(home.filePath("Kelvara Software - KLVR.ini"), QSettings::IniFormat);
+    QVERIFY2(!settings.childGroups().contains("Recent File List"), qPrintable(settings.childGroups().join(',')));
 }
 
 void TestApp::directPrintCommandUsesTheKeptPrinter()

@@ -370,9 +370,10 @@ void TestCanvasView::tabsAndResizePlaceTheCanvases()
     QVERIFY(!job.after().isVisible());
     QCOMPARE(job.before().geometry(), QRect(1, 23, 900, 400));
 
+    // Combined: by the tab as by a resize, each half width / 2 - 4 wide, After at width / 2.
     tabs->setCurrentIndex(CKelvaraView::ModeCombined); // half = 454
-    QCOMPARE(job.before().geometry(), QRect(1, 23, 448, 400));
-    QCOMPARE(job.after().geometry(), QRect(451, 23, 448, 400));
+    QCOMPARE(job.before().geometry(), QRect(1, 23, 450, 404));
+    QCOMPARE(job.after().geometry(), QRect(454, 23, 450, 404));
     QVERIFY(job.before().isVisible() && job.after().isVisible());
     QVERIFY(job.before().picture().caption() && job.after().picture().caption());
 
@@ -399,6 +400,8 @@ void TestCanvasView::combinedTabShowsBothHalvesWhole_data()
     QTest::newRow("a working-size photo on a large window") << QSize(820, 615) << QSize(1700, 700) << false;
     QTest::newRow("one pixel too narrow") << QSize(300, 200) << QSize(606, 226) << true;
     QTest::newRow("one pixel too low") << QSize(300, 200) << QSize(608, 225) << true;
+    // A 512 pixel photo at 100 % in a maximised job window of the default frame.
+    QTest::newRow("512 pixels in the default window") << QSize(512, 384) << QSize(1032, 620) << false;
 }
 
 void TestCanvasView::combinedTabShowsBothHalvesWhole()
@@ -414,32 +417,41 @@ void TestCanvasView::combinedTabShowsBothHalvesWhole()
     QTabBar* tabs = job.view->tabBar();
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(CKelvaraView::ModeCombined).center());
     QCOMPARE(job.view->displayMode(), int(CKelvaraView::ModeCombined));
-    job.view->resize(view + QSize(1, 1));
-    job.view->resize(view);
-    for (CPictDialog* canvas : {&job.before(), &job.after()}) {
-        QCOMPARE(canvas->picture().zoom(), 100);
-        const bool shown = canvas->scrollBar(Qt::Horizontal)->isVisible() || canvas->scrollBar(Qt::Vertical)->isVisible();
-        QCOMPARE(shown, bars);
-        if (bars)
-            continue;
-        // The whole picture inside the canvas.
-        QVERIFY(canvas->rect().contains(canvas->picture().geometry()));
-        QCOMPARE(canvas->picture().geometry().size(), picture);
-        // Every caption whole: its ink inside the picture, not touching its edge, and as wide
-        // as the text.
-        const QImage shownPicture = canvas->picture().grab().toImage().convertToFormat(QImage::Format_RGB32);
-        QRect ink;
-        for (int y = 0; y < shownPicture.height(); ++y)
-            for (int x = 0; x < shownPicture.width(); ++x)
-                if (qGray(shownPicture.pixel(x, y)) < 100)
-                    ink |= QRect(x, y, 1, 1);
-        const QString text = canvas == &job.after() ? QStringLiteral("AFTER") : QStringLiteral("BEFORE");
-        QVERIFY2(!ink.isEmpty(), qPrintable(text));
-        QVERIFY2(ink.left() >= 1 && ink.right() <= shownPicture.width() - 2 && ink.top() >= 1,
-                 qPrintable(QStringLiteral("%1 ink %2..%3 in %4").arg(text).arg(ink.left()).arg(ink.right()).arg(shownPicture.width())));
-        QFont font = klvr::BoldTahoma();
-        font.setPixelSize(14);
-        QVERIFY(ink.width() >= QFontMetrics(font).tightBoundingRect(text).width() - 2);
+    // The first layout is already the settled one: as it is, and after a resize to and fro.
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1) {
+            const QRect before = job.before().geometry();
+            const QRect after = job.after().geometry();
+            job.view->resize(view + QSize(1, 1));
+            job.view->resize(view);
+            QCOMPARE(job.before().geometry(), before);
+            QCOMPARE(job.after().geometry(), after);
+        }
+        for (CPictDialog* canvas : {&job.before(), &job.after()}) {
+            QCOMPARE(canvas->picture().zoom(), 100);
+            const bool shown = canvas->scrollBar(Qt::Horizontal)->isVisible() || canvas->scrollBar(Qt::Vertical)->isVisible();
+            QCOMPARE(shown, bars);
+            if (bars)
+                continue;
+            // The whole picture inside the canvas.
+            QVERIFY(canvas->rect().contains(canvas->picture().geometry()));
+            QCOMPARE(canvas->picture().geometry().size(), picture);
+            // Every caption whole: its ink inside the picture, not touching its edge, and as wide
+            // as the text.
+            const QImage shownPicture = canvas->picture().grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QRect ink;
+            for (int y = 0; y < shownPicture.height(); ++y)
+                for (int x = 0; x < shownPicture.width(); ++x)
+                    if (qGray(shownPicture.pixel(x, y)) < 100)
+                        ink |= QRect(x, y, 1, 1);
+            const QString text = canvas == &job.after() ? QStringLiteral("AFTER") : QStringLiteral("BEFORE");
+            QVERIFY2(!ink.isEmpty(), qPrintable(text));
+            QVERIFY2(ink.left() >= 1 && ink.right() <= shownPicture.width() - 2 && ink.top() >= 1,
+                     qPrintable(QStringLiteral("%1 ink %2..%3 in %4").arg(text).arg(ink.left()).arg(ink.right()).arg(shownPicture.width())));
+            QFont font = klvr::BoldTahoma();
+            font.setPixelSize(14);
+            QVERIFY(ink.width() >= QFontMetrics(font).tightBoundingRect(text).width() - 2);
+        }
     }
 }
 

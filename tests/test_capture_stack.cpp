@@ -26,6 +26,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -34,6 +35,8 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+
+#include <gst/gst.h>
 
 Q_DECLARE_METATYPE(klvr::VideoMode)
 
@@ -106,6 +109,75 @@ QString patternMismatch(const QImage& picture, int camera)
     return mismatch;
 }
 
+// The first camera's picture as GStreamer itself turns it into RGB: videotestsrc's frame of
+// `size` in `rawFormat` (GStreamer's name), with `colorimetry` stated or, empty, its default
+// for the size, converted by videoconvert. Null when the pipeline fails.
+QImage gstreamerPicture(QSize size, const QString& rawFormat, const QString& colorimetry)
+{
+    const QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("frame.bgrx"));
+    QString caps = QStringLiteral("video/x-raw,format=%1,width=%2,height=%3").arg(rawFormat).arg(size.width()).arg(size.height());
+    if (!colorimetry.isEmpty())
+        caps += QStringLiteral(",colorimetry=(string)") + colorimetry;
+    const QString description = QStringLiteral("videotestsrc pattern=smpte num-buffers=1 ! %1 ! videoconvert ! "
+                                               "video/x-raw,format=BGRx ! filesink location=\"%2\"").arg(caps, out);
+    GError* error = nullptr;
+    GstElement* pipeline = gst_parse_launch(description.toUtf8().constData(), &error);
+    if (!pipeline) {
+        qWarning("%s: %s", qPrintable(description), error ? error->message : "?");
+        g_clear_error(&error);
+        return {};
+    }
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    GstBus* bus = gst_element_get_bus(pipeline);
+    GstMessage* message = gst_bus_timed_pop_filtered(bus, 20 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    const bool ended = message && GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
+    if (message)
+        gst_message_unref(message);
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    QFile file(out);
+    if (!ended || !file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() != qsizetype(size.width()) * size.height() * 4)
+        return {};
+    return QImage(reinterpret_cast<const uchar*>(bytes.constData()), size.width(), size.height(), size.width() * 4,
+                  QImage::Format_RGB32).copy();
+}
+
+// Where the pictures are compared: the middle of each of the seven bars and of the blocks
+// below them, away from edges, where chroma subsampling and JPEG blocks change nothing.
+QList<QPoint> colourPoints(QSize size)
+{
+    QList<QPoint> points;
+    for (int k = 0; k < 7; ++k)
+        points << QPoint(int((k + 0.5) * size.width() / 7), size.height() / 3);
+    for (int k = 0; k < 7; ++k)
+        points << QPoint(int((k + 0.5) * size.width() / 7), size.height() * 70 / 100);
+    points << QPoint(size.width() / 14, size.height() * 9 / 10);
+    return points;
+}
+
+// Empty when `seen` shows the same colours as `expected` within `tolerance` at each point.
+QString colourMismatch(const QImage& seen, const QImage& expected, int tolerance)
+{
+    if (seen.isNull() || expected.isNull())
+        return QStringLiteral("no picture");
+    if (seen.size() != expected.size())
+        return QStringLiteral("size %1x%2").arg(seen.width()).arg(seen.height());
+    QString mismatch;
+    for (const QPoint at : colourPoints(seen.size())) {
+        const QRgb a = seen.pixel(at);
+        const QRgb b = expected.pixel(at);
+        if (std::abs(qRed(a) - qRed(b)) > tolerance || std::abs(qGreen(a) - qGreen(b)) > tolerance
+            || std::abs(qBlue(a) - qBlue(b)) > tolerance)
+            mismatch += QStringLiteral("at %1,%2 %3, GStreamer %4; ").arg(at.x()).arg(at.y()).arg(rgbText(a), rgbText(b));
+    }
+    return mismatch;
+}
+
 QString modeText(const klvr::VideoMode& mode)
 {
     return QStringLiteral("%1 %2x%3").arg(QVideoFrameFormat::pixelFormatToString(mode.pixelFormat)).arg(mode.size.width()).arg(mode.size.height());
@@ -153,8 +225,11 @@ private slots:
     void deviceListing();
     void eachFormat_data();
     void eachFormat();
+    void coloursAsGStreamerConverts_data();
+    void coloursAsGStreamerConverts();
     void startChoiceGrabMakesAJob();
     void formatSwitchRestartsTheStream();
+    void chosenModeStaysForTheNextCapture();
     void cancelMakesNoJob();
     void closeWhileStreaming();
     void twoCameras();
@@ -232,6 +307,64 @@ void TestCaptureStack::eachFormat()
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     capturer.Stop();
     QVERIFY(!capturer.camera()->isActive());
+    QVERIFY(rig.prompt.messages.empty());
+}
+
+void TestCaptureStack::coloursAsGStreamerConverts_data()
+{
+    QTest::addColumn<QString>("size");        // as Video Settings lists it
+    QTest::addColumn<QString>("format");      // as Video Settings lists it
+    QTest::addColumn<QString>("colorimetry"); // what the camera's raw frames state; empty: nothing
+    const QString sd = QStringLiteral("640 \u00d7 480");
+    const QString hd = QStringLiteral("1280 \u00d7 720");
+    for (const QString& format : {QStringLiteral("YUYV"), QStringLiteral("NV12"), QStringLiteral("MJPEG")}) {
+        // Nothing stated: BT.601 for SD, BT.709 for HD.
+        QTest::newRow(qPrintable(format + " SD")) << sd << format << QString();
+        QTest::newRow(qPrintable(format + " HD")) << hd << format << QString();
+    }
+    // Frames that state their standard are taken by it, whatever their size; also full range.
+    QTest::newRow("YUYV HD stating BT.601") << hd << "YUYV" << "bt601";
+    QTest::newRow("NV12 HD stating BT.601") << hd << "NV12" << "bt601";
+    QTest::newRow("YUYV SD stating BT.709") << sd << "YUYV" << "bt709";
+    QTest::newRow("NV12 SD stating BT.709") << sd << "NV12" << "bt709";
+    QTest::newRow("NV12 HD stating full-range BT.709") << hd << "NV12" << "1:3:5:1";
+    QTest::newRow("YUYV SD stating full-range BT.601") << sd << "YUYV" << "1:4:0:0";
+}
+
+void TestCaptureStack::coloursAsGStreamerConverts()
+{
+    // Through the capture dialog: Video Settings picks the mode, the live preview shows the
+    // frames and Grab keeps one; both against GStreamer's own conversion of the same frame.
+    QFETCH(QString, size);
+    QFETCH(QString, format);
+    QFETCH(QString, colorimetry);
+    qputenv("KLVR_TEST_CAMERA_COLORIMETRY", colorimetry.toUtf8());
+    const auto restore = qScopeGuard([] { qunsetenv("KLVR_TEST_CAMERA_COLORIMETRY"); });
+    const QSize pixels = size.startsWith("640") ? QSize(640, 480) : QSize(1280, 720);
+    // The camera codes motion JPEG from the bars painted in RGB (its coding costs a few levels).
+    const bool jpeg = format == "MJPEG";
+    const QImage expected = gstreamerPicture(pixels, jpeg ? QStringLiteral("BGRx") : format == "YUYV" ? QStringLiteral("YUY2") : format,
+                                             jpeg ? QString() : colorimetry);
+    QVERIFY(!expected.isNull());
+    // GStreamer rounds its fast conversion to within a few levels of the exact one.
+    const int tolerance = jpeg ? 10 : 6;
+
+    Rig rig;
+    rig.onSettings = [&](CVideoSettingsDlg& settings) { chooseMode(settings, size, format); };
+    QString previewMismatch = QStringLiteral("no frame shown");
+    rig.onCapture = [&](CPropertiesDlg& dialog) {
+        QTRY_VERIFY_WITH_TIMEOUT(!preview(dialog)->picture().isNull(), kWait);
+        click(button(dialog, 1032));
+        QTRY_COMPARE_WITH_TIMEOUT(preview(dialog)->picture().size(), pixels, kWait);
+        // A frame or two of the earlier mode may still be on its way.
+        QTRY_VERIFY_WITH_TIMEOUT((previewMismatch = colourMismatch(preview(dialog)->picture(), expected, tolerance)).isEmpty(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(button(dialog, 1)->isEnabled(), kWait);
+        click(button(dialog, 1));
+    };
+    const QImage grabbed = klvr::imageFromDib(rig.run());
+    QVERIFY2(previewMismatch.isEmpty(), qPrintable("preview: " + previewMismatch));
+    const QString mismatch = colourMismatch(grabbed, expected, tolerance);
+    QVERIFY2(mismatch.isEmpty(), qPrintable("grabbed: " + mismatch));
     QVERIFY(rig.prompt.messages.empty());
 }
 
@@ -338,6 +471,40 @@ void TestCaptureStack::formatSwitchRestartsTheStream()
     QVERIFY(rig.prompt.messages.empty());
 }
 
+void TestCaptureStack::chosenModeStaysForTheNextCapture()
+{
+    // The mode picked in Video Settings is the camera's mode the next time the dialog opens.
+    Rig rig;
+    QStringList shownNextTime;
+    rig.onSettings = [&](CVideoSettingsDlg& settings) { chooseMode(settings, "640 \u00d7 480", "MJPEG"); };
+    rig.onCapture = [&](CPropertiesDlg& dialog) {
+        QTRY_VERIFY_WITH_TIMEOUT(!preview(dialog)->picture().isNull(), kWait);
+        click(button(dialog, 1032));
+        QTRY_COMPARE_WITH_TIMEOUT(preview(dialog)->picture().size(), QSize(640, 480), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(button(dialog, 1)->isEnabled(), kWait);
+        click(button(dialog, 1));
+    };
+    QCOMPARE(klvr::imageFromDib(rig.run()).size(), QSize(640, 480));
+
+    rig.onSettings = [&](CVideoSettingsDlg& settings) {
+        shownNextTime << child<QComboBox>(settings, "resolution")->currentText()
+                      << child<QComboBox>(settings, "pixelFormat")->currentText();
+        click(settings.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel));
+    };
+    QSize firstFrame;
+    rig.onCapture = [&](CPropertiesDlg& dialog) {
+        QTRY_VERIFY_WITH_TIMEOUT(!preview(dialog)->picture().isNull(), kWait);
+        firstFrame = preview(dialog)->picture().size();
+        click(button(dialog, 1032));
+        QTRY_VERIFY_WITH_TIMEOUT(button(dialog, 1)->isEnabled(), kWait);
+        click(button(dialog, 1));
+    };
+    QCOMPARE(klvr::imageFromDib(rig.run()).size(), QSize(640, 480));
+    QCOMPARE(firstFrame, QSize(640, 480));
+    QCOMPARE(shownNextTime, QStringList({"640 \u00d7 480", "MJPEG"}));
+    QVERIFY(rig.prompt.messages.empty());
+}
+
 void TestCaptureStack::cancelMakesNoJob()
 {
     Rig rig;
@@ -409,6 +576,7 @@ int main(int argc, char** argv)
     if (!listOnly)
         qputenv("KLVR_TEST_CAMERAS", "2");
     QApplication application(argc, argv);
+    gst_init(nullptr, nullptr);
     if (listOnly) {
         // The child of deviceListing: the cameras announced when nothing asks for more.
         std::puts(qPrintable(klvr::DevMan().videoInputNames().join(QLatin1Char('\n'))));

@@ -12,6 +12,7 @@
 
 #include "common/CaptionFont.h"
 
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
@@ -164,6 +165,8 @@ private slots:
     void saveImageAsWritesTheSet();
     void saveImageAsResizes();
     void setFilesAreWrittenAtQuality100();
+    void jpegFileNames_data();
+    void jpegFileNames();
     void existingFolderAsks_data();
     void existingFolderAsks();
     void missingParentIsRefused();
@@ -378,20 +381,84 @@ void TestImageSet::saveImageAsWritesTheSet()
     QVERIFY(!doc->IsModified());
 }
 
+// The markers of a JPEG file up to its scan: its segments' types, in order.
+QList<int> jpegMarkers(const QByteArray& bytes)
+{
+    QList<int> markers;
+    qsizetype at = 2;
+    while (at + 4 <= bytes.size() && uchar(bytes[at]) == 0xFF) {
+        const int marker = uchar(bytes[at + 1]);
+        markers << marker;
+        if (marker == 0xDA)
+            break;
+        at += 2 + (uchar(bytes[at + 2]) << 8 | uchar(bytes[at + 3]));
+    }
+    return markers;
+}
+
 void TestImageSet::saveImageAsResizes()
 {
+    // A PNG job whose file carries text (as a camera or another program writes it) and a
+    // colour profile of its own.
+    QImage source = filled(820, 615, Qt::darkCyan);
+    source.setText("Comment", "patient file 4711");
+    source.setText("GPS", "48.1374N 11.5755E");
+    source.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+    QVERIFY(source.save(path("photo.png"), "png"));
     ScriptedCorePrompt prompt;
-    auto doc = openPicture(prompt, "photo.png", 820, 615);
-    QVERIFY(doc);
+    auto doc = std::make_unique<CKelvaraDoc>(m_frame, prompt);
+    QVERIFY(doc->OnOpenDocument(path("photo.png")));
     prompt.setChoices.push_back(choice(m_dir->path(), "small", {410, 307}, {9, 3}));
     doc->OnSaveImageAs();
-    // The job named photo.png keeps its name; the files are JPEG all the same.
-    QVERIFY(isJpeg(path("small/before-photo.png")));
-    QCOMPARE(sizeOf(path("small/before-photo.png")), QSize(410, 307));
-    QCOMPARE(sizeOf(path("small/after-photo.png")), QSize(410, 307));
-    QCOMPARE(sizeOf(path("small/combined-photo.png")), QSize(9, 3));
-    const QImage before(path("small/before-photo.png"));
+    // JPEG data under .jpg names, whatever the job's extension.
+    QCOMPARE(QDir(path("small")).entryList(QDir::Files, QDir::Name),
+             QStringList({"after-photo.jpg", "before-photo.jpg", "combined-photo.jpg"}));
+    QVERIFY(isJpeg(path("small/before-photo.jpg")));
+    QCOMPARE(sizeOf(path("small/before-photo.jpg")), QSize(410, 307));
+    QCOMPARE(sizeOf(path("small/after-photo.jpg")), QSize(410, 307));
+    QCOMPARE(sizeOf(path("small/combined-photo.jpg")), QSize(9, 3));
+    const QImage before(path("small/before-photo.jpg"));
     QVERIFY(sameColour(before.pixel(205, 150), QColor(Qt::darkCyan)));
+    // Each file holds what the encoder writes of itself and the colour profile, nothing of
+    // the source's text: JFIF header, profile, tables, frame, scan.
+    for (const char* file : {"before-photo.jpg", "after-photo.jpg", "combined-photo.jpg"}) {
+        const QByteArray bytes = readBytes(path("small/") + file);
+        QVERIFY2(!bytes.contains("4711") && !bytes.contains("48.1374"), file);
+        const QList<int> markers = jpegMarkers(bytes);
+        QVERIFY2(markers.contains(0xDA), file);
+        for (int marker : markers)
+            QVERIFY2(marker == 0xE0 || marker == 0xE2 || marker == 0xDB || marker == 0xC0 || marker == 0xC4 || marker == 0xDA,
+                     qPrintable(QStringLiteral("%1: marker %2").arg(file).arg(marker, 2, 16)));
+        // The program works in sRGB (a picture is turned into it on loading); that is the profile.
+        QCOMPARE(QImage(path("small/") + file).colorSpace(), QColorSpace(QColorSpace::SRgb));
+    }
+
+    // The set reads back as a job of its own, named by its files.
+    ScriptedCorePrompt again;
+    CKelvaraDoc reopened(m_frame, again);
+    QVERIFY(reopened.OnOpenDocument(path("small")));
+    QCOMPARE(reopened.original()->size(), QSize(410, 307));
+    QCOMPARE(reopened.edited()->size(), QSize(410, 307));
+    QVERIFY(sameColour(reopened.edited()->pixel(205, 150), QColor(Qt::darkCyan)));
+    QVERIFY(again.messages.empty());
+}
+
+void TestImageSet::jpegFileNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("PNG") << "face.png" << "face.jpg";
+    QTest::newRow("JPEG stays") << "face.jpg" << "face.jpg";
+    QTest::newRow("JPEG in capitals stays") << "FACE.JPEG" << "FACE.JPEG";
+    QTest::newRow("no extension") << "face" << "face.jpg";
+    QTest::newRow("dots in the name") << "dr. a.b.tiff" << "dr. a.b.jpg";
+}
+
+void TestImageSet::jpegFileNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, file);
+    QCOMPARE(klvr::imageset::jpegFileName(name), file);
 }
 
 void TestImageSet::existingFolderAsks_data()

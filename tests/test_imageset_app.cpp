@@ -16,6 +16,7 @@
 #include "support/ScriptedPrompt.h"
 
 #include <QDir>
+#include <QFileDialog>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +36,13 @@ using klvr::test::ScriptedPrompt;
 namespace cmd = klvr::cmd;
 
 namespace {
+
+// A label's text as the user reads it: the close question joins the job's name with invisible
+// word joiners and no-break spaces, so that no line break falls inside it.
+QString readableText(const QLabel& label)
+{
+    return label.text().remove(QChar(0x2060)).replace(QChar(0x00A0), QLatin1Char(' '));
+}
 
 QLineEdit* edit(QDialog& dialog, int id)
 {
@@ -62,7 +70,7 @@ std::function<void(QDialog&)> answerClose(std::vector<QString>& script, int& ask
         QVERIFY(qobject_cast<CSaveConfirmDlg*>(&dialog));
         ++asked;
         if (texts)
-            *texts << dialog.findChild<QLabel*>()->text();
+            *texts << readableText(*dialog.findChild<QLabel*>());
         const QString how = script.empty() ? QStringLiteral("back") : script.front();
         if (!script.empty())
             script.erase(script.begin());
@@ -88,6 +96,7 @@ private slots:
     void dialogPairs();
     void upDownSteps();
     void browseChoosesTheParent();
+    void browseShowsTheSavePathSelected();
     void typedSavePath_data();
     void typedSavePath();
     void badTypedSavePath_data();
@@ -237,6 +246,35 @@ void TestImageSetApp::browseChoosesTheParent()
     QCOMPARE(dialog.choice().folderName, QStringLiteral("mine"));
 }
 
+void TestImageSetApp::browseShowsTheSavePathSelected()
+{
+    // The real folder chooser opens on the save path as it stands: in its parent, with the
+    // save path itself selected, so OK keeps it.
+    const QString savePath = m_dir.filePath(QStringLiteral("patients"));
+    QVERIFY(QDir().mkpath(savePath + QStringLiteral("/smith")));
+    ScriptedPrompt prompt;
+    prompt.realFileDialogs = true;
+    CSaveDialog dialog(prompt, QStringLiteral("photo"), {820, 615}, {1648, 615});
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    retype(edit(dialog, 1022), savePath);
+    QString shownIn;
+    QStringList selected;
+    prompt.onShown = [&](QDialog& shown) {
+        auto* chooser = qobject_cast<QFileDialog*>(&shown);
+        QVERIFY(chooser);
+        shownIn = QDir::cleanPath(chooser->directory().absolutePath());
+        selected = chooser->selectedFiles();
+        auto* name = shown.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        QTest::keyClick(name, Qt::Key_Return);
+    };
+    QTest::mouseClick(button(dialog, "button1020"), Qt::LeftButton);
+    QCOMPARE(shownIn, QDir::cleanPath(m_dir.path()));
+    QCOMPARE(selected, QStringList{savePath});
+    QCOMPARE(edit(dialog, 1022)->text(), savePath);
+}
+
 void TestImageSetApp::typedSavePath_data()
 {
     QTest::addColumn<QString>("typed");
@@ -371,7 +409,7 @@ void TestImageSetApp::confirmDialogTexts()
     CSaveConfirmDlg dialog(QStringLiteral("photo <1>.jpg"));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Warning"));
     // The job's title as it stands, never read as markup.
-    QCOMPARE(dialog.findChild<QLabel*>()->text(),
+    QCOMPARE(readableText(*dialog.findChild<QLabel*>()),
              QStringLiteral("You are about to close the workspace \"photo <1>.jpg\". Your image isn't saved. Please confirm:"));
     QCOMPARE(dialog.findChild<QLabel*>()->textFormat(), Qt::PlainText);
     QCOMPARE(button(dialog, "button1")->text(), QStringLiteral("Yes quit"));

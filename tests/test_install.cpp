@@ -246,6 +246,9 @@ void TestInstall::manualPagesListEveryOptionCommandAndExitCode()
     };
     const QString klvr = page("klvr");
     const QString tool = page("klvr-tool");
+    // The folders it names are this installation's (the prefix given at install time).
+    QVERIFY2(klvr.contains(".I /opt/klvr-test/share/klvr/lang/") && klvr.contains(".I /opt/klvr-test/share/klvr/manual/"),
+             qPrintable(klvr));
     QVERIFY(klvr.startsWith(".TH KLVR 1") && tool.startsWith(".TH KLVR-TOOL 1"));
     for (const QString& option : optionsIn(run(bin("klvr"), {"--help"}).out))
         QVERIFY2(klvr.contains(".B " + option) || klvr.contains(", " + option), qPrintable("klvr(1) lacks " + option));

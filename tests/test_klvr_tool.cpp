@@ -10,6 +10,7 @@
 #include "support/PrintedPage.h"
 #include "support/ToolRun.h"
 
+#include <QDir>
 #include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -73,6 +74,8 @@ private slots:
     void completeTellsWhetherEveryPixelIsThere();
     void brokenFileGivesOneLineAndExitCode1_data();
     void brokenFileGivesOneLineAndExitCode1();
+    void infoOnAFolderSaysWhatItIs_data();
+    void infoOnAFolderSaysWhatItIs();
     void helpListsTheCommands();
     void wrongUsage_data();
     void wrongUsage();
@@ -186,6 +189,30 @@ void TestKlvrTool::brokenFileGivesOneLineAndExitCode1()
     QVERIFY(run.err.endsWith('\n'));
     QCOMPARE(run.err.count('\n'), 1);
     QVERIFY2(run.err.startsWith(QStringLiteral("klvr-tool: %1: %2").arg(file, reason).toUtf8()), run.err.constData());
+}
+
+void TestKlvrTool::infoOnAFolderSaysWhatItIs_data()
+{
+    QTest::addColumn<QStringList>("files"); // in the folder
+    QTest::addColumn<QString>("what");
+    QTest::newRow("image set") << QStringList{"before-photo.jpg", "after-photo.jpg", "combined-photo.jpg"}
+                               << "it is an image set folder, not a workspace";
+    QTest::newRow("other folder") << QStringList{"notes.txt"} << "it is a folder, not a workspace";
+}
+
+void TestKlvrTool::infoOnAFolderSaysWhatItIs()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, what);
+    const QString folder = m_dir.filePath(QString(QTest::currentDataTag()).replace(' ', '_'));
+    QVERIFY(QDir().mkpath(folder));
+    for (const QString& name : files)
+        QVERIFY(klvr::test::writePicture(klvr::test::filled(16, 16, Qt::red), folder + '/' + name, "jpeg"));
+    const Run run = RunTool({"info", folder});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY(run.out.isEmpty());
+    QCOMPARE(QString::fromUtf8(run.err),
+             QStringLiteral("klvr-tool: %1: %2; info takes one workspace file (klvr-tool info FILE.klvr)\n").arg(folder, what));
 }
 
 void TestKlvrTool::helpListsTheCommands()

@@ -112,10 +112,11 @@ void TestKlvrToolExport::exportMatchesSaveImageAs_data()
     QTest::newRow("workspace of odd width") << "odd.klvr" << QStringList{} << QSize() << QSize() << "odd.jpg";
     QTest::newRow("workspace of odd width resized") << "odd.klvr" << QStringList{"--size", "100x40"} << QSize(100, 40)
                                                     << QSize() << "odd.jpg";
+    // JPEG data is named .jpg whatever the job's own extension.
     QTest::newRow("set folder") << "set" << QStringList{"--combined-size", "300x100"} << QSize() << QSize(300, 100)
-                                << "photo.png";
+                                << "photo.jpg";
     QTest::newRow("picture file") << "photo.png" << QStringList{"--size", "60x40"} << QSize(60, 40) << QSize()
-                                  << "photo.png";
+                                  << "photo.jpg";
 }
 
 void TestKlvrToolExport::exportMatchesSaveImageAs()

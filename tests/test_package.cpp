@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -33,6 +34,8 @@ private slots:
     void controlFields();
     void dependenciesComeFromTheBinaries();
     void holdsExactlyTheInstallation();
+    void manualPagesNameTheInstalledFolders();
+    void lintianFindsNothingToReport();
 
 private:
     QString field(const char* name) const
@@ -88,6 +91,8 @@ void TestPackage::dependenciesComeFromTheBinaries()
     QVERIFY(packages.contains(QLatin1String("libdlib19.1")));
     QVERIFY(!packages.contains(QLatin1String("libdlib-data")));
     QVERIFY(field("Recommends").contains("libdlib-data"));
+    // Help's pages open through xdg-open.
+    QVERIFY(field("Recommends").contains("xdg-utils"));
 }
 
 void TestPackage::holdsExactlyTheInstallation()
@@ -108,6 +113,41 @@ void TestPackage::holdsExactlyTheInstallation()
     }
     files.sort();
     QCOMPARE(files, klvr::test::installedFiles(QStringLiteral(KLVR_BUILD_BIN)));
+}
+
+void TestPackage::manualPagesNameTheInstalledFolders()
+{
+    // The package installs under /usr, whatever prefix the build was configured with.
+    QTemporaryDir unpacked;
+    QCOMPARE(QProcess::execute("dpkg-deb", {"-x", m_deb, unpacked.path()}), 0);
+    QProcess gunzip;
+    gunzip.start("gzip", {"-dc", unpacked.filePath("usr/share/man/man1/klvr.1.gz")});
+    QVERIFY(gunzip.waitForFinished(60000) && gunzip.exitCode() == 0);
+    const QString page = QString::fromUtf8(gunzip.readAllStandardOutput());
+    QVERIFY2(page.contains("/usr/share/klvr/lang/") && page.contains("/usr/share/klvr/manual/"), qPrintable(page));
+    QVERIFY(!page.contains("/usr/local") && !page.contains("@KLVR_"));
+}
+
+void TestPackage::lintianFindsNothingToReport()
+{
+    // Debian's own checks of a package: no error, no warning, and the programs' relocations
+    // read-only and bound at start, position-independent (shown as information only).
+    if (QStandardPaths::findExecutable("lintian").isEmpty())
+        QSKIP("lintian is not installed (scripts/setup.sh installs it)");
+    QProcess lintian;
+    lintian.setProcessChannelMode(QProcess::MergedChannels);
+    lintian.start("lintian", {"--tag-display-limit", "0", "--display-info", m_deb});
+    QVERIFY(lintian.waitForFinished(240000));
+    const QString report = QString::fromUtf8(lintian.readAll());
+    qInfo("lintian: %s", qPrintable(report.trimmed().isEmpty() ? QStringLiteral("nothing") : report.trimmed()));
+    QStringList problems;
+    for (const QString& line : report.split('\n', Qt::SkipEmptyParts)) {
+        static const QRegularExpression hardening(QStringLiteral("hardening-no-(relro|bindnow|pie)"));
+        if (line.startsWith("E:") || line.startsWith("W:") || line.contains(hardening))
+            problems << line;
+    }
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+    QCOMPARE(lintian.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestPackage)

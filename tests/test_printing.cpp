@@ -21,6 +21,9 @@
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QFileInfo>
+#include <QDir>
+#include <QStandardPaths>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -127,6 +130,7 @@ private slots:
     void pageTakesTheFrameTexts_data();
     void pageTakesTheFrameTexts();
     void printsToAPdfFileThroughTheDialog();
+    void printDialogOffersAFileNamedAfterTheJob();
     void everyPaperThroughTheDialog_data();
     void everyPaperThroughTheDialog();
     void printThatCannotStartSaysSo();
@@ -231,6 +235,42 @@ void TestPrinting::printsToAPdfFileThroughTheDialog()
     QCOMPARE(job.prompt.lastResult, int(QDialog::Accepted));
     QVERIFY(QFile::exists(pdf));
     checkPrintedPage(pdf, job.view->printer(), QSize(300, 400));
+}
+
+void TestPrinting::printDialogOffersAFileNamedAfterTheJob()
+{
+    // Print to File offers a new file named after the job (as the direct print writes it),
+    // first in the documents folder, then where the last file went; the PDF's title is the job's.
+    Job job(klvr::test::filled(300, 400, Qt::red));
+    const QString title = job.doc->title();
+    QVERIFY(!title.isEmpty());
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString home = !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    QStringList offered;
+    QString into;
+    job.prompt.onShown = [&](QDialog& dialog) {
+        auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+        QVERIFY(printers);
+        printers->setCurrentIndex(printers->findText(QStringLiteral("PDF"), Qt::MatchContains));
+        auto* fileName = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+        QVERIFY(fileName);
+        offered << fileName->text();
+        fileName->clear();
+        QTest::keyClicks(fileName, into);
+        clickButton(dialog, QDialogButtonBox::Ok);
+    };
+    into = m_dir.filePath(QStringLiteral("first.pdf"));
+    QVERIFY(job.view->onCommand(klvr::cmd::Print));
+    into = m_dir.filePath(QStringLiteral("second.pdf"));
+    QVERIFY(job.view->onCommand(klvr::cmd::Print));
+    QCOMPARE(offered, QStringList({QDir(home).filePath(QFileInfo(title).completeBaseName() + ".pdf"),
+                                   m_dir.filePath(QFileInfo(title).completeBaseName() + ".pdf")}));
+    // The title as the PDF writer stores it: UTF-16, big-endian, with its byte order mark.
+    QByteArray utf16("/Title (\xFE\xFF");
+    for (const QChar c : title)
+        utf16 += char(c.unicode() >> 8), utf16 += char(c.unicode() & 0xFF);
+    for (const char* name : {"first.pdf", "second.pdf"})
+        QVERIFY2(klvr::test::readBytes(m_dir.filePath(QLatin1String(name))).contains(utf16), name);
 }
 
 void TestPrinting::everyPaperThroughTheDialog_data()

@@ -6,7 +6,9 @@
 #include "tool/ToolCommand.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -101,6 +103,14 @@ int runInfo(const QStringList& arguments)
                                            QStringLiteral("info takes one workspace file (klvr-tool info FILE.klvr)")))
         return *done;
     const QString path = parser.positionalArguments().constFirst();
+    if (const QFileInfo folder(path); folder.isDir()) {
+        // A folder is most often an image set, which export and print take but info does not.
+        const bool set = !QDir(path).entryList({QStringLiteral("before-*")}, QDir::Files).isEmpty();
+        reportError(QStringLiteral("%1: %2; info takes one workspace file (klvr-tool info FILE.klvr)")
+                        .arg(path, set ? QStringLiteral("it is an image set folder, not a workspace")
+                                       : QStringLiteral("it is a folder, not a workspace")));
+        return kExitBadFile;
+    }
     QFile file(path);
     QString why;
     if (!openRegularFile(file, &why)) {

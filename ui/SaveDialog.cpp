@@ -1,4 +1,5 @@
 #include "ui/SaveDialog.h"
+#include "ui/UiPrompt.h"
 
 #include "common/Settings.h"
 #include "common/StringIds.h"
@@ -172,6 +173,9 @@ QString CSaveDialog::defaultSavePath()
 
 void CSaveDialog::OnBrowse()
 {
+    // The chooser shows the save path as it stands, selected.
+    if (auto* ui = dynamic_cast<klvr::UiPrompt*>(&m_prompt); ui && !m_editSavePath->text().isEmpty())
+        ui->setChooserStart(m_editSavePath->text());
     const QString folder = m_prompt.existingFolder(klvr::loadString(klvr::str::SelectFolder));
     if (folder.isEmpty())
         return;

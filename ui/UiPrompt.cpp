@@ -6,6 +6,8 @@
 #include "common/StringTable.h"
 
 #include <QColorDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -62,9 +64,19 @@ void UiPrompt::prepareFileDialog(QFileDialog& dialog)
 QString UiPrompt::runFileDialog(QFileDialog& dialog)
 {
     prepareFileDialog(dialog);
+    // Not the process's working folder: where the user chose last, else home.
+    const QFileInfo start(m_chooserStart.isEmpty() ? QDir::homePath() : m_chooserStart);
+    if (dialog.fileMode() == QFileDialog::Directory && !m_chooserStart.isEmpty()) {
+        dialog.setDirectory(start.absolutePath());
+        dialog.selectFile(start.fileName());
+    } else {
+        dialog.setDirectory(start.isDir() ? start.absoluteFilePath() : start.absolutePath());
+    }
     if (exec(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().constFirst();
+    // A full path typed into the name field counts as much as one clicked.
+    m_chooserStart = dialog.selectedFiles().constFirst();
+    return m_chooserStart;
 }
 
 QString UiPrompt::openFileName(const QString& title, const QString& filter)
@@ -128,9 +140,24 @@ std::optional<QFont> UiPrompt::chooseFont(const QFont& initial)
     return font;
 }
 
-void UiPrompt::openUrl(const QString& address)
+bool UiPrompt::openUrl(const QString& address)
 {
-    QDesktopServices::openUrl(QUrl(address));
+    const QUrl url(address);
+    if (launchUrl(url))
+        return true;
+    const QString shown = url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile()) : url.toString();
+    QMessageBox box(QMessageBox::Information, loadString(klvr::str::AppTitle),
+                    formatString(loadString(klvr::str::NoUrlLauncher), shown), QMessageBox::Ok, m_parent);
+    // The address is for copying: the text can be selected with the mouse and the keyboard.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    box.setObjectName(QStringLiteral("noUrlLauncher"));
+    exec(box);
+    return false;
+}
+
+bool UiPrompt::launchUrl(const QUrl& url)
+{
+    return QDesktopServices::openUrl(url);
 }
 
 } // namespace klvr

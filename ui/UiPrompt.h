@@ -11,6 +11,7 @@
 #include <optional>
 
 class QDialog;
+class QUrl;
 class QFileDialog;
 class QWidget;
 
@@ -30,12 +31,22 @@ public:
     std::optional<ImageSetChoice> imageSetDialog(const ImageSetOffer& offer) override;
     bool confirmClose(const QString& title) override;
 
+    // Where the next file or folder chooser starts: a folder chooser in the parent of `path`
+    // with `path` selected, a file chooser in `path`'s folder (or in `path`, a folder). Until
+    // set, choosers start in the home folder; each accepted chooser sets it to its choice.
+    void setChooserStart(const QString& path) { m_chooserStart = path; }
+    QString chooserStart() const { return m_chooserStart; }
+
     // Runs a modal dialog; returns QDialog::Accepted or QDialog::Rejected.
     virtual int exec(QDialog& dialog);
     virtual std::optional<QColor> chooseColor(const QColor& initial);
     virtual std::optional<QFont> chooseFont(const QFont& initial);
-    // Opens an address in the user's browser.
-    virtual void openUrl(const QString& address);
+    // Opens an address (a web page or a local file's path) in the user's browser; where the
+    // desktop has no program for it, a message tells the user and shows the address to copy.
+    // False when it did not open.
+    bool openUrl(const QString& address);
+    // Hands the address to the desktop's launcher; false when none took it.
+    virtual bool launchUrl(const QUrl& url);
 
     // The size file dialogs open at (within the screen): names and types show whole.
     static constexpr QSize kFileDialogSize{860, 520};
@@ -47,6 +58,7 @@ private:
     QString runFileDialog(QFileDialog& dialog);
 
     QWidget* m_parent = nullptr;
+    QString m_chooserStart;
 };
 
 } // namespace klvr

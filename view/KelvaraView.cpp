@@ -95,14 +95,12 @@ void CKelvaraView::OnInitialUpdate()
     m_tab->setGeometry(0, 0, width(), std::min(m_tab->sizeHint().height(), kCanvasTop));
     m_tab->show();
 
-    const int w = width();
-    const int h = height();
     m_pBefore = new CPictDialog(*this, this);
-    m_pBefore->setGeometry(1, kCanvasTop, w - 8, h - 30);
+    m_pBefore->setGeometry(1, kCanvasTop, width() - 8, height() - 30);
     m_pBefore->hide();
     m_pBefore->setReadOnly(true);
     m_pAfter = new CPictDialog(*this, this);
-    m_pAfter->setGeometry(1, kCanvasTop, w - 8, h - 30);
+    m_pAfter->setGeometry(1, kCanvasTop, width() - 8, height() - 30);
     m_pAfter->show();
     m_pAfter->setReadOnly(false);
     bindPictures();
@@ -112,6 +110,12 @@ void CKelvaraView::OnInitialUpdate()
     m_nDisplayMode = ModeAfter;
     const QSignalBlocker block(m_tab); // selecting directly sends no tab-change notification
     m_tab->setCurrentIndex(ModeAfter);
+}
+
+QRect CKelvaraView::combinedRect(QSize view, bool right)
+{
+    const int half = view.width() / 2;
+    return {right ? half : 1, kCanvasTop, half - 4, view.height() - 26};
 }
 
 void CKelvaraView::bindPictures()
@@ -126,13 +130,11 @@ void CKelvaraView::OnTabChanged(int index)
 {
     if (!canvasesExist())
         return;
-    const int w = width();
-    const int h = height();
     const auto single = [&](CPictDialog& canvas, int mode) {
         m_nDisplayMode = mode;
         m_pBefore->hide();
         m_pAfter->hide();
-        canvas.setGeometry(1, kCanvasTop, w - 8, h - 30);
+        canvas.setGeometry(1, kCanvasTop, width() - 8, height() - 30);
         canvas.Relayout();
         canvas.showCaption(false);
         stepZoomTo(canvas, m_nZoom);
@@ -150,11 +152,11 @@ void CKelvaraView::OnTabChanged(int index)
         m_nDisplayMode = ModeCombined;
         m_pBefore->hide();
         m_pAfter->hide();
-        const int half = w / 2;
-        m_pBefore->setGeometry(1, kCanvasTop, half - 6, h - 30);
+        // The same layout a resize gives, so the first one is already the settled one.
+        m_pBefore->setGeometry(combinedRect(size(), false));
         m_pBefore->Relayout();
         m_pBefore->showCaption(true);
-        m_pAfter->setGeometry(half - 3, kCanvasTop, half - 6, h - 30);
+        m_pAfter->setGeometry(combinedRect(size(), true));
         m_pAfter->Relayout();
         m_pAfter->showCaption(true);
         stepZoomTo(*m_pAfter, m_nCombinedZoom);
@@ -291,16 +293,13 @@ void CKelvaraView::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (!canvasesExist())
         return;
-    const int cx = event->size().width();
-    const int cy = event->size().height();
-    m_tab->resize(cx, m_tab->height());
+    m_tab->resize(event->size().width(), m_tab->height());
     CPictDialog* reference = nullptr;
     switch (m_nDisplayMode) {
     case ModeCombined: {
-        const int half = cx / 2;
-        m_pBefore->setGeometry(1, kCanvasTop, half - 4, cy - 26);
+        m_pBefore->setGeometry(combinedRect(event->size(), false));
         m_pBefore->Relayout();
-        m_pAfter->setGeometry(half, kCanvasTop, half - 4, cy - 26);
+        m_pAfter->setGeometry(combinedRect(event->size(), true));
         m_pAfter->Relayout();
         reference = m_pAfter;
         break;
@@ -308,7 +307,7 @@ void CKelvaraView::resizeEvent(QResizeEvent* event)
     case ModeAfter:
     case ModeBefore:
         reference = m_nDisplayMode == ModeAfter ? m_pAfter : m_pBefore;
-        reference->setGeometry(1, kCanvasTop, cx - 4, cy - 26);
+        reference->setGeometry(1, kCanvasTop, event->size().width() - 4, event->size().height() - 26);
         reference->Relayout();
         break;
     default:

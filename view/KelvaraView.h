@@ -97,6 +97,9 @@ private:
     void OnTabChanged(int index);
     void OnZoom(ZoomStep step);
     void OnDocumentChanged(const QRect& rect);
+    // Where the left or `right` canvas of the Combined tab lies in a view of `view`'s size;
+    // the tab's first layout and every resize take it from here.
+    static QRect combinedRect(QSize view, bool right);
     void bindPictures();
     void stepZoomTo(CPictDialog& canvas, int zoom);
     void zoomStep(CPictDialog& canvas, ZoomStep step);

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QLayout>
+#include <QLineEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QPaintEngine>
@@ -43,30 +44,6 @@ QPrinter& CKelvaraView::printer()
     return *m_ownPrinter;
 }
 
-void CKelvaraView::OnFilePrint()
-{
-    QPrinter& target = printer();
-    QPrintDialog dialog(&target, this);
-    // The job has one page.
-    dialog.setMinMax(1, 1);
-    dialog.setFromTo(1, 1);
-    if (m_prompt.exec(dialog) != QDialog::Accepted)
-        return;
-    QPainter painter;
-    // A printer that cannot start the job leaves nothing to draw on; one that fails while it
-    // prints says so only afterwards. Either way the user is told.
-    bool printed = painter.begin(&target);
-    if (printed) {
-        OnPrint(painter, false);
-        printed = painter.end() && target.printerState() != QPrinter::Error;
-    }
-    if (!printed) {
-        const QString name = target.outputFileName().isEmpty() ? target.printerName() : target.outputFileName();
-        m_prompt.message(klvr::Prompt::Icon::Error,
-                         klvr::formatString(klvr::loadString(klvr::str::PrintFailed), name));
-    }
-}
-
 namespace {
 
 // A name for a new PDF file of the job in `folder`: its title's base name, numbered when taken.
@@ -92,6 +69,38 @@ QString defaultPdfFolder()
 }
 
 } // namespace
+
+void CKelvaraView::OnFilePrint()
+{
+    QPrinter& target = printer();
+    // The job's name is the print queue's job name and the PDF's title, as in the direct print.
+    target.setDocName(m_doc.title());
+    QPrintDialog dialog(&target, this);
+    // Printing to a file offers a new file named after the job, as the direct print writes it,
+    // in the folder of the last file printed to (else the documents folder).
+    if (auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename"))) {
+        const QString earlier = target.outputFormat() == QPrinter::PdfFormat ? target.outputFileName() : QString();
+        file->setText(newPdfPath(earlier.isEmpty() ? defaultPdfFolder() : QFileInfo(earlier).absolutePath(), m_doc.title()));
+    }
+    // The job has one page.
+    dialog.setMinMax(1, 1);
+    dialog.setFromTo(1, 1);
+    if (m_prompt.exec(dialog) != QDialog::Accepted)
+        return;
+    QPainter painter;
+    // A printer that cannot start the job leaves nothing to draw on; one that fails while it
+    // prints says so only afterwards. Either way the user is told.
+    bool printed = painter.begin(&target);
+    if (printed) {
+        OnPrint(painter, false);
+        printed = painter.end() && target.printerState() != QPrinter::Error;
+    }
+    if (!printed) {
+        const QString name = target.outputFileName().isEmpty() ? target.printerName() : target.outputFileName();
+        m_prompt.message(klvr::Prompt::Icon::Error,
+                         klvr::formatString(klvr::loadString(klvr::str::PrintFailed), name));
+    }
+}
 
 QString CKelvaraView::OnFilePrintDirect(const QString& pdfFolder, QString* reason)
 {

@@ -9,6 +9,7 @@
 #include "app/OptionsDialog.h"
 #include "canvas/PicControl.h"
 #include "canvas/PictDialog.h"
+#include "common/LanguageModules.h"
 #include "common/CommandIds.h"
 #include "common/Settings.h"
 #include "support/NoDevices.h"
@@ -140,9 +141,14 @@ int main(int argc, char** argv)
     klvr::test::NoDevices devices;
     bool ok = true;
 
-    // The start-choice dialog, as a start without a file shows it.
-    prompt.onShown = [&](QDialog& dialog) { ok &= save(dialog.grab(), out.filePath(QStringLiteral("start-choice.png"))); };
-    klvr::runStartChoice(prompt, devices);
+    {
+        // The start-choice dialog, as a start without a file shows it: after the program has
+        // loaded the language module, so in the manual's language.
+        klvr::LanguageModules languages;
+        languages.LoadLanguageModule();
+        prompt.onShown = [&](QDialog& dialog) { ok &= save(dialog.grab(), out.filePath(QStringLiteral("start-choice.png"))); };
+        klvr::runStartChoice(prompt, devices);
+    }
 
     CKelvaraApp app(prompt, devices);
     if (!app.InitInstance({QStringLiteral("klvr"), picture}))

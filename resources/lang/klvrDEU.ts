@@ -958,6 +958,14 @@ und stellen Sie sicher, dass es nicht von einer anderen Anwendung oder einem and
         <translation>Die Datei &apos;%s&apos; kann nicht gespeichert werden:</translation>
     </message>
     <message>
+        <source>No program to open web pages and documents is set up on this computer. Copy the address below and open it in your browser:
+
+%s</source>
+        <translation>Auf diesem Computer ist kein Programm zum Öffnen von Webseiten und Dokumenten eingerichtet. Kopieren Sie die Adresse unten und öffnen Sie sie in Ihrem Browser:
+
+%s</translation>
+    </message>
+    <message>
         <source>only %1 of %2 bytes could be written</source>
         <translation>nur %1 von %2 Bytes konnten geschrieben werden</translation>
     </message>

@@ -15,6 +15,8 @@ inline QStringList installedFiles(const QString& buildBin)
         "bin/klvr",
         "bin/klvr-tool",
         "share/applications/com.kelvara.KLVR.desktop",
+        "share/doc/klvr/changelog.gz",
+        "share/doc/klvr/copyright",
         "share/klvr/manual/manual.css",
         "share/man/man1/klvr.1.gz",
         "share/man/man1/klvr-tool.1.gz",

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QTest>
+#include <QUrl>
 
 #include <functional>
 #include <optional>
@@ -40,7 +41,12 @@ public:
         fontsAsked.push_back(initial);
         return fontAnswer;
     }
-    void openUrl(const QString& address) override { urls << address; }
+    // Records what the program opens; with launcherMissing set the desktop has no launcher.
+    bool launchUrl(const QUrl& url) override
+    {
+        urls << url.toString();
+        return !launcherMissing;
+    }
     // With realFileDialogs the program's own file dialogs run (through exec()), else the
     // scripted answers stand in for them.
     QString openFileName(const QString& title, const QString& filter) override
@@ -58,6 +64,7 @@ public:
     }
 
     bool realFileDialogs = false;
+    bool launcherMissing = false;
 
     QStringList urls;
     int dialogsRun = 0;
