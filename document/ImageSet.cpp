@@ -17,8 +17,6 @@
 
 #include <array>
 #include <memory>
-#include <system_error>
-#include <thread>
 
 namespace klvr::imageset {
 namespace {
@@ -182,20 +180,9 @@ WriteResult writeSet(const QString& folder, const QString& name, const SetPictur
         else if (writeJpegResized(*sources[i], sizes[i], *staged[i], &reasons[i]) && !staged[i]->finish())
             reasons[i] = staged[i]->errorString();
     };
-    // Two cores: the combined picture, as large as the two others together, is encoded
-    // beside them.
-    {
-        std::thread combined;
-        try {
-            combined = std::thread(stage, 2);
-        } catch (const std::system_error&) {
-            stage(2); // no thread to be had: one after the other
-        }
-        stage(0);
-        stage(1);
-        if (combined.joinable())
-            combined.join();
-    }
+    // One after the other: a disk that fills up fills up for the later files.
+    for (std::size_t i = 0; i < staged.size(); ++i)
+        stage(i);
     for (std::size_t i = 0; i < staged.size(); ++i) {
         if (!reasons[i].isEmpty())
             result.failures.push_back({result.files[int(i)], reasons[i]});
