@@ -99,7 +99,7 @@ QRect CKelvaraDoc::changeFace(const klvr::face::Face& face, const klvr::face::Fa
     if (changed.isEmpty())
         return {};
     m_strokeArea |= changed;
-    klvr::RenderSharp(m_ops.renderSharp, *m_pEdited, *m_pWarpSource, *m_pMesh, changed);
+    klvr::applySharpRender(m_ops.renderSharp, *m_pEdited, *m_pWarpSource, *m_pMesh, changed);
     return announce(changed);
 }
 

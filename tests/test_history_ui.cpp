@@ -21,15 +21,6 @@ QByteArray bytes(const QImage& picture)
     return QByteArray(reinterpret_cast<const char*>(picture.constBits()), qsizetype(picture.sizeInBytes()));
 }
 
-QImage shifted(const QImage& picture)
-{
-    QImage out = picture.copy();
-    for (int y = 0; y < out.height(); ++y)
-        for (int x = 0; x < out.width(); ++x)
-            out.setPixel(x, y, qRgb(255 - qRed(picture.pixel(x, y)), 40, 200));
-    return out;
-}
-
 void clickRow(QListWidget& list, int row)
 {
     list.scrollToItem(list.item(row));
@@ -110,8 +101,7 @@ void TestHistoryUi::dividerShowsBeforeLeftAndAfterRight()
     // An edited picture unlike the original everywhere.
     job.frame.selectTool(klvr::tool::Brush);
     doc.TakeUndoSnapshot();
-    *doc.edited() = shifted(original);
-    doc.UpdateAllViews();
+    doc.drawShape(klvr::draw::Shape::FilledRectangle, {-5, -5}, {405, 305}, 1, qRgb(10, 200, 30));
     CKelvaraView& view = *job.view;
     CPicControl& control = job.after().picture();
     QVERIFY(!view.showsDivider());

@@ -90,6 +90,8 @@ SetSource documentSetSource(const CKelvaraDoc& doc)
 {
     const FrameState& frame = doc.frame();
     return {doc.name(), *doc.original(), *doc.edited(), {frame.wmTopLeft(), frame.wmTopRight(), frame.wmBottomCenter()}};
+}
+
 // The --face values set on top of the job's own: the named features only.
 face::FaceSliders withValues(face::FaceSliders sliders, const face::FaceSliders& given, const QString& text)
 {
