@@ -35,7 +35,8 @@ bool openRegularFile(QFile& file, QString* reason)
     }
     if (!S_ISREG(info.st_mode)) {
         if (reason)
-            *reason = notRegularFileReason();
+            *reason = S_ISDIR(info.st_mode) ? QCoreApplication::translate("klvr", "it is a folder, not a file")
+                                            : notRegularFileReason();
         return false;
     }
     // Without waiting, in case a pipe took the file's place since.

@@ -1,6 +1,7 @@
 // The job's history and the toggle: the undo store keeps the one state the toggle returns to,
 // and the history knows which of its states that is.
 #include "document/KelvaraDoc.h"
+#include "document/FaceMeshEdit.h"
 
 #include "common/CommandIds.h"
 #include "common/FrameState.h"
@@ -201,6 +202,11 @@ QRect CKelvaraDoc::OnUndoRedo()
         m_history.moveTo(planes, int(stored), klvr::History::WarpSource);
     }
     m_nStoreStep = here;
+    // The face's sliders toggle with the pictures.
+    m_faceEdit.reset();
+    std::swap(m_faceState, m_faceUndoState);
     emit historyChanged();
-    return announce(wholePicture());
+    const QRect changed = announce(wholePicture());
+    emit faceChanged();
+    return changed;
 }

@@ -712,7 +712,7 @@ void TestApp::menusFollowTheOpenDocuments()
     QMenuBar& bar = *rig.app().mainFrame()->menuBar();
     const QStringList view = {"&View: &File Bar=59392 &Tools Bar=32789 &Zoom Bar=32791 Si&ze Bar=32792 "
                               "Custom &Size Bar=32814 &Color Bar=32797 P&review Bar=32790 &Status Bar=59393 "
-                              "Ca&pture Bar=32824",
+                              "Ca&pture Bar=32824 &History=32872 F&ace Panel=32860 - Before/After &Divider\tCtrl+D=32873",
                               "&Settings: &Watermarks=32816 - &Language>",
                               "&Performance: Max image size=32835"};
     const QString community = "&Community: Kelvara &community site=32833";
@@ -732,7 +732,8 @@ void TestApp::menusFollowTheOpenDocuments()
                           "&Save image\tCtrl+S=57603 Save image &as...=57604 Export &Film...=32880 - Open workspace=32821 "
                           "Save selected workspace=32822 - &Print...\tCtrl+P=57607 Print Pre&view=57609 "
                           "P&rint Setup...=57606 - Recent File=57616 - E&xit=57665",
-                          "&Edit: &Undo/Redo\tCtrl+Z=57643 Reset=32804 - Mirror strokes\tCtrl+M=32840"})
+                          "&Edit: &Undo/Redo\tCtrl+Z=57643 Step &Backward\tCtrl+Alt+Z=32870 Step &Forward\tCtrl+Shift+Z=32871 "
+                          "Reset=32804 - Mirror strokes\tCtrl+M=32840 Place the axis on the &face=32850"})
                  + view
                  + QStringList({"&Window: &New Window=57648 &Cascade=57650 &Tile=57651 &Arrange Icons=57649",
                                 community,

@@ -88,7 +88,7 @@ void TestKlvrToolThumbnail::damagedFileWritesNothing_data()
     QByteArray wrongSize = sound;
     wrongSize[8 + 4 + 18 + 8 + 45] = 6; // the edited picture's width
     QTest::newRow("edited picture of another size") << wrongSize << "the edited picture is 6 x 3 pixels";
-    QTest::newRow("a folder") << QByteArray() << "not a regular file";
+    QTest::newRow("a folder") << QByteArray() << "it is a folder, not a file";
 }
 
 void TestKlvrToolThumbnail::damagedFileWritesNothing()

@@ -100,9 +100,11 @@ klvr::imageset::SetPictures picturesOf(QColor a, QColor b)
     return pictures;
 }
 
+// The set's files as written: JPEG data under a JPEG name.
 QStringList setFiles(const QString& name)
 {
-    return {"after-" + name, "before-" + name, "combined-" + name};
+    const QString file = klvr::imageset::jpegFileName(name);
+    return {"after-" + file, "before-" + file, "combined-" + file};
 }
 
 QStringList everything(const QString& folder)
