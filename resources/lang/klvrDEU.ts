@@ -974,6 +974,10 @@ und stellen Sie sicher, dass es nicht von einer anderen Anwendung oder einem and
         <translation>es ist keine gewöhnliche Datei (sondern ein Gerät, eine Pipe oder ein Socket)</translation>
     </message>
     <message>
+        <source>it is a folder, not a file</source>
+        <translation>es ist ein Ordner, keine Datei</translation>
+    </message>
+    <message>
         <source>the disk is full</source>
         <translation>der Datenträger ist voll</translation>
     </message>

@@ -901,6 +901,10 @@ and make sure that the device is not being used by another application or user.<
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>it is a folder, not a file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>the disk is full</source>
         <translation type="unfinished"></translation>
     </message>
