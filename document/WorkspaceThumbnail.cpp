@@ -19,11 +19,6 @@
 namespace klvr {
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("klvr", text);
-}
-
 bool fail(QString* reason, const QString& why)
 {
     if (reason)

@@ -103,7 +103,13 @@ int runPrint(const QStringList& arguments)
                       job.frame().wmTopRight());
     };
     QString reason;
-    if (!writePdfPage(file, {paper, dpi, orientation, doc.title(), QStringLiteral("Kelvara Software - KLVR")}, draw, &reason)) {
+    PdfPageSettings settings;
+    settings.paper = paper;
+    settings.dpi = dpi;
+    settings.orientation = orientation;
+    settings.title = doc.title();
+    settings.creator = QStringLiteral("Kelvara Software - KLVR");
+    if (!writePdfPage(file, settings, draw, &reason)) {
         reportError(QStringLiteral("%1: %2").arg(output, reason));
         return kExitBadFile;
     }
