@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 
 using namespace warpbench;
@@ -149,7 +151,18 @@ void FinalRender(benchmark::State& state, const Case& c)
 // Plain names: repetitions come from the benchmark program's defaults (bench_main.cpp), the
 // iteration count from the run time, so no suffix is added to these names.
 const bool kRegistered = [] {
-    // Which kernel set the steps ran on goes into the report's header.
+    // KLVR_BENCH_KERNELS=baseline, avx2 or avx512 pins the kernel set (a set this processor
+    // cannot run falls back to the next one down), so that each set can be measured on a
+    // processor that has the later ones. Which set the steps ran on goes into the report's
+    // header.
+    if (const char* set = std::getenv("KLVR_BENCH_KERNELS")) {
+        const std::pair<const char*, warp::KernelChoice> choices[] = {{"baseline", warp::KernelChoice::Baseline},
+                                                                      {"avx2", warp::KernelChoice::Avx2},
+                                                                      {"avx512", warp::KernelChoice::Avx512}};
+        for (const auto& [name, choice] : choices)
+            if (std::strcmp(set, name) == 0)
+                warp::ChooseKernels(choice);
+    }
     benchmark::AddCustomContext("warp kernels", warp::ActiveKernels().name);
     const std::pair<const char*, DistortType> kinds[] = {
         {"Grow", DistortGrow}, {"Shrink", DistortShrink}, {"Drag", DistortDrag}, {"Reconstruct", DistortReconstruct}};
