@@ -8,6 +8,12 @@
 #if defined(__AVX2__)
 #include "warp/KernelsAvx2.h"
 
+namespace warp::avx2 {
+using WideLanes = Lanes8;
+} // namespace warp::avx2
+
+#include "warp/KernelsWide.h"
+
 namespace warp {
 
 const KernelTable* Avx2Kernels()

@@ -1,7 +1,8 @@
-// The per-set kernels written with AVX2 intrinsics: LoadPairs, Interpolate, Blend and
-// CheckRow. Included after warp/Kernels.h by each file compiled for AVX2 or a later set
-// (KernelsAvx2.cpp, KernelsAvx512.cpp), inside that file's own namespace, so that the
-// compiler may use the later set's instructions for the same operations.
+// The per-set kernels written with AVX2 intrinsics (LoadPairs, Interpolate) and the eight
+// lanes (Lanes8) on which warp/KernelsWide.h writes MoveRun, Blend and CheckRow. Included
+// after warp/Kernels.h by each file compiled for AVX2 or a later set (KernelsAvx2.cpp,
+// KernelsAvx512.cpp), inside that file's own namespace, so that the compiler may use the
+// later set's instructions for the same operations.
 #pragma once
 
 #ifndef WARP_KERNEL_NS
@@ -203,276 +204,58 @@ typedef std::int32_t Int16 __attribute__((vector_size(64)));
 typedef std::uint16_t UInt16x16 __attribute__((vector_size(32)));
 typedef std::uint16_t UInt16x32 __attribute__((vector_size(64)));
 
-// Where the brush weights of a group of lanes lie in the step's table (Weights, Falloff):
-// the entry, the fraction toward the next and the squared distance from the centre. F is
-// Float8 or Float16, I the integers of as many lanes; rx the lanes' x offsets from the
-// centre.
-template <typename F, typename I>
-inline void WeightPlaces(const StepParams& p, F rx, float ry, int* entry, float* frac, float* r2)
-{
-    const F d2 = rx * rx + ry * ry;
-    F pos = d2 * p.indexScale;
-    const float last = static_cast<float>(p.tableSize - 1);
-    pos = pos < last ? pos : last;
-    const I i = __builtin_convertvector(pos, I);
-    const F f = pos - __builtin_convertvector(i, F);
-    std::memcpy(entry, &i, sizeof(I));
-    std::memcpy(frac, &f, sizeof(F));
-    std::memcpy(r2, &d2, sizeof(F));
-}
-
-// The weight, move and field read of one group of lanes of a run.
-template <typename F, typename I>
-struct MoveLanes {
-    F weight, mx, my, fx, fy;
-    I cell;
-};
-
-// What the groups of one run of row j from vertex `from` share, worked out once: kept in
-// a local value, so that the stores of a group (which may alias anything) do not make the
-// compiler fetch them again from the step's parameters.
-struct MoveRunConstants {
-    MoveRunConstants(const StepParams& p, int j, int from)
-        : radius2(p.radius2), lensSign(p.lensSign), shiftX(p.shiftX), shiftY(p.shiftY),
-          x0(static_cast<float>(from - p.wholeX) - p.fracX), ry(static_cast<float>(j - p.wholeY) - p.fracY),
-          lx(static_cast<float>(from - p.blockX0)), ly(static_cast<float>(j - p.blockY0)),
-          maxX(static_cast<float>(p.blockWidth - 1)), maxY(static_cast<float>(p.blockHeight - 1)),
-          pairX(p.blockWidth - 2), pairY(p.blockHeight - 2), stride(p.readStride)
-    {
-    }
-    float radius2, lensSign, shiftX, shiftY;
-    float x0, ry; // the run's first vertex from the brush centre
-    float lx, ly; // and from the block's corner
-    float maxX, maxY;
-    std::int32_t pairX, pairY, stride;
-};
-
-// One group of lanes of MoveRun, the same operations in the same order as the plain
-// loops: the weight from its table entry (value, slope, frac) inside the disc, times the
-// share protection leaves when `level` is given, the move (LensRun, DragRun) and where
-// the move reads the old field (ComposeRun). F is Float8 or Float16, I the integers of
-// as many lanes; `column` counts the lanes' vertices from the run's first.
-template <Kind K, typename F, typename I>
-inline MoveLanes<F, I> MoveGroup(const MoveRunConstants& c, F column, F value, F slope, F frac, F r2, const I* level)
-{
-    auto min = [](auto a, auto b) { return a < b ? a : b; };
-    auto max = [](auto a, auto b) { return a > b ? a : b; };
-    const F zero = {};
-    MoveLanes<F, I> m;
-    m.weight = r2 < c.radius2 ? value + frac * slope : zero;
-    if (level)
-        m.weight = m.weight * (__builtin_convertvector(kProtectionMax - *level, F) * (1.0f / kProtectionMax));
-    if constexpr (K == Kind::Lens) {
-        const F share = c.lensSign * m.weight;
-        m.mx = share * (c.x0 + column);
-        m.my = share * c.ry;
-    } else {
-        m.mx = m.weight * c.shiftX;
-        m.my = m.weight * c.shiftY;
-    }
-    const F qx = min(max((c.lx + column) + m.mx, zero), c.maxX);
-    const F qy = min(max(c.ly + m.my, zero), c.maxY);
-    const I ix = min(__builtin_convertvector(qx, I), c.pairX);
-    const I iy = min(__builtin_convertvector(qy, I), c.pairY);
-    m.fx = qx - __builtin_convertvector(ix, F);
-    m.fy = qy - __builtin_convertvector(iy, F);
-    m.cell = iy * c.stride + ix;
-    return m;
-}
-
-// The protection level of eight or sixteen vertices from the low bits of their words.
-template <typename I>
-inline I ProtectionLevel(I x, I y)
-{
-    return (x & 63) | ((y & 63) << 6);
-}
-
-#if !defined(WARP_KERNELS_512) // KernelsAvx512.h has its own
-// MoveRunPlain eight vertices at a time, operation for operation as the plain loops, in
-// three passes over the run: each pass's groups of eight are independent of one another,
-// so that the processor works on several at once while one waits for its table or field
-// reads (the whole chain for one group would keep it waiting on each read in turn).
-template <Kind K>
-void MoveRun(const StepParams& p, int j, int from, int n, const std::int32_t* words, bool guarded,
-             float* __restrict w, std::int32_t* __restrict nx, std::int32_t* __restrict ny)
-{
-    if (n % 8 != 0 || n > kRun) {
-        MoveRunPlain<K>(p, j, from, n, words, guarded, w, nx, ny);
-        return;
-    }
-    auto all = [](float v) { return _mm256_set1_ps(v); };
-    const __m256 lane = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
-    const float rowY = static_cast<float>(j - p.wholeY) - p.fracY;
-    const __m256 x0 = all(static_cast<float>(from - p.wholeX) - p.fracX);
-    // Vertex k + lane of the run, as a float, and its offset from the brush centre.
-    auto column = [&](int k) { return _mm256_add_ps(all(static_cast<float>(k)), lane); };
-    auto offsetX = [&](int k) { return _mm256_add_ps(x0, column(k)); };
-    // The brush weight's place in the table (Weights, Falloff).
-    alignas(32) int entry[kRun];
-    alignas(32) float frac[kRun], r2[kRun];
-    for (int k = 0; k < n; k += 8)
-        WeightPlaces<Float8, Int8>(p, Float8(offsetX(k)), rowY, entry + k, frac + k, r2 + k);
-    // The weight (times protection's share), the move (LensRun, DragRun) and where it
-    // reads the old field (ComposeRun).
-    alignas(32) int cell[kRun];
-    alignas(32) float fx[kRun], fy[kRun], vx[kRun], vy[kRun];
-    const std::int32_t* table = reinterpret_cast<const std::int32_t*>(p.weights);
-    const MoveRunConstants constants(p, j, from);
-    for (int k = 0; k < n; k += 8) {
-        __m256i value, slope;
-        EightPairs(table, entry + k, value, slope);
-        Int8 level;
-        if (guarded) {
-            const Planes bits = Records<0>(words + 2 * k);
-            level = ProtectionLevel(Int8(bits.x), Int8(bits.y));
-        }
-        const MoveLanes<Float8, Int8> m =
-            MoveGroup<K>(constants, Float8(column(k)), Float8(_mm256_castsi256_ps(value)),
-                         Float8(_mm256_castsi256_ps(slope)), Float8(_mm256_load_ps(frac + k)),
-                         Float8(_mm256_load_ps(r2 + k)), guarded ? &level : nullptr);
-        _mm256_storeu_ps(w + k, __m256(m.weight));
-        _mm256_store_ps(fx + k, __m256(m.fx));
-        _mm256_store_ps(fy + k, __m256(m.fy));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(cell + k), __m256i(m.cell));
-        _mm256_store_ps(vx + k, __m256(m.mx));
-        _mm256_store_ps(vy + k, __m256(m.my));
-    }
-    // The old field there, plus the move, rounded to whole units.
-    const std::ptrdiff_t down = 2 * static_cast<std::ptrdiff_t>(p.readStride);
-    const __m256 unit = all(kUnitsPerPixel);
-    const __m256 limit = all(static_cast<float>(kDisplacementMax)), lowest = all(-static_cast<float>(kDisplacementMax));
-    auto round = [&](__m256 v) { return _mm256_cvtps_epi32(_mm256_min_ps(_mm256_max_ps(v, lowest), limit)); };
-    for (int k = 0; k < n; k += 8) {
-        __m256 x, y;
-        Interpolate8(p.read, _mm256_load_si256(reinterpret_cast<const __m256i*>(cell + k)), down,
-                     _mm256_load_ps(fx + k), _mm256_load_ps(fy + k), x, y);
-        Store8(nx + k, round(_mm256_add_ps(_mm256_mul_ps(_mm256_load_ps(vx + k), unit), x)));
-        Store8(ny + k, round(_mm256_add_ps(_mm256_mul_ps(_mm256_load_ps(vy + k), unit), y)));
-    }
-}
-#endif
-
-#if !defined(WARP_KERNELS_512) // KernelsAvx512.h has its own
-void Blend(const WarpBitmap& source, const Taps& t, int n, std::uint8_t* dst)
-{
-    int k = 0;
-    // Pairs can be read together only where both neighbours exist.
-    if (t.right == 4 && t.below != 0)
-        for (; k + 8 <= n; k += 8) {
-            // Lanes hold pixels k .. k + 3 | k + 4 .. k + 7.
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * k),
-                                _mm256_packus_epi16(BlendFour<0>(source.bits, t, k), BlendFour<2>(source.bits, t, k)));
-        }
-    for (; k < n; ++k)
-        BlendOne(source.bits, t, k, dst + 4 * k);
-}
-#endif
-
 namespace {
 
-// CellArea of eight cells.
-inline __m256 CellAreas(const Planes& a, const Planes& b, const Planes& c, const Planes& d)
-{
-    auto f = [](__m256i v) { return _mm256_cvtepi32_ps(v); };
-    return CellArea(f(a.x), f(a.y), f(b.x), f(b.y), f(c.x), f(c.y), f(d.x), f(d.y));
-}
+// The eight lanes of AVX2 as the kernels of warp/KernelsWide.h use them: a group of eight
+// vertices, cells or pixels at a time. Lanes16 (KernelsAvx512.h) has the same members.
+struct Lanes8 {
+    static constexpr int count = 8;
+    static constexpr unsigned every = 0xffu; // a bit a lane
+    using F = Float8;
+    using I = Int8;
+    using U = UInt16x16; // the 16-bit halves of I
 
-// ComputeTaps for a group of pixels at positions px, py (1/4096 pixel), in a source at
-// least two pixels wide and high: byte offsets to `offset`, weights as in Taps to `top`
-// and `bottom`. I is Int8 or Int16, U the 16-bit lanes of as many bytes.
-template <typename I, typename U>
-inline void GroupTaps(const WarpBitmap& source, I px, I py, std::int32_t* offset, std::int32_t* top,
-                      std::int32_t* bottom)
-{
-    constexpr int shift = kPositionBits - kWeightBits;
-    constexpr std::int32_t one = 1 << kWeightBits;
-    const I zero = {};
-    auto clamp = [&](I v, std::int32_t hi) {
-        v = v > zero ? v : zero;
-        return v < hi ? v : hi;
-    };
-    const I sx = clamp((px + (1 << (shift - 1))) >> shift, (source.width - 1) << kWeightBits);
-    const I sy = clamp((py + (1 << (shift - 1))) >> shift, (source.height - 1) << kWeightBits);
-    I ix = sx >> kWeightBits, iy = sy >> kWeightBits;
-    I fx = sx & (one - 1), fy = sy & (one - 1);
-    // On the last column (row) the pair starts one before, with the whole weight right
-    // (a true comparison is -1 in every bit).
-    const I edgeX = ix > source.width - 2, edgeY = iy > source.height - 2;
-    ix += edgeX;
-    iy += edgeY;
-    fx += edgeX & one;
-    fy += edgeY & one;
-    const I at = iy * static_cast<std::int32_t>(source.stride) + (ix << 2);
-    // Every factor is at most 1 << kWeightBits and so is every product's 16-bit half: one
-    // 16-bit multiply gives left | right << 16 of a row at once.
-    const I gx = one - fx, gy = one - fy;
-    const U pair = U(gx | (fx << 16));
-    const U upper = pair * U(gy | (gy << 16)), lower = pair * U(fy | (fy << 16));
-    std::memcpy(offset, &at, sizeof(I));
-    std::memcpy(top, &upper, sizeof(I));
-    std::memcpy(bottom, &lower, sizeof(I));
-}
+    static F FloatLanes() { return F(_mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7)); }
+    static I IntLanes() { return I{0, 1, 2, 3, 4, 5, 6, 7}; }
+    static F All(float v) { return F(_mm256_set1_ps(v)); }
+    static F Floats(I v) { return F(_mm256_cvtepi32_ps(__m256i(v))); }
 
-// The small cells of a group, a bit a lane from cell `first` in `bad`, listed in `small`
-// past `found`, leaving out those before `next` (already listed).
-inline void ListSmall(unsigned bad, int first, int next, int* small, int& found)
-{
-    if (first < next)
-        bad &= ~0u << (next - first);
-    while (bad) {
-        small[found++] = first + __builtin_ctz(bad);
-        bad &= bad - 1;
+    // Loads and stores at an address of a whole group (aligned) or of any lane (Unaligned).
+    static F Load(const float* p) { return F(_mm256_load_ps(p)); }
+    static I Load(const std::int32_t* p) { return I(_mm256_load_si256(reinterpret_cast<const __m256i*>(p))); }
+    static I LoadUnaligned(const std::int32_t* p)
+    {
+        return I(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
     }
-}
+    static void Store(float* p, F v) { _mm256_store_ps(p, __m256(v)); }
+    static void Store(std::int32_t* p, I v) { _mm256_store_si256(reinterpret_cast<__m256i*>(p), __m256i(v)); }
+    static void StoreUnaligned(float* p, F v) { _mm256_storeu_ps(p, __m256(v)); }
+    static void StoreUnaligned(std::int32_t* p, I v) { Store8(p, __m256i(v)); }
 
-// The taps of a group of pixels of row y, in columns `columns`, from the corner planes of
-// their cells (P is Planes or Planes16, I and U as for GroupTaps): pixel (x, y) shows the
-// source at (x, y) plus the mean displacement of its cell's four corners.
-template <typename I, typename U, typename P>
-inline void CellTaps(const WarpBitmap& source, I columns, int y, const P& ul, const P& ur, const P& ll, const P& lr,
-                     std::int32_t* offset, std::int32_t* top, std::int32_t* bottom)
-{
-    // Four times the mean corner displacement in 1/1024 pixel is the mean in 1/4096.
-    const I px = ((columns << kPositionBits) + (I(ul.x) + I(ll.x))) + (I(ur.x) + I(lr.x));
-    const I py = ((y << kPositionBits) + (I(ul.y) + I(ll.y))) + (I(ur.y) + I(lr.y));
-    GroupTaps<I, U>(source, px, py, offset, top, bottom);
-}
+    // The 8-byte entries of `table` at index[0 .. 7], split into their first and second
+    // words, as floats.
+    static void TablePairs(const std::int32_t* table, const int* index, F& first, F& second)
+    {
+        __m256i a, b;
+        EightPairs(table, index, a, b);
+        first = F(_mm256_castsi256_ps(a));
+        second = F(_mm256_castsi256_ps(b));
+    }
 
-} // namespace
+    // The words of the group's records from p (`left` of them lie in the run, at least
+    // eight) as an x and a y plane.
+    static void Words(const std::int32_t* p, int /*left*/, I& x, I& y)
+    {
+        const Planes bits = Records<0>(p);
+        x = I(bits.x);
+        y = I(bits.y);
+    }
 
-#if !defined(WARP_KERNELS_512) // KernelsAvx512.h has its own
-int CheckRow(const WarpBitmap* shown, const WarpBitmap* source, const _VERTEX* upper, const _VERTEX* lower, int y,
-             int x0, int n, int* small, bool upward)
-{
-    // The pairs of neighbours are read together only where both exist.
-    if (shown && (source->width < 2 || source->height < 2))
-        return CheckRowOne(shown, source, upper, lower, y, x0, n, small);
-    const Int8 lane = {0, 1, 2, 3, 4, 5, 6, 7};
-    const __m256 least = _mm256_set1_ps(kMinCellArea);
-    std::uint8_t* out = shown ? shown->bits + y * shown->stride : nullptr;
-    Taps taps;
-    if (source)
-        taps.below = source->stride;
-    int found = 0;
-    // Runs of kRun: first the corner records laid out as x and y planes (a cell's
-    // right-hand corners are then a plain load one place further on, not a second shuffle
-    // of the records), then the cells checked and the taps of their pixels found, then the
-    // pixels blended, so that the source reads of a whole run are in flight together.
-    alignas(32) std::int32_t ux[kRun + 1], uy[kRun + 1], lx[kRun + 1], ly[kRun + 1];
-    auto load = [](const std::int32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); };
-    // Cells before `next` are checked and drawn. The last few (fewer than eight after the
-    // runs) are taken as the eight that end the row: those among them already done are
-    // drawn again alike and not listed again.
-    int next = x0;
-    while (n >= 8 && next < x0 + n) {
-        int start = next;
-        int m = std::min(kRun, (x0 + n - start) / 8 * 8);
-        if (m == 0) {
-            start = x0 + n - 8;
-            m = 8;
-        }
-        const std::int32_t* a = &upper[start].x;
-        const std::int32_t* b = &lower[start].x;
+    // Records 0 .. m of two rows (m a multiple of eight) as x and y planes of their
+    // displacements; the planes hold m + count.
+    static void CornerPlanes(const std::int32_t* a, const std::int32_t* b, int m, std::int32_t* ux, std::int32_t* uy,
+                             std::int32_t* lx, std::int32_t* ly)
+    {
         for (int k = 0; k < m; k += 8) {
             const Planes u = Records(a + 2 * k), l = Records(b + 2 * k);
             _mm256_store_si256(reinterpret_cast<__m256i*>(ux + k), u.x);
@@ -484,25 +267,39 @@ int CheckRow(const WarpBitmap* shown, const WarpBitmap* source, const _VERTEX* u
         uy[m] = a[2 * m + 1] >> 6;
         lx[m] = b[2 * m] >> 6;
         ly[m] = b[2 * m + 1] >> 6;
-        for (int k = 0; k < m; k += 8) {
-            const Planes ul{load(ux + k), load(uy + k)}, ur{load(ux + k + 1), load(uy + k + 1)};
-            const Planes ll{load(lx + k), load(ly + k)}, lr{load(lx + k + 1), load(ly + k + 1)};
-            const int bad = _mm256_movemask_ps(_mm256_cmp_ps(CellAreas(ul, ur, ll, lr), least, _CMP_GT_OQ));
-            ListSmall(~static_cast<unsigned>(bad) & 0xffu, start + k, next, small, found);
-            if (out)
-                CellTaps<Int8, UInt16x16>(*source, (start + k) + lane, y, ul, ur, ll, lr, taps.offset + k,
-                                          taps.top + k, taps.bottom + k);
-        }
-        if (out) {
-            PrefetchRender(*shown, *source, taps, y, start, m, upward ? -kAheadRows : kAheadRows);
-            Blend(*source, taps, m, out + 4 * start);
-        }
-        next = start + m;
     }
-    if (next < x0 + n)
-        found += CheckRowOne(shown, source, upper, lower, y, next, x0 + n - next, small + found);
-    return found;
-}
-#endif
+
+    static void Interpolate(const std::int32_t* pairs, I cells, std::ptrdiff_t down, F wx, F wy, F& x, F& y)
+    {
+        __m256 vx, vy;
+        Interpolate8(pairs, __m256i(cells), down, __m256(wx), __m256(wy), vx, vy);
+        x = F(vx);
+        y = F(vy);
+    }
+
+    // Clamped to the displacement range and rounded as RoundUnits.
+    static I RoundUnits(F v)
+    {
+        const __m256 limit = _mm256_set1_ps(static_cast<float>(kDisplacementMax));
+        const __m256 lowest = _mm256_set1_ps(-static_cast<float>(kDisplacementMax));
+        return I(_mm256_cvtps_epi32(_mm256_min_ps(_mm256_max_ps(__m256(v), lowest), limit)));
+    }
+
+    // A bit a lane: whether a > b.
+    static unsigned Greater(F a, F b)
+    {
+        return static_cast<unsigned>(_mm256_movemask_ps(_mm256_cmp_ps(__m256(a), __m256(b), _CMP_GT_OQ)));
+    }
+
+    // Pixels k .. k + 7 of the taps to dst (both neighbours of each pair exist).
+    static void BlendGroup(const std::uint8_t* base, const Taps& t, int k, std::uint8_t* dst)
+    {
+        // Lanes hold pixels k .. k + 3 | k + 4 .. k + 7.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst),
+                            _mm256_packus_epi16(BlendFour<0>(base, t, k), BlendFour<2>(base, t, k)));
+    }
+};
+
+} // namespace
 
 } // namespace warp::WARP_KERNEL_NS

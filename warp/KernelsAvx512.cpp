@@ -1,7 +1,7 @@
 // The kernels for processors with AVX-512 (F, VL, BW, DQ): those of KernelsAvx2.cpp, with
-// the loops the compiler vectorises on sixteen lanes and the kernels of KernelsAvx512.h in
-// place of their AVX2 forms. Chosen at run time only where the processor has these sets
-// (Dispatch.cpp); the operations, and so the bytes, are those of every set.
+// the loops the compiler vectorises on sixteen lanes and the kernels of KernelsWide.h on
+// the sixteen lanes of KernelsAvx512.h. Chosen at run time only where the processor has
+// these sets (Dispatch.cpp); the operations, and so the bytes, are those of every set.
 #define WARP_KERNEL_NS avx512
 
 // GCC 12 takes the undefined upper half of a widening cast (_mm512_castsi256_si512) for a read
@@ -19,6 +19,12 @@
 #define WARP_KERNELS_512
 #include "warp/KernelsAvx2.h"
 #include "warp/KernelsAvx512.h"
+
+namespace warp::avx512 {
+using WideLanes = Lanes16;
+} // namespace warp::avx512
+
+#include "warp/KernelsWide.h"
 
 namespace warp {
 

@@ -1,8 +1,8 @@
-// The kernels that gain from sixteen lanes on processors with AVX-512: the lens and Drag
-// moves with their field reads (MoveRun), the fold check and pixel taps of CheckRow, and
-// the bilinear blend of pixels (Blend). Included by KernelsAvx512.cpp after
-// warp/KernelsAvx2.h, whose helpers they share; operation for operation as the AVX2 forms,
-// so that every set gives the same bytes.
+// The sixteen lanes of AVX-512 (Lanes16) on which warp/KernelsWide.h writes the kernels
+// that gain from them: the lens and Drag moves with their field reads (MoveRun), the fold
+// check and pixel taps of CheckRow, and the bilinear blend of pixels (Blend). Included by
+// KernelsAvx512.cpp after warp/KernelsAvx2.h, whose helpers they share; operation for
+// operation as the eight lanes, so that every set gives the same bytes.
 #pragma once
 
 #if !defined(WARP_KERNELS_512)
@@ -43,13 +43,6 @@ inline Planes16 Records16(const std::int32_t* p, int count)
     a = _mm512_srai_epi32(a, Shift);
     b = _mm512_srai_epi32(b, Shift);
     return {_mm512_permutex2var_epi32(a, even, b), _mm512_permutex2var_epi32(a, odd, b)};
-}
-
-// CellArea of sixteen cells.
-inline __m512 CellAreas16(const Planes16& a, const Planes16& b, const Planes16& c, const Planes16& d)
-{
-    auto f = [](__m512i v) { return _mm512_cvtepi32_ps(v); };
-    return CellArea(f(a.x), f(a.y), f(b.x), f(b.y), f(c.x), f(c.y), f(d.x), f(d.y));
 }
 
 // InterpolateOne at sixteen points (Interpolate8's numbers): the cells whose top-left
@@ -139,121 +132,55 @@ inline __m512i BlendEight(const std::uint8_t* base, const Taps& t, int k)
                               _mm512_srai_epi32(_mm512_add_epi32(second, round), 2 * kWeightBits));
 }
 
-} // namespace
+// The sixteen lanes of AVX-512 as the kernels of warp/KernelsWide.h use them (the
+// members of Lanes8, operation for operation).
+struct Lanes16 {
+    static constexpr int count = 16;
+    static constexpr unsigned every = 0xffffu;
+    using F = Float16;
+    using I = Int16;
+    using U = UInt16x32;
 
-void Blend(const WarpBitmap& source, const Taps& t, int n, std::uint8_t* dst)
-{
-    int k = 0;
-    // Pairs can be read together only where both neighbours exist.
-    if (t.right == 4 && t.below != 0) {
-        for (; k + 16 <= n; k += 16)
-            _mm512_storeu_si512(dst + 4 * k, _mm512_packus_epi16(BlendEight<0>(source.bits, t, k),
-                                                                 BlendEight<2>(source.bits, t, k)));
-        for (; k + 8 <= n; k += 8)
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * k),
-                                _mm256_packus_epi16(BlendFour<0>(source.bits, t, k), BlendFour<2>(source.bits, t, k)));
-    }
-    for (; k < n; ++k)
-        BlendOne(source.bits, t, k, dst + 4 * k);
-}
+    static F FloatLanes() { return F(_mm512_setr_ps(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15)); }
+    static I IntLanes() { return I{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}; }
+    static F All(float v) { return F(_mm512_set1_ps(v)); }
+    static F Floats(I v) { return F(_mm512_cvtepi32_ps(__m512i(v))); }
 
-// MoveRunPlain sixteen vertices at a time, in the three passes of the AVX2 form; a run of
-// a multiple of eight that is not one of sixteen ends with a group of eight, whose other
-// lanes compute vertices past the run that are neither read from the mesh nor kept.
-template <Kind K>
-void MoveRun(const StepParams& p, int j, int from, int n, const std::int32_t* words, bool guarded,
-             float* __restrict w, std::int32_t* __restrict nx, std::int32_t* __restrict ny)
-{
-    // The output arrays hold kRun, and a last group of eight ends within it.
-    static_assert(kRun % 16 == 0);
-    if (n % 8 != 0 || n > kRun) {
-        MoveRunPlain<K>(p, j, from, n, words, guarded, w, nx, ny);
-        return;
-    }
-    auto all = [](float v) { return _mm512_set1_ps(v); };
-    const __m512 lane = _mm512_setr_ps(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const float rowY = static_cast<float>(j - p.wholeY) - p.fracY;
-    const __m512 x0 = all(static_cast<float>(from - p.wholeX) - p.fracX);
-    auto column = [&](int k) { return _mm512_add_ps(all(static_cast<float>(k)), lane); };
-    auto offsetX = [&](int k) { return _mm512_add_ps(x0, column(k)); };
-    // The brush weight's place in the table.
-    alignas(64) int entry[kRun];
-    alignas(64) float frac[kRun], r2[kRun];
-    for (int k = 0; k < n; k += 16)
-        WeightPlaces<Float16, Int16>(p, Float16(offsetX(k)), rowY, entry + k, frac + k, r2 + k);
-    // The weight (times protection's share), the move and where it reads the old field.
-    alignas(64) int cell[kRun];
-    alignas(64) float fx[kRun], fy[kRun], vx[kRun], vy[kRun];
-    const std::int32_t* table = reinterpret_cast<const std::int32_t*>(p.weights);
-    const MoveRunConstants constants(p, j, from);
-    for (int k = 0; k < n; k += 16) {
+    static F Load(const float* p) { return F(_mm512_load_ps(p)); }
+    static I Load(const std::int32_t* p) { return I(_mm512_load_si512(p)); }
+    static I LoadUnaligned(const std::int32_t* p) { return I(_mm512_loadu_si512(p)); }
+    static void Store(float* p, F v) { _mm512_store_ps(p, __m512(v)); }
+    static void Store(std::int32_t* p, I v) { _mm512_store_si512(p, __m512i(v)); }
+    static void StoreUnaligned(float* p, F v) { _mm512_storeu_ps(p, __m512(v)); }
+    static void StoreUnaligned(std::int32_t* p, I v) { _mm512_storeu_si512(p, __m512i(v)); }
+
+    // Two groups of eight entries (EightPairs), joined.
+    static void TablePairs(const std::int32_t* table, const int* index, F& first, F& second)
+    {
         __m256i value0, slope0, value1, slope1;
-        EightPairs(table, entry + k, value0, slope0);
-        EightPairs(table, entry + k + 8, value1, slope1);
+        EightPairs(table, index, value0, slope0);
+        EightPairs(table, index + 8, value1, slope1);
         auto join = [](__m256i lo, __m256i hi) {
-            return _mm512_castsi512_ps(_mm512_inserti64x4(_mm512_castsi256_si512(lo), hi, 1));
+            return F(_mm512_castsi512_ps(_mm512_inserti64x4(_mm512_castsi256_si512(lo), hi, 1)));
         };
-        Int16 level;
-        if (guarded) {
-            const Planes16 bits = Records16<0>(words + 2 * k, std::min(16, n - k));
-            level = ProtectionLevel(Int16(bits.x), Int16(bits.y));
-        }
-        const MoveLanes<Float16, Int16> m =
-            MoveGroup<K>(constants, Float16(column(k)), Float16(join(value0, value1)),
-                         Float16(join(slope0, slope1)), Float16(_mm512_load_ps(frac + k)),
-                         Float16(_mm512_load_ps(r2 + k)), guarded ? &level : nullptr);
-        _mm512_storeu_ps(w + k, __m512(m.weight));
-        _mm512_store_ps(fx + k, __m512(m.fx));
-        _mm512_store_ps(fy + k, __m512(m.fy));
-        _mm512_store_si512(cell + k, __m512i(m.cell));
-        _mm512_store_ps(vx + k, __m512(m.mx));
-        _mm512_store_ps(vy + k, __m512(m.my));
+        first = join(value0, value1);
+        second = join(slope0, slope1);
     }
-    // The old field there, plus the move, rounded to whole units.
-    const std::ptrdiff_t down = 2 * static_cast<std::ptrdiff_t>(p.readStride);
-    const __m512 unit = all(kUnitsPerPixel);
-    const __m512 limit = all(static_cast<float>(kDisplacementMax)), lowest = all(-static_cast<float>(kDisplacementMax));
-    auto round = [&](__m512 v) { return _mm512_cvtps_epi32(_mm512_min_ps(_mm512_max_ps(v, lowest), limit)); };
-    for (int k = 0; k < n; k += 16) {
-        __m512 x, y;
-        Interpolate16(p.read, _mm512_load_si512(cell + k), down, _mm512_load_ps(fx + k), _mm512_load_ps(fy + k), x, y);
-        _mm512_storeu_si512(nx + k, round(_mm512_add_ps(_mm512_mul_ps(_mm512_load_ps(vx + k), unit), x)));
-        _mm512_storeu_si512(ny + k, round(_mm512_add_ps(_mm512_mul_ps(_mm512_load_ps(vy + k), unit), y)));
-    }
-}
 
-int CheckRow(const WarpBitmap* shown, const WarpBitmap* source, const _VERTEX* upper, const _VERTEX* lower, int y,
-             int x0, int n, int* small, bool upward)
-{
-    // The pairs of neighbours are read together only where both exist.
-    if (shown && (source->width < 2 || source->height < 2))
-        return CheckRowOne(shown, source, upper, lower, y, x0, n, small);
-    const Int16 lane = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-    const __m512 least = _mm512_set1_ps(kMinCellArea);
-    std::uint8_t* out = shown ? shown->bits + y * shown->stride : nullptr;
-    Taps taps;
-    if (source)
-        taps.below = source->stride;
-    int found = 0;
-    // As the AVX2 form: runs of kRun (of a multiple of eight cells; the last few as the
-    // eight that end the row), corner planes first, then cells checked and taps found
-    // sixteen at a time (the last eight of a run alone), then the pixels blended. The
-    // planes keep room for a group's reads past the run; those lanes are never kept. (A
-    // group of sixteen taps ends within kRun, a multiple of sixteen.)
-    static_assert(kRun % 16 == 0);
-    alignas(64) std::int32_t ux[kRun + 16], uy[kRun + 16], lx[kRun + 16], ly[kRun + 16];
-    int next = x0;
-    while (n >= 8 && next < x0 + n) {
-        int start = next;
-        int m = std::min(kRun, (x0 + n - start) / 8 * 8);
-        if (m == 0) {
-            start = x0 + n - 8;
-            m = 8;
-        }
-        const std::int32_t* a = &upper[start].x;
-        const std::int32_t* b = &lower[start].x;
-        // Records start .. start + m: the cells' left and right corners, and zeros after
-        // them as far as the last group reads.
+    // A run of a multiple of eight may end eight records into the group: nothing past the
+    // run is read.
+    static void Words(const std::int32_t* p, int left, I& x, I& y)
+    {
+        const Planes16 bits = Records16<0>(p, std::min(16, left));
+        x = I(bits.x);
+        y = I(bits.y);
+    }
+
+    // Records 0 .. m, and zeros after them as far as the last group of sixteen reads; the
+    // planes hold m + count.
+    static void CornerPlanes(const std::int32_t* a, const std::int32_t* b, int m, std::int32_t* ux, std::int32_t* uy,
+                             std::int32_t* lx, std::int32_t* ly)
+    {
         for (int k = 0; k <= m + 8; k += 16) {
             const int count = std::min(16, m + 1 - k);
             const Planes16 u = Records16(a + 2 * k, count), l = Records16(b + 2 * k, count);
@@ -262,25 +189,31 @@ int CheckRow(const WarpBitmap* shown, const WarpBitmap* source, const _VERTEX* u
             _mm512_store_si512(lx + k, l.x);
             _mm512_store_si512(ly + k, l.y);
         }
-        auto load = [](const std::int32_t* p) { return _mm512_loadu_si512(p); };
-        for (int k = 0; k < m; k += 16) {
-            const Planes16 ul{load(ux + k), load(uy + k)}, ur{load(ux + k + 1), load(uy + k + 1)};
-            const Planes16 ll{load(lx + k), load(ly + k)}, lr{load(lx + k + 1), load(ly + k + 1)};
-            const unsigned large = _mm512_cmp_ps_mask(CellAreas16(ul, ur, ll, lr), least, _CMP_GT_OQ);
-            ListSmall(~large & (m - k >= 16 ? 0xffffu : 0xffu), start + k, next, small, found);
-            if (out)
-                CellTaps<Int16, UInt16x32>(*source, (start + k) + lane, y, ul, ur, ll, lr, taps.offset + k,
-                                           taps.top + k, taps.bottom + k);
-        }
-        if (out) {
-            PrefetchRender(*shown, *source, taps, y, start, m, upward ? -kAheadRows : kAheadRows);
-            Blend(*source, taps, m, out + 4 * start);
-        }
-        next = start + m;
     }
-    if (next < x0 + n)
-        found += CheckRowOne(shown, source, upper, lower, y, next, x0 + n - next, small + found);
-    return found;
-}
+
+    static void Interpolate(const std::int32_t* pairs, I cells, std::ptrdiff_t down, F wx, F wy, F& x, F& y)
+    {
+        __m512 vx, vy;
+        Interpolate16(pairs, __m512i(cells), down, __m512(wx), __m512(wy), vx, vy);
+        x = F(vx);
+        y = F(vy);
+    }
+
+    static I RoundUnits(F v)
+    {
+        const __m512 limit = _mm512_set1_ps(static_cast<float>(kDisplacementMax));
+        const __m512 lowest = _mm512_set1_ps(-static_cast<float>(kDisplacementMax));
+        return I(_mm512_cvtps_epi32(_mm512_min_ps(_mm512_max_ps(__m512(v), lowest), limit)));
+    }
+
+    static unsigned Greater(F a, F b) { return _mm512_cmp_ps_mask(__m512(a), __m512(b), _CMP_GT_OQ); }
+
+    static void BlendGroup(const std::uint8_t* base, const Taps& t, int k, std::uint8_t* dst)
+    {
+        _mm512_storeu_si512(dst, _mm512_packus_epi16(BlendEight<0>(base, t, k), BlendEight<2>(base, t, k)));
+    }
+};
+
+} // namespace
 
 } // namespace warp::WARP_KERNEL_NS
