@@ -13,26 +13,18 @@ using WideLanes = Lanes8;
 } // namespace warp::avx2
 
 #include "warp/KernelsWide.h"
+#endif
 
 namespace warp {
 
 const KernelTable* Avx2Kernels()
 {
+#if defined(__AVX2__)
     static const KernelTable table = avx2::MakeTable("avx2");
     return &table;
-}
-
-} // namespace warp
-
 #else
-
-namespace warp {
-
-const KernelTable* Avx2Kernels()
-{
     return nullptr; // not an x86 build with AVX2 available to the compiler
+#endif
 }
 
 } // namespace warp
-
-#endif

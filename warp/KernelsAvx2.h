@@ -1,5 +1,5 @@
-// The per-set kernels written with AVX2 intrinsics (LoadPairs, Interpolate) and the eight
-// lanes (Lanes8) on which warp/KernelsWide.h writes MoveRun, Blend and CheckRow. Included
+// The table look-up written with AVX2 intrinsics (LoadPairs) and the eight lanes (Lanes8)
+// on which warp/KernelsWide.h writes Interpolate, MoveRun, Blend and CheckRow. Included
 // after warp/Kernels.h by each file compiled for AVX2 or a later set (KernelsAvx2.cpp,
 // KernelsAvx512.cpp), inside that file's own namespace, so that the compiler may use the
 // later set's instructions for the same operations.
@@ -29,33 +29,6 @@ inline __m256i FourPairs(const std::uint8_t* base, const std::int32_t* offset, s
     __m128i hi = LoadPair(base + offset[4] + shift);
     hi = _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(hi), reinterpret_cast<const double*>(base + offset[5] + shift)));
     return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
-}
-
-// Pixels k + m, k + m + 1 | k + m + 4, k + m + 5 (m is 0 or 2) as 16-bit channels. Each
-// pair is interleaved left with right channel by channel, so that one 16-bit
-// multiply-add per row weighs both neighbours, exactly as BlendOne does; each lane's
-// weights come from its own half of the eight, so that they are spread within lanes.
-template <int M>
-inline __m256i BlendFour(const std::uint8_t* base, const Taps& t, int k)
-{
-    const __m256i interleave = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15,
-                                                0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i upper = _mm256_shuffle_epi8(FourPairs(base, t.offset + k + M, 0), interleave);
-    const __m256i lower = _mm256_shuffle_epi8(FourPairs(base, t.offset + k + M, t.below), interleave);
-    const __m256i top = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.top + k));
-    const __m256i bottom = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.bottom + k));
-    constexpr int even = M * 0x55, odd = (M + 1) * 0x55;
-    const __m256i round = _mm256_set1_epi32(1 << (2 * kWeightBits - 1));
-    // Pixels k + m and k + m + 4 from the low halves of each lane, the next ones from the high.
-    const __m256i first = _mm256_add_epi32(
-        _mm256_madd_epi16(_mm256_unpacklo_epi8(upper, zero), _mm256_shuffle_epi32(top, even)),
-        _mm256_madd_epi16(_mm256_unpacklo_epi8(lower, zero), _mm256_shuffle_epi32(bottom, even)));
-    const __m256i second = _mm256_add_epi32(
-        _mm256_madd_epi16(_mm256_unpackhi_epi8(upper, zero), _mm256_shuffle_epi32(top, odd)),
-        _mm256_madd_epi16(_mm256_unpackhi_epi8(lower, zero), _mm256_shuffle_epi32(bottom, odd)));
-    return _mm256_packs_epi32(_mm256_srai_epi32(_mm256_add_epi32(first, round), 2 * kWeightBits),
-                              _mm256_srai_epi32(_mm256_add_epi32(second, round), 2 * kWeightBits));
 }
 
 inline __m256i Lanes(const std::int32_t* a, const std::int32_t* b)
@@ -128,72 +101,7 @@ inline Planes Records(const std::int32_t* p)
     return {_mm256_permute2x128_si256(lo, hi, 0x20), _mm256_permute2x128_si256(lo, hi, 0x31)};
 }
 
-// InterpolateOne at eight points: the cells whose top-left records lie at pairs + 2 x
-// cells (the lower pair `down` words further), weighed by wx and wy.
-inline void Interpolate8(const std::int32_t* pairs, __m256i cells, std::ptrdiff_t down, __m256 wx, __m256 wy,
-                         __m256& x, __m256& y)
-{
-    // Four records (x, y of two neighbours) per vertex and row, transposed into the planes
-    // left x, left y, right x, right y, as floats.
-    auto transpose = [](__m256i r0, __m256i r1, __m256i r2, __m256i r3, __m256& lx, __m256& ly, __m256& rx,
-                        __m256& ry) {
-        r0 = _mm256_srai_epi32(r0, 6);
-        r1 = _mm256_srai_epi32(r1, 6);
-        r2 = _mm256_srai_epi32(r2, 6);
-        r3 = _mm256_srai_epi32(r3, 6);
-        const __m256i t0 = _mm256_unpacklo_epi32(r0, r1), t1 = _mm256_unpackhi_epi32(r0, r1);
-        const __m256i t2 = _mm256_unpacklo_epi32(r2, r3), t3 = _mm256_unpackhi_epi32(r2, r3);
-        lx = _mm256_cvtepi32_ps(_mm256_unpacklo_epi64(t0, t2));
-        ly = _mm256_cvtepi32_ps(_mm256_unpackhi_epi64(t0, t2));
-        rx = _mm256_cvtepi32_ps(_mm256_unpacklo_epi64(t1, t3));
-        ry = _mm256_cvtepi32_ps(_mm256_unpackhi_epi64(t1, t3));
-    };
-    auto lerp = [](__m256 a, __m256 b, __m256 f) { return _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), f)); };
-    auto floats = [](__m256i v) { return _mm256_cvtepi32_ps(v); };
-    __m256 x00, y00, x10, y10, x01, y01, x11, y11;
-    // Where a field is smooth, eight vertices in a row usually read eight cells side by
-    // side: their records are then read with plain loads.
-    const int first = _mm256_cvtsi256_si32(cells);
-    const __m256i side = _mm256_add_epi32(_mm256_set1_epi32(first), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(cells, side)) == -1) {
-        const std::int32_t* a = pairs + 2 * static_cast<std::ptrdiff_t>(first);
-        const Planes ul = Records(a), ur = Records(a + 2), ll = Records(a + down), lr = Records(a + down + 2);
-        x00 = floats(ul.x), y00 = floats(ul.y), x10 = floats(ur.x), y10 = floats(ur.y);
-        x01 = floats(ll.x), y01 = floats(ll.y), x11 = floats(lr.x), y11 = floats(lr.y);
-    } else {
-        alignas(32) int index[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(index), cells);
-        const std::int32_t* at[8];
-        for (int m = 0; m < 8; ++m)
-            at[m] = pairs + 2 * static_cast<std::ptrdiff_t>(index[m]);
-        // Lanes hold vertices 0 .. 3 | 4 .. 7.
-        transpose(Lanes(at[0], at[4]), Lanes(at[1], at[5]), Lanes(at[2], at[6]), Lanes(at[3], at[7]), x00, y00,
-                  x10, y10);
-        transpose(Lanes(at[0] + down, at[4] + down), Lanes(at[1] + down, at[5] + down),
-                  Lanes(at[2] + down, at[6] + down), Lanes(at[3] + down, at[7] + down), x01, y01, x11, y11);
-    }
-    x = lerp(lerp(x00, x10, wx), lerp(x01, x11, wx), wy);
-    y = lerp(lerp(y00, y10, wx), lerp(y01, y11, wx), wy);
-}
-
 } // namespace
-
-void Interpolate(const std::int32_t* __restrict pairs, const int* __restrict index, int below,
-                 const float* __restrict fx, const float* __restrict fy, int n, float* __restrict x,
-                 float* __restrict y)
-{
-    const std::ptrdiff_t down = 2 * static_cast<std::ptrdiff_t>(below);
-    int k = 0;
-    for (; k + 8 <= n; k += 8) {
-        __m256 vx, vy;
-        Interpolate8(pairs, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(index + k)), down,
-                     _mm256_loadu_ps(fx + k), _mm256_loadu_ps(fy + k), vx, vy);
-        _mm256_storeu_ps(x + k, vx);
-        _mm256_storeu_ps(y + k, vy);
-    }
-    for (; k < n; ++k)
-        InterpolateOne(pairs, index[k], below, fx[k], fy[k], x[k], y[k]);
-}
 
 // Vectors of eight and sixteen lanes with the operators GCC gives its vectors (the
 // intrinsics' integer vectors have 64-bit lanes); the same bits as __m256 and __m512.
@@ -203,6 +111,13 @@ typedef std::int32_t Int8 __attribute__((vector_size(32)));
 typedef std::int32_t Int16 __attribute__((vector_size(64)));
 typedef std::uint16_t UInt16x16 __attribute__((vector_size(32)));
 typedef std::uint16_t UInt16x32 __attribute__((vector_size(64)));
+
+// The x and y planes of a group's records (of their words, displacements, or corners'
+// displacements as floats).
+template <typename V>
+struct Corners {
+    V x, y;
+};
 
 namespace {
 
@@ -222,6 +137,7 @@ struct Lanes8 {
 
     // Loads and stores at an address of a whole group (aligned) or of any lane (Unaligned).
     static F Load(const float* p) { return F(_mm256_load_ps(p)); }
+    static F LoadUnaligned(const float* p) { return F(_mm256_loadu_ps(p)); }
     static I Load(const std::int32_t* p) { return I(_mm256_load_si256(reinterpret_cast<const __m256i*>(p))); }
     static I LoadUnaligned(const std::int32_t* p)
     {
@@ -242,13 +158,17 @@ struct Lanes8 {
         second = F(_mm256_castsi256_ps(b));
     }
 
-    // The words of the group's records from p (`left` of them lie in the run, at least
-    // eight) as an x and a y plane.
-    static void Words(const std::int32_t* p, int /*left*/, I& x, I& y)
+    // The group's records from p as an x and a y plane of their words (`left` of them lie
+    // in the run, at least eight) or of their displacements.
+    static Corners<I> Words(const std::int32_t* p, int /*left*/)
     {
         const Planes bits = Records<0>(p);
-        x = I(bits.x);
-        y = I(bits.y);
+        return {I(bits.x), I(bits.y)};
+    }
+    static Corners<I> Displacements(const std::int32_t* p)
+    {
+        const Planes bits = Records(p);
+        return {I(bits.x), I(bits.y)};
     }
 
     // Records 0 .. m of two rows (m a multiple of eight) as x and y planes of their
@@ -269,13 +189,20 @@ struct Lanes8 {
         ly[m] = b[2 * m + 1] >> 6;
     }
 
-    static void Interpolate(const std::int32_t* pairs, I cells, std::ptrdiff_t down, F wx, F wy, F& x, F& y)
+    // The records at[0 .. 7] + shift and their right neighbours (two records a vertex)
+    // transposed into planes of the left and right records' displacements, as floats.
+    static void Transposed(const std::int32_t* const* at, std::ptrdiff_t shift, Corners<F>& left, Corners<F>& right)
     {
-        __m256 vx, vy;
-        Interpolate8(pairs, __m256i(cells), down, __m256(wx), __m256(wy), vx, vy);
-        x = F(vx);
-        y = F(vy);
+        // Lanes hold vertices 0 .. 3 | 4 .. 7.
+        auto lanes = [&](int m) { return _mm256_srai_epi32(Lanes(at[m] + shift, at[m + 4] + shift), 6); };
+        const __m256i r0 = lanes(0), r1 = lanes(1), r2 = lanes(2), r3 = lanes(3);
+        const __m256i t0 = _mm256_unpacklo_epi32(r0, r1), t1 = _mm256_unpackhi_epi32(r0, r1);
+        const __m256i t2 = _mm256_unpacklo_epi32(r2, r3), t3 = _mm256_unpackhi_epi32(r2, r3);
+        left = {Floats(I(_mm256_unpacklo_epi64(t0, t2))), Floats(I(_mm256_unpackhi_epi64(t0, t2)))};
+        right = {Floats(I(_mm256_unpacklo_epi64(t1, t3))), Floats(I(_mm256_unpackhi_epi64(t1, t3)))};
     }
+
+    static bool Equal(I a, I b) { return _mm256_movemask_epi8(_mm256_cmpeq_epi32(__m256i(a), __m256i(b))) == -1; }
 
     // Clamped to the displacement range and rounded as RoundUnits.
     static I RoundUnits(F v)
@@ -291,13 +218,26 @@ struct Lanes8 {
         return static_cast<unsigned>(_mm256_movemask_ps(_mm256_cmp_ps(__m256(a), __m256(b), _CMP_GT_OQ)));
     }
 
-    // Pixels k .. k + 7 of the taps to dst (both neighbours of each pair exist).
-    static void BlendGroup(const std::uint8_t* base, const Taps& t, int k, std::uint8_t* dst)
+    // For BlendPairs: the neighbour pairs (left and right pixel, 8 bytes) of pixels 0, 1 |
+    // 4, 5 of `offset` at `shift` bytes below, as 64-bit lanes, interleaved left with right
+    // channel by channel.
+    static I PixelPairs(const std::uint8_t* base, const std::int32_t* offset, std::ptrdiff_t shift)
     {
-        // Lanes hold pixels k .. k + 3 | k + 4 .. k + 7.
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst),
-                            _mm256_packus_epi16(BlendFour<0>(base, t, k), BlendFour<2>(base, t, k)));
+        const __m256i interleave = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15,
+                                                    0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+        return I(_mm256_shuffle_epi8(FourPairs(base, offset, shift), interleave));
     }
+    // The bytes of the low (high) half of each 128-bit lane as 16-bit values.
+    static I LowBytes(I v) { return I(_mm256_unpacklo_epi8(__m256i(v), _mm256_setzero_si256())); }
+    static I HighBytes(I v) { return I(_mm256_unpackhi_epi8(__m256i(v), _mm256_setzero_si256())); }
+    static I MultiplyAdd(I a, I b) { return I(_mm256_madd_epi16(__m256i(a), __m256i(b))); }
+    template <int Order>
+    static I Shuffle(I v)
+    {
+        return I(_mm256_shuffle_epi32(__m256i(v), Order));
+    }
+    static I Pack(I a, I b) { return I(_mm256_packs_epi32(__m256i(a), __m256i(b))); }
+    static I PackBytes(I a, I b) { return I(_mm256_packus_epi16(__m256i(a), __m256i(b))); }
 };
 
 } // namespace

@@ -25,26 +25,18 @@ using WideLanes = Lanes16;
 } // namespace warp::avx512
 
 #include "warp/KernelsWide.h"
+#endif
 
 namespace warp {
 
 const KernelTable* Avx512Kernels()
 {
+#if defined(WARP_KERNELS_512)
     static const KernelTable table = avx512::MakeTable("avx512");
     return &table;
-}
-
-} // namespace warp
-
 #else
-
-namespace warp {
-
-const KernelTable* Avx512Kernels()
-{
     return nullptr; // not an x86 build with AVX-512 available to the compiler
+#endif
 }
 
 } // namespace warp
-
-#endif

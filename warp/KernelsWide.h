@@ -1,7 +1,9 @@
-// MoveRun, Blend and CheckRow written once for the vector sets: each set's file (KernelsAvx2.cpp,
-// KernelsAvx512.cpp) includes this after its lanes (Lanes8 of warp/KernelsAvx2.h, Lanes16 of
-// warp/KernelsAvx512.h) and names the widest as WideLanes, inside its own namespace. Every
-// set does the same operations in the same order, so every set gives the same bytes.
+// Interpolate, MoveRun, Blend and CheckRow written once for the vector sets, against a set's
+// lanes: Lanes8 (warp/KernelsAvx2.h) and Lanes16 (warp/KernelsAvx512.h) have the same
+// members, each the width's own intrinsics. Each set's file (KernelsAvx2.cpp,
+// KernelsAvx512.cpp) includes this after its lanes and names the widest WideLanes, inside its
+// own namespace. Every set does the same operations in the same order, so every set gives
+// the same bytes.
 #pragma once
 
 #ifndef WARP_KERNEL_NS
@@ -96,12 +98,6 @@ inline I ProtectionLevel(I x, I y)
     return (x & 63) | ((y & 63) << 6);
 }
 
-// The x and y planes of a group's corner records.
-template <typename I>
-struct Corners {
-    I x, y;
-};
-
 // CellArea of a group of cells (L a set's lanes).
 template <typename L>
 inline typename L::F CellAreas(const Corners<typename L::I>& a, const Corners<typename L::I>& b,
@@ -172,7 +168,92 @@ inline void CellTaps(const WarpBitmap& source, I columns, int y, const P& ul, co
     GroupTaps<I, U>(source, px, py, offset, top, bottom);
 }
 
+// InterpolateOne at a group of points (L a set's lanes): the cells whose top-left records
+// lie at pairs + 2 x cells (the lower pair `down` words further), weighed by wx and wy.
+template <typename L>
+inline void InterpolateGroup(const std::int32_t* pairs, typename L::I cells, std::ptrdiff_t down, typename L::F wx,
+                             typename L::F wy, typename L::F& x, typename L::F& y)
+{
+    using F = typename L::F;
+    // The displacements of the cells' corners, upper left, upper right, lower left and
+    // lower right, as floats.
+    Corners<F> ul, ur, ll, lr;
+    // Where a field is smooth, the vertices of a group usually read cells side by side:
+    // their records are then read with plain loads.
+    const int first = cells[0];
+    if (L::Equal(cells, first + L::IntLanes())) {
+        const std::int32_t* a = pairs + 2 * static_cast<std::ptrdiff_t>(first);
+        auto floats = [](const Corners<typename L::I>& c) { return Corners<F>{L::Floats(c.x), L::Floats(c.y)}; };
+        ul = floats(L::Displacements(a));
+        ur = floats(L::Displacements(a + 2));
+        ll = floats(L::Displacements(a + down));
+        lr = floats(L::Displacements(a + down + 2));
+    } else {
+        alignas(64) int index[L::count];
+        L::Store(index, cells);
+        const std::int32_t* at[L::count];
+        for (int m = 0; m < L::count; ++m)
+            at[m] = pairs + 2 * static_cast<std::ptrdiff_t>(index[m]);
+        L::Transposed(at, 0, ul, ur);
+        L::Transposed(at, down, ll, lr);
+    }
+    auto lerp = [](F a, F b, F f) { return a + (b - a) * f; };
+    x = lerp(lerp(ul.x, ur.x, wx), lerp(ll.x, lr.x, wx), wy);
+    y = lerp(lerp(ul.y, ur.y, wx), lerp(ll.y, lr.y, wx), wy);
+}
+
+// Pixels k + m, k + m + 1 of each group of four (m is 0 or 2) as 16-bit channels. Each
+// pair is interleaved left with right channel by channel, so that one 16-bit multiply-add
+// per row weighs both neighbours, exactly as BlendOne does; each 128-bit lane's weights
+// come from its own four, spread within the lane.
+template <typename L, int M>
+inline typename L::I BlendPairs(const std::uint8_t* base, const Taps& t, int k)
+{
+    using I = typename L::I;
+    const I upper = L::PixelPairs(base, t.offset + k + M, 0);
+    const I lower = L::PixelPairs(base, t.offset + k + M, t.below);
+    const I top = L::LoadUnaligned(t.top + k);
+    const I bottom = L::LoadUnaligned(t.bottom + k);
+    constexpr int even = M * 0x55, odd = (M + 1) * 0x55;
+    constexpr std::int32_t round = 1 << (2 * kWeightBits - 1);
+    // Pixels k + m of each group of four from the low halves of each lane, the next ones
+    // from the high.
+    const I first = L::MultiplyAdd(L::LowBytes(upper), L::template Shuffle<even>(top)) +
+                    L::MultiplyAdd(L::LowBytes(lower), L::template Shuffle<even>(bottom));
+    const I second = L::MultiplyAdd(L::HighBytes(upper), L::template Shuffle<odd>(top)) +
+                     L::MultiplyAdd(L::HighBytes(lower), L::template Shuffle<odd>(bottom));
+    return L::Pack((first + round) >> (2 * kWeightBits), (second + round) >> (2 * kWeightBits));
+}
+
+// Pixels k .. k + count - 1 of the taps to dst (both neighbours of each pair exist).
+template <typename L>
+inline void BlendGroup(const std::uint8_t* base, const Taps& t, int k, std::uint8_t* dst)
+{
+    L::StoreUnaligned(reinterpret_cast<std::int32_t*>(dst),
+                      L::PackBytes(BlendPairs<L, 0>(base, t, k), BlendPairs<L, 2>(base, t, k)));
+}
+
 } // namespace
+
+// The field read of ComposeRun eight points at a time (on every set: its groups are too
+// short for more).
+void Interpolate(const std::int32_t* __restrict pairs, const int* __restrict index, int below,
+                 const float* __restrict fx, const float* __restrict fy, int n, float* __restrict x,
+                 float* __restrict y)
+{
+    using L = Lanes8;
+    const std::ptrdiff_t down = 2 * static_cast<std::ptrdiff_t>(below);
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        L::F vx, vy;
+        InterpolateGroup<L>(pairs, L::LoadUnaligned(index + k), down, L::LoadUnaligned(fx + k),
+                            L::LoadUnaligned(fy + k), vx, vy);
+        L::StoreUnaligned(x + k, vx);
+        L::StoreUnaligned(y + k, vy);
+    }
+    for (; k < n; ++k)
+        InterpolateOne(pairs, index[k], below, fx[k], fy[k], x[k], y[k]);
+}
 
 // MoveRunPlain a group of lanes at a time, operation for operation as the plain loops, in
 // three passes over the run: each pass's groups are independent of one another, so that
@@ -215,9 +296,8 @@ void MoveRun(const StepParams& p, int j, int from, int n, const std::int32_t* wo
         L::TablePairs(table, entry + k, value, slope);
         I level;
         if (guarded) {
-            I x, y;
-            L::Words(words + 2 * k, n - k, x, y);
-            level = ProtectionLevel(x, y);
+            const Corners<I> bits = L::Words(words + 2 * k, n - k);
+            level = ProtectionLevel(bits.x, bits.y);
         }
         const MoveLanes<F, I> m = MoveGroup<K>(constants, column(k), value, slope, L::Load(frac + k),
                                                L::Load(r2 + k), guarded ? &level : nullptr);
@@ -233,7 +313,7 @@ void MoveRun(const StepParams& p, int j, int from, int n, const std::int32_t* wo
     const F unit = L::All(kUnitsPerPixel);
     for (int k = 0; k < n; k += L::count) {
         F x, y;
-        L::Interpolate(p.read, L::Load(cell + k), down, L::Load(fx + k), L::Load(fy + k), x, y);
+        InterpolateGroup<L>(p.read, L::Load(cell + k), down, L::Load(fx + k), L::Load(fy + k), x, y);
         L::StoreUnaligned(nx + k, L::RoundUnits(L::Load(vx + k) * unit + x));
         L::StoreUnaligned(ny + k, L::RoundUnits(L::Load(vy + k) * unit + y));
     }
@@ -245,10 +325,10 @@ void Blend(const WarpBitmap& source, const Taps& t, int n, std::uint8_t* dst)
     // Pairs can be read together only where both neighbours exist.
     if (t.right == 4 && t.below != 0) {
         for (; k + WideLanes::count <= n; k += WideLanes::count)
-            WideLanes::BlendGroup(source.bits, t, k, dst + 4 * k);
+            BlendGroup<WideLanes>(source.bits, t, k, dst + 4 * k);
         if constexpr (WideLanes::count > Lanes8::count)
             for (; k + Lanes8::count <= n; k += Lanes8::count)
-                Lanes8::BlendGroup(source.bits, t, k, dst + 4 * k);
+                BlendGroup<Lanes8>(source.bits, t, k, dst + 4 * k);
     }
     for (; k < n; ++k)
         BlendOne(source.bits, t, k, dst + 4 * k);
