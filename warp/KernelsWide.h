@@ -1,9 +1,9 @@
-// Interpolate, MoveRun, Blend and CheckRow written once for the vector sets, against a set's
-// lanes: Lanes8 (warp/KernelsAvx2.h) and Lanes16 (warp/KernelsAvx512.h) have the same
-// members, each the width's own intrinsics. Each set's file (KernelsAvx2.cpp,
-// KernelsAvx512.cpp) includes this after its lanes and names the widest WideLanes, inside its
-// own namespace. Every set does the same operations in the same order, so every set gives
-// the same bytes.
+// Interpolate, MoveRun, Blend and CheckRow written once for the vector sets, against a
+// set's lanes: Lanes8 (warp/KernelsAvx2.h) and Lanes16 (warp/KernelsAvx512.h) have the same
+// members, each made of the width's own intrinsics. Each set's file (KernelsAvx2.cpp,
+// KernelsAvx512.cpp) includes this after its lanes and names the widest WideLanes, inside
+// its own namespace. Every set does the same operations in the same order, so every set
+// gives the same bytes.
 #pragma once
 
 #ifndef WARP_KERNEL_NS
@@ -156,15 +156,16 @@ inline void ListSmall(unsigned bad, int first, int next, int* small, int& found)
 }
 
 // The taps of a group of pixels of row y, in columns `columns`, from the corner planes of
-// their cells (P holds planes x and y of I, I and U as for GroupTaps): pixel (x, y) shows the
-// source at (x, y) plus the mean displacement of its cell's four corners.
-template <typename I, typename U, typename P>
-inline void CellTaps(const WarpBitmap& source, I columns, int y, const P& ul, const P& ur, const P& ll, const P& lr,
-                     std::int32_t* offset, std::int32_t* top, std::int32_t* bottom)
+// their cells (I and U as for GroupTaps): pixel (x, y) shows the source at (x, y) plus the
+// mean displacement of its cell's four corners.
+template <typename I, typename U>
+inline void CellTaps(const WarpBitmap& source, I columns, int y, const Corners<I>& ul, const Corners<I>& ur,
+                     const Corners<I>& ll, const Corners<I>& lr, std::int32_t* offset, std::int32_t* top,
+                     std::int32_t* bottom)
 {
     // Four times the mean corner displacement in 1/1024 pixel is the mean in 1/4096.
-    const I px = ((columns << kPositionBits) + (I(ul.x) + I(ll.x))) + (I(ur.x) + I(lr.x));
-    const I py = ((y << kPositionBits) + (I(ul.y) + I(ll.y))) + (I(ur.y) + I(lr.y));
+    const I px = ((columns << kPositionBits) + (ul.x + ll.x)) + (ur.x + lr.x);
+    const I py = ((y << kPositionBits) + (ul.y + ll.y)) + (ur.y + lr.y);
     GroupTaps<I, U>(source, px, py, offset, top, bottom);
 }
 
@@ -235,8 +236,7 @@ inline void BlendGroup(const std::uint8_t* base, const Taps& t, int k, std::uint
 
 } // namespace
 
-// The field read of ComposeRun eight points at a time (on every set: its groups are too
-// short for more).
+// The field read of ComposeRun, eight points at a time on every set.
 void Interpolate(const std::int32_t* __restrict pairs, const int* __restrict index, int below,
                  const float* __restrict fx, const float* __restrict fy, int n, float* __restrict x,
                  float* __restrict y)
