@@ -129,6 +129,7 @@ private slots:
     void saysWhatWasNotFound();
     void showPointsDrawsTheLandmarks();
     void aDraggedPointCorrectsTheFace();
+    void aPointDraggedOnAnEditedFace();
     void pickingAnotherFace();
 
 private:
@@ -422,6 +423,56 @@ void TestFacePanel::aDraggedPointCorrectsTheFace()
     QTest::keyClick(width, Qt::Key_PageUp);
     QVERIFY2(largestDifference(*rig.doc()->edited(), draggedThenSlid) <= 2,
              qPrintable(QString::number(largestDifference(*rig.doc()->edited(), draggedThenSlid))));
+}
+
+// With the eyes enlarged, the user drags a point to where the feature shows in the edited
+// picture: the result is the picture the same slider makes of a face found right.
+void TestFacePanel::aPointDraggedOnAnEditedFace()
+{
+    const auto enlargeEyes = [](klvr::FacePanel& panel) {
+        QSlider* eyes = panel.slider(Slider::EyeSize);
+        eyes->setFocus();
+        for (int i = 0; i < 6; ++i)
+            QTest::keyClick(eyes, Qt::Key_PageUp);
+    };
+    Face corrected;
+    QImage result;
+    {
+        Maker maker;
+        klvr::test::AppRig rig;
+        QVERIFY(startWithPanel(rig, maker, "faces.png"));
+        auto* show = panel(rig).findChild<QCheckBox*>(QStringLiteral("FaceShowPoints"));
+        QTRY_VERIFY_WITH_TIMEOUT(show->isEnabled(), 5000);
+        CKelvaraDoc* doc = rig.doc();
+        enlargeEyes(panel(rig));
+        QTest::mouseClick(show, Qt::LeftButton);
+        CPictDialog& canvas = *rig.view()->afterCanvas();
+        // The outer corner of the picture's left eye shows where the enlarged eye put it.
+        const QPointF found = largeFace().points[36];
+        const QPointF shown = doc->shownFacePoints()[36];
+        QVERIFY2(shown.x() < found.x() - 1.5, qPrintable(QStringLiteral("%1 for %2").arg(shown.x()).arg(found.x())));
+        QTest::mousePress(&canvas, Qt::LeftButton, {}, onCanvas(canvas, shown));
+        QCOMPARE(canvas.draggedFacePoint(), 36);
+        QTest::mouseMove(&canvas, onCanvas(canvas, shown + QPointF(-6, 3)));
+        QTest::mouseRelease(&canvas, Qt::LeftButton, {}, onCanvas(canvas, shown + QPointF(-6, 3)));
+        corrected = *doc->faceState().face;
+        // The corrected point is the content that showed under the pointer: further out than
+        // the pointer moved in the edited picture, since the eye is shown enlarged there.
+        const QPointF moved = corrected.points[36] - found;
+        QVERIFY2(moved.x() < -4 && moved.x() > -5.9 && moved.y() > 1.5 && moved.y() < 2.9,
+                 qPrintable(QStringLiteral("%1,%2").arg(moved.x()).arg(moved.y())));
+        QCOMPARE(doc->faceState().sliders.value(Slider::EyeSize), 60);
+        result = doc->edited()->copy();
+    }
+    Maker maker;
+    maker.faces = {corrected, smallFace()};
+    klvr::test::AppRig rig;
+    QVERIFY(startWithPanel(rig, maker, "faces.png"));
+    QTRY_VERIFY_WITH_TIMEOUT(panel(rig).slider(Slider::EyeSize)->isEnabled(), 5000);
+    enlargeEyes(panel(rig));
+    const QImage direct = rig.doc()->edited()->copy();
+    QVERIFY2(largestDifference(result, direct) <= 24,
+             qPrintable(QString::number(largestDifference(result, direct))));
 }
 
 void TestFacePanel::pickingAnotherFace()
