@@ -340,9 +340,13 @@ void TestFacePanel::showPointsDrawsTheLandmarks()
         return QColor(shot.pixel(at));
     };
     const QColor bare = markColour(30);
+    const int renders = canvas.picture().renderCount();
     QTest::mouseClick(show, Qt::LeftButton);
     QVERIFY(show->isChecked());
     QVERIFY(rig.frame().showsFacePoints());
+    // The marks are laid over the picture: it is not rendered again for them.
+    QCoreApplication::processEvents();
+    QCOMPARE(canvas.picture().renderCount(), renders);
     // Every landmark of the face shows a yellow dot; the picture beneath stays as it was.
     for (int i : {0, 8, 16, 19, 30, 36, 45, 48, 57}) {
         const QColor dot = markColour(i);
