@@ -573,6 +573,7 @@ void TestApp::manualShotsShowTheManualsLanguage()
              "the German manual shows the English start choice");
     // The other shots, taken once the program runs, differ as well (the check holds for them).
     QVERIFY(QImage(manual + "en/images/main-window.png") != QImage(manual + "de/images/main-window.png"));
+    QVERIFY(QImage(manual + "en/images/face-panel.png") != QImage(manual + "de/images/face-panel.png"));
 }
 
 void TestApp::fileNewStartsWhereTheUserChoseLast()

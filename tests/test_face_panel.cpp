@@ -136,6 +136,12 @@ private:
     QString picture(const QString& name) const { return m_dir.filePath(name); }
     // Starts the program on `file` with the Face panel opened from the View menu.
     bool startWithPanel(klvr::test::AppRig& rig, Maker& maker, const QString& file);
+    // The same, and waits until the face is found and the sliders work.
+    bool startWithFace(klvr::test::AppRig& rig, Maker& maker, const QString& file = QStringLiteral("faces.png"))
+    {
+        return startWithPanel(rig, maker, file)
+               && QTest::qWaitFor([&] { return panel(rig).slider(Slider::EyeSize)->isEnabled(); }, 5000);
+    }
     klvr::FacePanel& panel(klvr::test::AppRig& rig) const { return *rig.frame().facePanel(); }
     QString status(klvr::test::AppRig& rig) const
     {
@@ -183,8 +189,7 @@ void TestFacePanel::slidersComeAliveOnceTheFaceIsFound()
 {
     Maker maker;
     klvr::test::AppRig rig;
-    QVERIFY(startWithPanel(rig, maker, "faces.png"));
-    QTRY_VERIFY_WITH_TIMEOUT(panel(rig).slider(Slider::EyeSize)->isEnabled(), 5000);
+    QVERIFY(startWithFace(rig, maker));
     QCOMPARE(maker.loads.load(), 1);
     QCOMPARE(maker.finds.load(), 1);
     // The largest face is the one the sliders act on.
@@ -225,9 +230,8 @@ void TestFacePanel::aSliderDragIsOneUndoStep()
 {
     Maker maker;
     klvr::test::AppRig rig;
-    QVERIFY(startWithPanel(rig, maker, "faces.png"));
+    QVERIFY(startWithFace(rig, maker));
     QSlider* eyes = panel(rig).slider(Slider::EyeSize);
-    QTRY_VERIFY_WITH_TIMEOUT(eyes->isEnabled(), 5000);
     CKelvaraDoc* doc = rig.doc();
     const QImage original = doc->edited()->copy();
 
@@ -265,10 +269,9 @@ void TestFacePanel::resetClearsTheSliders()
 {
     Maker maker;
     klvr::test::AppRig rig;
-    QVERIFY(startWithPanel(rig, maker, "faces.png"));
+    QVERIFY(startWithFace(rig, maker));
     QSlider* nose = panel(rig).slider(Slider::NoseWidth);
     QSlider* mouth = panel(rig).slider(Slider::MouthWidth);
-    QTRY_VERIFY_WITH_TIMEOUT(nose->isEnabled(), 5000);
     CKelvaraDoc* doc = rig.doc();
     const QImage original = doc->edited()->copy();
     // Keys: each step is a whole edit.
@@ -329,9 +332,8 @@ void TestFacePanel::showPointsDrawsTheLandmarks()
 {
     Maker maker;
     klvr::test::AppRig rig;
-    QVERIFY(startWithPanel(rig, maker, "faces.png"));
+    QVERIFY(startWithFace(rig, maker));
     auto* show = panel(rig).findChild<QCheckBox*>(QStringLiteral("FaceShowPoints"));
-    QTRY_VERIFY_WITH_TIMEOUT(show->isEnabled(), 5000);
     CPictDialog& canvas = *rig.view()->afterCanvas();
     const Face face = largeFace();
     const auto markColour = [&](int point) {
@@ -366,9 +368,8 @@ void TestFacePanel::aDraggedPointCorrectsTheFace()
     {
         Maker maker;
         klvr::test::AppRig rig;
-        QVERIFY(startWithPanel(rig, maker, "faces.png"));
+        QVERIFY(startWithFace(rig, maker));
         auto* show = panel(rig).findChild<QCheckBox*>(QStringLiteral("FaceShowPoints"));
-        QTRY_VERIFY_WITH_TIMEOUT(show->isEnabled(), 5000);
         QTest::mouseClick(show, Qt::LeftButton);
         CKelvaraDoc* doc = rig.doc();
         CPictDialog& canvas = *rig.view()->afterCanvas();
@@ -418,9 +419,8 @@ void TestFacePanel::aDraggedPointCorrectsTheFace()
     Maker maker;
     maker.faces = {corrected, smallFace()};
     klvr::test::AppRig rig;
-    QVERIFY(startWithPanel(rig, maker, "faces.png"));
+    QVERIFY(startWithFace(rig, maker));
     QSlider* width = panel(rig).slider(Slider::NoseWidth);
-    QTRY_VERIFY_WITH_TIMEOUT(width->isEnabled(), 5000);
     width->setFocus();
     QTest::keyClick(width, Qt::Key_PageUp);
     QTest::keyClick(width, Qt::Key_PageUp);
@@ -444,9 +444,8 @@ void TestFacePanel::aPointDraggedOnAnEditedFace()
     {
         Maker maker;
         klvr::test::AppRig rig;
-        QVERIFY(startWithPanel(rig, maker, "faces.png"));
+        QVERIFY(startWithFace(rig, maker));
         auto* show = panel(rig).findChild<QCheckBox*>(QStringLiteral("FaceShowPoints"));
-        QTRY_VERIFY_WITH_TIMEOUT(show->isEnabled(), 5000);
         CKelvaraDoc* doc = rig.doc();
         enlargeEyes(panel(rig));
         QTest::mouseClick(show, Qt::LeftButton);
@@ -471,8 +470,7 @@ void TestFacePanel::aPointDraggedOnAnEditedFace()
     Maker maker;
     maker.faces = {corrected, smallFace()};
     klvr::test::AppRig rig;
-    QVERIFY(startWithPanel(rig, maker, "faces.png"));
-    QTRY_VERIFY_WITH_TIMEOUT(panel(rig).slider(Slider::EyeSize)->isEnabled(), 5000);
+    QVERIFY(startWithFace(rig, maker));
     enlargeEyes(panel(rig));
     const QImage direct = rig.doc()->edited()->copy();
     QVERIFY2(largestDifference(result, direct) <= 24,
@@ -483,9 +481,8 @@ void TestFacePanel::pickingAnotherFace()
 {
     Maker maker;
     klvr::test::AppRig rig;
-    QVERIFY(startWithPanel(rig, maker, "faces.png"));
+    QVERIFY(startWithFace(rig, maker));
     QSlider* eyes = panel(rig).slider(Slider::EyeSize);
-    QTRY_VERIFY_WITH_TIMEOUT(eyes->isEnabled(), 5000);
     CKelvaraDoc* doc = rig.doc();
     CPictDialog& canvas = *rig.view()->afterCanvas();
     // Some work on the large face first.
