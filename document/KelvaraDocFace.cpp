@@ -174,12 +174,15 @@ std::vector<QPointF> CKelvaraDoc::shownFacePoints() const
 
 QRect CKelvaraDoc::moveFacePoint(int index, QPointF shown)
 {
-    if (!m_faceState.face || index < 0 || index >= klvr::face::kPointCount)
+    if (!m_faceState.face || !m_pEdited || index < 0 || index >= klvr::face::kPointCount)
         return {};
     if (!m_faceEdit)
         beginFaceEdit();
     if (!m_faceEdit)
         return {};
+    // A point dragged off the picture stays on its edge.
+    shown.setX(std::clamp(shown.x(), 0.0, double(m_pEdited->width())));
+    shown.setY(std::clamp(shown.y(), 0.0, double(m_pEdited->height())));
     klvr::face::Face face = *m_faceState.face;
     face.points[std::size_t(index)] = m_faceEdit->sourceOf(shown);
     return changeFace(face, m_faceState.sliders);

@@ -130,6 +130,7 @@ private slots:
     void showPointsDrawsTheLandmarks();
     void aDraggedPointCorrectsTheFace();
     void aPointDraggedOnAnEditedFace();
+    void aPointDraggedOffThePictureStaysOnIt();
     void pickingAnotherFace();
 
 private:
@@ -475,6 +476,23 @@ void TestFacePanel::aPointDraggedOnAnEditedFace()
     const QImage direct = rig.doc()->edited()->copy();
     QVERIFY2(largestDifference(result, direct) <= 24,
              qPrintable(QString::number(largestDifference(result, direct))));
+}
+
+void TestFacePanel::aPointDraggedOffThePictureStaysOnIt()
+{
+    Maker maker;
+    klvr::test::AppRig rig;
+    QVERIFY(startWithFace(rig, maker));
+    QTest::mouseClick(panel(rig).findChild<QCheckBox*>(QStringLiteral("FaceShowPoints")), Qt::LeftButton);
+    CPictDialog& canvas = *rig.view()->afterCanvas();
+    const QPointF chin = largeFace().points[8];
+    QTest::mousePress(&canvas, Qt::LeftButton, {}, onCanvas(canvas, chin));
+    QCOMPARE(canvas.draggedFacePoint(), 8);
+    QTest::mouseMove(&canvas, onCanvas(canvas, chin + QPointF(30, 400)));
+    QTest::mouseRelease(&canvas, Qt::LeftButton, {}, onCanvas(canvas, chin + QPointF(30, 400)));
+    const QPointF now = rig.doc()->faceState().face->points[8];
+    QVERIFY2(std::abs(now.y() - kPictureSize.height()) < 0.01 && std::abs(now.x() - chin.x() - 30) < 1,
+             qPrintable(QStringLiteral("%1,%2").arg(now.x()).arg(now.y())));
 }
 
 void TestFacePanel::pickingAnotherFace()
