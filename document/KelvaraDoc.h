@@ -255,5 +255,6 @@ private:
     klvr::face::FaceState m_faceUndoState; // the face's part of the state Undo returns to
     klvr::face::FaceState m_faceEditStart; // where the running face edit began
     std::unique_ptr<klvr::FaceMeshEdit> m_faceEdit;
+    bool m_bFaceRecordRead = false; // the job's workspace had a face record: it keeps one
     void clearFaces();
 };

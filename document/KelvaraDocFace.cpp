@@ -45,6 +45,7 @@ void CKelvaraDoc::clearFaces()
     m_faces.clear();
     m_faceState = {};
     m_faceUndoState = {};
+    m_bFaceRecordRead = false;
     emit faceChanged();
 }
 
