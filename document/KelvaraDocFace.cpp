@@ -13,14 +13,14 @@
 
 namespace {
 
-// The grid of a face's warp: about 40 nodes across the eye distance, never finer than 2 pixels.
+// The grid of a face's warp: about 40 nodes across the eye distance, never finer than a pixel.
 int gridStep(const klvr::face::Face& face)
 {
-    return std::clamp(int(klvr::face::FaceFrame::of(face).unit / 40.0), 2, 64);
+    return std::clamp(int(klvr::face::FaceFrame::of(face).unit / 40.0), 1, 64);
 }
 
 // A warp that would squeeze a grid cell below this share of its area is taken only in part.
-constexpr double kLeastAreaRatio = 0.2;
+constexpr double kLeastAreaRatio = 0.1;
 
 // The largest share of `field` (found by halving) whose cells keep kLeastAreaRatio.
 void keepUnfolded(klvr::face::MorphField& field)
@@ -92,7 +92,7 @@ QRect CKelvaraDoc::changeFace(const klvr::face::Face& face, const klvr::face::Fa
     klvr::face::MorphField field(klvr::face::morphPoints(face, sliders),
                                  klvr::face::morphPoints(start, m_faceEditStart.sliders),
                                  klvr::face::faceMarginRing(start), m_faceEdit->askedArea(), gridStep(start),
-                                 0.3 * klvr::face::kMarginShare * klvr::face::FaceFrame::of(start).unit);
+                                 (klvr::face::kMarginShare - klvr::face::kStillShare) * klvr::face::FaceFrame::of(start).unit);
     keepUnfolded(field);
     const QRect changed = m_faceEdit->apply(*m_pMesh, field) & wholePicture();
     emit faceChanged();

@@ -36,6 +36,9 @@ QPointF rightEyeCentre(const Face& face);
 // The share of the eye distance by which the face's outline is widened to the ring of still
 // points; nothing outside outline plus margin ever moves.
 constexpr double kMarginShare = 0.5;
+// The ring of still points lies this far (a share of the eye distance) outside the outline;
+// between it and the margin's edge the warp fades out.
+constexpr double kStillShare = 0.2;
 
 // The face's outline (the jaw and an estimated hairline), picture pixels.
 QPolygonF faceOutline(const Face& face);
