@@ -198,7 +198,7 @@ private:
     long long m_nStoreStep = -1;
     bool m_bStoreBehind = false;
 
-    klvr::History::Planes historyPlanes() const;
+    klvr::History::Planes historyPlanes();
     long long historyAt() const { return m_history.dropped() + m_history.position(); }
     // Opens the history's step for an edit of the current tool (or `kind`).
     void beginHistoryStep(int kind);
@@ -244,4 +244,5 @@ private:
     klvr::face::FaceState m_faceEditStart; // where the running face edit began
     std::unique_ptr<klvr::FaceMeshEdit> m_faceEdit;
     void clearFaces();
+    void keepFoundFace();
 };

@@ -73,6 +73,9 @@ QRect CKelvaraDoc::beginFaceEdit()
     const double room = 0.3 * klvr::face::FaceFrame::of(face).unit;
     const QRect area = klvr::face::faceMarginRing(face).boundingRect().adjusted(-room, -room, room, room).toAlignedRect();
     m_faceEdit = std::make_unique<klvr::FaceMeshEdit>(*m_pMesh, area);
+    // The history keeps what the edit may change before it changes it.
+    touchMesh(area);
+    touchPicture(klvr::History::Edited, area);
     return snapshot;
 }
 
@@ -111,6 +114,8 @@ QRect CKelvaraDoc::finishFaceEdit()
     const QRect area = finishWarpStroke();
     if (m_faceState != m_faceUndoState)
         SetModifiedFlag();
+    // The edit is one step of the history, with the face's state it left.
+    closeHistoryStep();
     return area;
 }
 

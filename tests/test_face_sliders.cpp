@@ -85,6 +85,8 @@ private slots:
     void outsideTheMarginNothingChanges();
     void protectionIsKept();
     void undoRedoAndReset();
+    void historyCarriesTheSliders();
+    void historyBeforeTheFaceWasFound();
     void randomSequences();
     void keptInWorkspace();
 };
@@ -291,6 +293,104 @@ void TestFaceSliders::undoRedoAndReset()
     QCOMPARE(*job.doc.edited(), *job.doc.original());
     QVERIFY(!job.doc.faceState().sliders.anyValue());
     QVERIFY(job.doc.faceState().face.has_value());
+}
+
+// Each step of the history carries the face's state with its pictures: stepping back and
+// forward shows the sliders as they were at that step, and the toggle after a history move
+// swaps the face's state with the pictures.
+void TestFaceSliders::historyCarriesTheSliders()
+{
+    FaceJob job;
+    FaceSliders first;
+    first.setValue(Slider::NoseWidth, 60);
+    job.doc.applyFaceSliders(first);
+    // A brush stroke between two slider moves: the sliders stay as they were.
+    job.doc.TakeUndoSnapshot();
+    job.doc.warp(QPoint(100, 400), QPoint(110, 405), 30, DistortDrag);
+    job.doc.finishWarpStroke();
+    job.doc.closeHistoryStep();
+    FaceSliders second = first;
+    second.setLinked(Slider::EyeSize, false);
+    second.setValue(Slider::EyeSize, -40, Side::Right);
+    job.doc.applyFaceSliders(second);
+    QCOMPARE(job.doc.history().position(), 3);
+
+    std::vector<QImage> pictures;
+    for (int position = 3; position >= 0; --position) {
+        if (position < 3)
+            job.doc.OnStepBackward();
+        QCOMPARE(job.doc.history().position(), position);
+        pictures.insert(pictures.begin(), job.doc.edited()->copy());
+        const FaceSliders expected = position == 3 ? second : position >= 1 ? first : FaceSliders();
+        QVERIFY2(job.doc.faceState().sliders == expected, qPrintable(QString::number(position)));
+        QVERIFY(job.doc.faceState().face.has_value());
+    }
+    QCOMPARE(pictures[0], *job.doc.original());
+    job.doc.OnStepForward();
+    job.doc.OnStepForward();
+    QCOMPARE(job.doc.faceState().sliders, first);
+    QCOMPARE(*job.doc.edited(), pictures[2]);
+    // The toggle now goes back to the state before the stroke, sliders included, and returns.
+    job.doc.OnUndoRedo();
+    QCOMPARE(*job.doc.edited(), pictures[1]);
+    QCOMPARE(job.doc.faceState().sliders, first);
+    job.doc.OnUndoRedo();
+    QCOMPARE(*job.doc.edited(), pictures[2]);
+    job.doc.OnStepBackward(); // to the first slider move
+    job.doc.OnUndoRedo();     // toggles to the state before it: no slider moved
+    QCOMPARE(*job.doc.edited(), pictures[0]);
+    QVERIFY(!job.doc.faceState().sliders.anyValue());
+    job.doc.OnUndoRedo();
+    QCOMPARE(*job.doc.edited(), pictures[1]);
+    QCOMPARE(job.doc.faceState().sliders, first);
+    // A slider move from a step taken back drops the steps ahead, as any edit does.
+    FaceSliders third;
+    third.setValue(Slider::Smile, 50);
+    job.doc.applyFaceSliders(third);
+    QCOMPARE(job.doc.history().count(), job.doc.history().position());
+    job.doc.OnStepBackward();
+    QCOMPARE(job.doc.faceState().sliders, first);
+    // A moved point is kept with its step too.
+    job.doc.OnStepForward();
+    Face moved = *job.doc.faceState().face;
+    moved.points[33] += QPointF(2, 1);
+    job.doc.beginFaceEdit();
+    job.doc.changeFace(moved, third);
+    job.doc.finishFaceEdit();
+    QVERIFY(job.doc.faceState().pointsMoved);
+    job.doc.OnStepBackward();
+    QVERIFY(!job.doc.faceState().pointsMoved);
+    QCOMPARE(job.doc.faceState().face->points, job.face.points);
+    job.doc.OnStepForward();
+    QCOMPARE(job.doc.faceState().face->points, moved.points);
+}
+
+// Steps taken before the face was found keep the face found later when the user steps back
+// to them.
+void TestFaceSliders::historyBeforeTheFaceWasFound()
+{
+    klvr::test::BasicFrameState frame;
+    frame.m_nMaxImageSize = 4000;
+    klvr::test::ScriptedCorePrompt prompt;
+    CKelvaraDoc doc(frame, prompt);
+    const Face face = klvr::test::standInFace(QPointF(320, 200), 150, 10);
+    QVERIFY(doc.OnNewDocument(klvr::dibFromImage(klvr::test::pictureOfFace({640, 520}, face)), QStringLiteral("face")));
+    doc.TakeUndoSnapshot();
+    doc.warp(QPoint(60, 460), QPoint(70, 470), 30, DistortDrag);
+    doc.finishWarpStroke();
+    doc.closeHistoryStep();
+    doc.setFaces({face});
+    FaceSliders s;
+    s.setValue(Slider::MouthWidth, -50);
+    doc.applyFaceSliders(s);
+    doc.OnStepBackward();
+    doc.OnStepBackward();
+    QCOMPARE(doc.history().position(), 0);
+    QVERIFY(doc.faceState().face.has_value());
+    QVERIFY(!doc.faceState().sliders.anyValue());
+    doc.OnStepForward();
+    doc.OnStepForward();
+    QCOMPARE(doc.faceState().sliders, s);
 }
 
 // Slider moves mixed with brush strokes (mirrored or not, re-based or not), protection, Undo
