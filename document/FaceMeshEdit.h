@@ -26,7 +26,7 @@ public:
     const QRect& askedArea() const { return m_askedArea; }
     // Rewrites the vertices whose warp differs from the last one applied (at first: from none)
     // as the kept mesh composed with `field`. Returns the pixels that may show a change.
-    QRect apply(OffsetMesh& mesh, const face::MorphField& field);
+    QRect apply(OffsetMesh& mesh, face::MorphField field);
 
 private:
     QRect m_askedArea;

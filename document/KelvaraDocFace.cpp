@@ -97,12 +97,13 @@ QRect CKelvaraDoc::changeFace(const klvr::face::Face& face, const klvr::face::Fa
                                  klvr::face::faceMarginRing(start), m_faceEdit->askedArea(), gridStep(start),
                                  (klvr::face::kMarginShare - klvr::face::kStillShare) * klvr::face::FaceFrame::of(start).unit);
     keepUnfolded(field);
-    const QRect changed = m_faceEdit->apply(*m_pMesh, field) & wholePicture();
+    const QRect changed = m_faceEdit->apply(*m_pMesh, std::move(field)) & wholePicture();
     emit faceChanged();
     if (changed.isEmpty())
         return {};
+    // Live steps draw fast; the edit's end draws everything it changed sharp.
     m_strokeArea |= changed;
-    klvr::applySharpRender(m_ops.renderSharp, *m_pEdited, *m_pWarpSource, *m_pMesh, changed);
+    klvr::applySharpRender(m_ops.renderFast, *m_pEdited, *m_pWarpSource, *m_pMesh, changed);
     return announce(changed);
 }
 

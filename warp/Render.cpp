@@ -2,6 +2,7 @@
 
 #include "warp/Bands.h"
 #include "warp/Dispatch.h"
+#include "warp/WarpImage.h"
 
 #include <algorithm>
 
@@ -69,3 +70,23 @@ void RenderDirty(const WarpBitmap& shown, const WarpBitmap& source, const Mesh& 
 }
 
 } // namespace warp
+
+void WarpRenderFast(const WarpBitmap& shown, const WarpBitmap& source, const _VERTEX* offsets, int left, int top,
+                    int columns, int rows)
+{
+    if (!shown.bits || !source.bits || !offsets || shown.width != source.width || shown.height != source.height ||
+        shown.width < 1 || shown.height < 1)
+        return;
+    const int x0 = std::max(left, 0), y0 = std::max(top, 0);
+    const long long x1 = std::min<long long>(static_cast<long long>(left) + columns - 1, shown.width - 1);
+    const long long y1 = std::min<long long>(static_cast<long long>(top) + rows - 1, shown.height - 1);
+    if (x0 > x1 || y0 > y1)
+        return;
+    const warp::KernelTable& kernels = warp::ActiveKernels();
+    const std::ptrdiff_t meshColumns = static_cast<std::ptrdiff_t>(shown.width) + 1;
+    const int n = static_cast<int>(x1 - x0 + 1);
+    warp::ForBands(y0, static_cast<int>(y1), static_cast<std::int64_t>(n) * (y1 - y0 + 1), [&](int a, int b) {
+        for (int y = a; y <= b; ++y)
+            kernels.renderRow(shown, source, offsets + y * meshColumns, offsets + (y + 1) * meshColumns, y, x0, n);
+    });
+}
