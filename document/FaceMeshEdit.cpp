@@ -16,6 +16,12 @@ namespace {
 // A change below this (pixels) is below the mesh's resolution.
 constexpr double kUnchanged = 0.25 / warp::kUnitsPerPixel;
 
+// To the nearest whole number, halves away from zero, without a library call.
+std::int32_t rounded(double v)
+{
+    return std::int32_t(v < 0 ? v - 0.5 : v + 0.5);
+}
+
 bool nodesDiffer(const face::MorphField& a, const face::MorphField& b, int i, int j)
 {
     const QPointF na = a.isNull() ? QPointF() : a.node(i, j);
@@ -111,21 +117,26 @@ QRect FaceMeshEdit::apply(OffsetMesh& mesh, face::MorphField fieldGiven)
                 const int x1 = std::min(cellLeft + step, m_area.right());
                 if (x0 > x1)
                     continue;
+                // The step along the row, in mesh units.
                 const QPointF d00 = field.node(i, j), d10 = field.node(i + 1, j);
                 const QPointF d01 = field.node(i, j + 1), d11 = field.node(i + 1, j + 1);
-                const QPointF leftEdge = d00 + (d01 - d00) * fy, rightEdge = d10 + (d11 - d10) * fy;
-                const QPointF across = (rightEdge - leftEdge) * inverseStep;
-                for (int x = x0; x <= x1; ++x) {
-                    const QPointF g = leftEdge + across * (x - 0.5 - cellLeft);
+                const QPointF leftEdge = (d00 + (d01 - d00) * fy) * warp::kUnitsPerPixel;
+                const QPointF across = ((d10 + (d11 - d10) * fy) * warp::kUnitsPerPixel - leftEdge) * inverseStep;
+                const float ax = float(across.x()), ay = float(across.y());
+                float gx = float(leftEdge.x() + across.x() * (x0 - 0.5 - cellLeft));
+                float gy = float(leftEdge.y() + across.y() * (x0 - 0.5 - cellLeft));
+                for (int x = x0; x <= x1; ++x, gx += ax, gy += ay) {
                     const int protection = warp::Protection(row[x]);
-                    const double share = 1.0 - protection / double(warp::kProtectionMax);
-                    const double gx = g.x() * share, gy = g.y() * share;
+                    float sx = gx, sy = gy;
+                    if (protection != 0) {
+                        const float share = 1.0f - float(protection) / float(warp::kProtectionMax);
+                        sx *= share;
+                        sy *= share;
+                    }
                     double bx = 0, by = 0;
                     if (!m_baseZero)
-                        baseAt(x + gx, y + gy, bx, by);
-                    const auto dx = std::int32_t(std::lrint(gx * warp::kUnitsPerPixel + bx));
-                    const auto dy = std::int32_t(std::lrint(gy * warp::kUnitsPerPixel + by));
-                    row[x] = warp::MakeVertex(dx, dy, protection);
+                        baseAt(x + sx / warp::kUnitsPerPixel, y + sy / warp::kUnitsPerPixel, bx, by);
+                    row[x] = warp::MakeVertex(rounded(sx + bx), rounded(sy + by), protection);
                 }
                 mine |= QRect(QPoint(x0 - 1, y - 1), QPoint(x1, y));
             }

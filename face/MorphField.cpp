@@ -120,6 +120,8 @@ MorphField::MorphField(const std::vector<QPointF>& to, const std::vector<QPointF
     if (!solve(a, bx, by, m))
         return;
 
+    std::vector<float> fpx(px.begin(), px.end()), fpy(py.begin(), py.end());
+    std::vector<float> fbx(bx.begin(), bx.begin() + n), fby(by.begin(), by.begin() + n);
     m_columns = (area.width() + m_step - 1) / m_step + 1;
     m_rows = (area.height() + m_step - 1) / m_step + 1;
     m_dx.assign(std::size_t(m_columns) * std::size_t(m_rows), 0.0f);
@@ -134,16 +136,25 @@ MorphField::MorphField(const std::vector<QPointF>& to, const std::vector<QPointF
                 // Nodes within a step and a half of the ring stay zero, so that nothing between
                 // them and the ring, nor outside it, moves.
                 const double weight = std::clamp((distanceToEdge(ring, p) - 1.5 * m_step) / std::max(fade, 1e-9), 0.0, 1.0);
+                if (weight <= 0)
+                    continue;
                 const double fadeWeight = weight * weight * (3 - 2 * weight);
                 const double x = (p.x() - c.x()) / unit, y = (p.y() - c.y()) / unit;
                 double sx = bx[std::size_t(n)] + bx[std::size_t(n + 1)] * x + bx[std::size_t(n + 2)] * y;
                 double sy = by[std::size_t(n)] + by[std::size_t(n + 1)] * x + by[std::size_t(n + 2)] * y;
+                // The kernel sums in single precision: the nodes lie within a few units of the
+                // points, where it keeps the field to well under a thousandth of a pixel.
+                const float fx = float(x), fy = float(y);
+                float ssx = 0, ssy = 0;
                 for (int k = 0; k < n; ++k) {
-                    const double ddx = x - px[std::size_t(k)], ddy = y - py[std::size_t(k)];
-                    const double u = kernel(ddx * ddx + ddy * ddy);
-                    sx += bx[std::size_t(k)] * u;
-                    sy += by[std::size_t(k)] * u;
+                    const float ddx = fx - fpx[std::size_t(k)], ddy = fy - fpy[std::size_t(k)];
+                    const float r2 = ddx * ddx + ddy * ddy;
+                    const float u = r2 > 0 ? r2 * std::log(r2) : 0.0f;
+                    ssx += fbx[std::size_t(k)] * u;
+                    ssy += fby[std::size_t(k)] * u;
                 }
+                sx += ssx;
+                sy += ssy;
                 const std::size_t idx = std::size_t(j) * std::size_t(m_columns) + std::size_t(i);
                 m_dx[idx] = float(sx * fadeWeight);
                 m_dy[idx] = float(sy * fadeWeight);
