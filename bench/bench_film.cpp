@@ -30,7 +30,7 @@ void Film(benchmark::State& state, QSize size, const char* extension)
     }
     state.counters["bytes"] = double(QFileInfo(path).size());
 }
-BENCHMARK_CAPTURE(Film, 820x615, QSize(820, 615), "webm")->Name("Film/820x615")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(Film, gif 820x615, QSize(820, 615), "gif")->Name("FilmGif/820x615")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Film, 820x615, QSize(820, 615), "webm")->Name("Film/820x615")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Film, gif 820x615, QSize(820, 615), "gif")->Name("FilmGif/820x615")->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -172,7 +172,7 @@ void Export(benchmark::State& state)
     getrusage(RUSAGE_CHILDREN, &usage);
     state.counters["peakMB"] = double(usage.ru_maxrss) / 1024.0;
 }
-BENCHMARK(Export)->Name("Export/4000x3000")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Export)->Name("Export/4000x3000")->Unit(benchmark::kMillisecond);
 
 // The floor of the export: the workspace's bytes read (as dd would) and the three pictures of
 // the set encoded by libjpeg-turbo at quality 100 from 24-bit rows (as cjpeg would), one after

@@ -89,7 +89,7 @@ void setDensity(jpeg_compress_struct& info, const QImage& picture)
 
 bool directlyEncodable(const QImage& picture)
 {
-    return picture.format() == QImage::Format_RGB32 && picture.textKeys().isEmpty() && !picture.colorSpace().isValid();
+    return picture.format() == QImage::Format_RGB32 && picture.textKeys().isEmpty();
 }
 
 bool encodeJpeg(const QImage& picture, int quality, QIODevice& device, QString* reason)
@@ -121,6 +121,11 @@ bool encodeJpeg(const QImage& picture, int quality, QIODevice& device, QString* 
     setDensity(info, picture);
     jpeg_set_quality(&info, quality, TRUE);
     jpeg_start_compress(&info, TRUE);
+    // The colour profile in APP2 markers of at most 65519 bytes each, numbered from one, as
+    // Qt's writer puts it after the header.
+    const QByteArray profile = picture.colorSpace().isValid() ? picture.colorSpace().iccProfile() : QByteArray();
+    if (!profile.isEmpty())
+        jpeg_write_icc_profile(&info, reinterpret_cast<const JOCTET*>(profile.constData()), unsigned(profile.size()));
     while (info.next_scanline < info.image_height) {
         // The encoder only reads the rows.
         auto* row = const_cast<JSAMPLE*>(picture.constScanLine(int(info.next_scanline)));

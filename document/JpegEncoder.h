@@ -11,7 +11,7 @@ class QIODevice;
 namespace klvr {
 
 // True when `picture` can go through encodeJpeg: an opaque 32-bit picture without text
-// keys or a colour profile (which Qt's writer would add as markers).
+// keys (which Qt's writer would add as comments); its colour profile goes into the file.
 bool directlyEncodable(const QImage& picture);
 
 // Writes `picture` (directlyEncodable) as a baseline JPEG of `quality` (1 to 100) to

@@ -36,6 +36,8 @@ config_home="$(mktemp -d)"
 trap 'rm -rf "$config_home"' EXIT
 export XDG_CONFIG_HOME="$config_home"
 export QT_QPA_PLATFORM=offscreen
+# The sanitized programs run several times slower; the test watchdog is there for hangs.
+export QTEST_FUNCTION_TIMEOUT=1200000
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # libdbus keeps some memory until the process exits, on purpose; that is not ours to mend.

@@ -267,6 +267,9 @@ void TestCanvasTools::growHeldStillGrowsThePictureAtThePointer()
     press(c, Job::at(c, at));
     QTRY_VERIFY(darkNear(*job.doc->edited(), at).count > before * 3 / 2);
     release(c, Job::at(c, at));
+    // A tick already on its way when the button went up still lands (drawn sharp like the
+    // rest); nothing may follow it.
+    QTest::qWait(100);
     const QImage released = job.doc->edited()->copy();
     const Dark grown = darkNear(released, at);
     QVERIFY2(std::hypot(grown.centre.x() - at.x(), grown.centre.y() - at.y()) < 0.5,
@@ -878,7 +881,7 @@ void TestCanvasTools::protectionIsTintedWhileAWarpToolIsCurrent()
 void TestCanvasTools::tintShowsTheProtectionAfterEveryEdit_data()
 {
     QTest::addColumn<QString>("edit");
-    for (const char* edit : {"brush", "text", "eraser", "drag"})
+    for (const char* edit : {"brush", "text", "eraser", "undo", "redo", "drag"})
         QTest::newRow(edit) << QString(edit);
 }
 
@@ -914,10 +917,19 @@ void TestCanvasTools::tintShowsTheProtectionAfterEveryEdit()
 
     job.frame.setBrushSize(10);
     const QPoint elsewhere = Job::at(c, {150, 110});
-    job.frame.selectTool(edit == "brush" ? tool::Brush : edit == "eraser" ? tool::Eraser
-                         : edit == "text"  ? tool::Text : tool::Drag);
-    move(c, elsewhere);
-    stroke(c, elsewhere, elsewhere + QPoint(8, 4));
+    if (edit == "undo" || edit == "redo") {
+        job.frame.selectTool(tool::Brush);
+        move(c, elsewhere);
+        stroke(c, elsewhere, elsewhere + QPoint(8, 4));
+        QVERIFY(job.doc->onCommand(klvr::cmd::UndoRedo));
+        if (edit == "redo")
+            QVERIFY(job.doc->onCommand(klvr::cmd::UndoRedo));
+    } else {
+        job.frame.selectTool(edit == "brush" ? tool::Brush : edit == "eraser" ? tool::Eraser
+                             : edit == "text"  ? tool::Text : tool::Drag);
+        move(c, elsewhere);
+        stroke(c, elsewhere, elsewhere + QPoint(8, 4));
+    }
     job.frame.selectTool(tool::Drag);
     move(c, Job::at(c, {150, 100}));
     QCOMPARE(tinted(), protectedPixels);

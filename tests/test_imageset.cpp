@@ -12,6 +12,7 @@
 
 #include "common/CaptionFont.h"
 
+#include <QBuffer>
 #include <QColorSpace>
 #include <QDir>
 #include <QFile>
@@ -432,6 +433,12 @@ void TestImageSet::saveImageAsResizes()
         // The program works in sRGB (a picture is turned into it on loading); that is the profile.
         QCOMPARE(QImage(path("small/") + file).colorSpace(), QColorSpace(QColorSpace::SRgb));
     }
+    // Loading keeps no text, but a picture that still carries some (at its own size, the
+    // road that copies the picture as it is) must not pass it on either.
+    QBuffer written;
+    QVERIFY(written.open(QIODevice::WriteOnly));
+    QVERIFY(klvr::imageset::writeJpegResized(source, source.size(), written));
+    QVERIFY(!written.data().contains("4711") && !written.data().contains("48.1374"));
 
     // The set reads back as a job of its own, named by its files.
     ScriptedCorePrompt again;

@@ -50,17 +50,23 @@ void TestJpegEncoder::sameBytesAsQt_data()
     QTest::addColumn<int>("height");
     QTest::addColumn<int>("dotsPerMeter");
     QTest::addColumn<int>("quality");
+    QTest::addColumn<int>("profile"); // none, or a QColorSpace::NamedColorSpace
     const quint32 seed = QRandomGenerator::global()->generate();
     qInfo("seed %u", seed);
     QRandomGenerator random(seed);
-    QTest::newRow("96 dpi, quality 100") << 203 << 157 << 3780 << 100;
-    QTest::newRow("72 dpi, quality 100") << 64 << 64 << 2835 << 100;
-    QTest::newRow("50 dots a centimetre") << 17 << 9 << 5000 << 100;
-    QTest::newRow("one pixel") << 1 << 1 << 3780 << 100;
-    QTest::newRow("quality 75") << 330 << 41 << 3780 << 75;
+    const int none = 0, srgb = QColorSpace::SRgb;
+    QTest::newRow("96 dpi, quality 100") << 203 << 157 << 3780 << 100 << none;
+    QTest::newRow("72 dpi, quality 100") << 64 << 64 << 2835 << 100 << none;
+    QTest::newRow("50 dots a centimetre") << 17 << 9 << 5000 << 100 << none;
+    QTest::newRow("one pixel") << 1 << 1 << 3780 << 100 << none;
+    QTest::newRow("quality 75") << 330 << 41 << 3780 << 75 << none;
+    QTest::newRow("sRGB profile, as sets carry") << 203 << 157 << 3780 << 100 << srgb;
+    QTest::newRow("Display P3 profile") << 64 << 48 << 2835 << 90 << int(QColorSpace::DisplayP3);
+    QTest::newRow("Adobe RGB profile") << 31 << 77 << 3780 << 100 << int(QColorSpace::AdobeRgb);
     for (int i = 0; i < 4; ++i) {
         QTest::addRow("random %d", i) << int(random.bounded(1, 400)) << int(random.bounded(1, 300))
-                                      << int(random.bounded(100, 20000)) << int(random.bounded(1, 101));
+                                      << int(random.bounded(100, 20000)) << int(random.bounded(1, 101))
+                                      << (random.bounded(2) ? srgb : none);
     }
 }
 
@@ -70,9 +76,12 @@ void TestJpegEncoder::sameBytesAsQt()
     QFETCH(int, height);
     QFETCH(int, dotsPerMeter);
     QFETCH(int, quality);
+    QFETCH(int, profile);
     QImage picture = noisy(width, height, quint32(width * 7 + height));
     picture.setDotsPerMeterX(dotsPerMeter);
     picture.setDotsPerMeterY(dotsPerMeter);
+    if (profile != 0)
+        picture.setColorSpace(QColorSpace(QColorSpace::NamedColorSpace(profile)));
     QVERIFY(klvr::directlyEncodable(picture));
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -82,6 +91,7 @@ void TestJpegEncoder::sameBytesAsQt()
     QVERIFY(expected.size() > 100);
     QCOMPARE(bytes.size(), expected.size());
     QVERIFY(bytes == expected);
+    QCOMPARE(QImage::fromData(bytes).colorSpace(), picture.colorSpace());
 }
 
 void TestJpegEncoder::onlyPlainPicturesGoDirect()
@@ -91,7 +101,7 @@ void TestJpegEncoder::onlyPlainPicturesGoDirect()
     QVERIFY(!klvr::directlyEncodable(withText));
     QImage withProfile = noisy(8, 8, 1);
     withProfile.setColorSpace(QColorSpace(QColorSpace::AdobeRgb));
-    QVERIFY(!klvr::directlyEncodable(withProfile));
+    QVERIFY(klvr::directlyEncodable(withProfile));
     QVERIFY(!klvr::directlyEncodable(noisy(8, 8, 1).convertToFormat(QImage::Format_ARGB32)));
     QVERIFY(klvr::directlyEncodable(noisy(8, 8, 1)));
 }

@@ -380,12 +380,14 @@ void TestKlvrToolRobustness::specialFilesAreNeverReplaced()
     const QString output = command == "export" ? folder + "/before-job.jpg" : folder + "/out";
     if (target == "fifo") {
         QCOMPARE(::mkfifo(QFile::encodeName(output).constData(), 0600), 0);
-    } else if (target == "device") {
-        // A node of its own for the null device, where the system lets us make one.
-        if (::mknod(QFile::encodeName(output).constData(), S_IFCHR | 0600, makedev(1, 3)) != 0)
-            QSKIP("no device node can be made here");
     } else {
-        QVERIFY(QFile::link("/dev/null", output));
+        // A node of its own for the null device, where the system lets us make one: a
+        // program that replaced the file a link names must not cost the system /dev/null.
+        const QString node = target == "device" ? output : folder + ".node";
+        if (::mknod(QFile::encodeName(node).constData(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+            QSKIP("no device node can be made here");
+        if (node != output)
+            QVERIFY(QFile::link(node, output));
     }
     struct stat before = {};
     QCOMPARE(::stat(QFile::encodeName(output).constData(), &before), 0);

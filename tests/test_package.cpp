@@ -131,7 +131,8 @@ void TestPackage::manualPagesNameTheInstalledFolders()
 void TestPackage::lintianFindsNothingToReport()
 {
     // Debian's own checks of a package: no error, no warning, and the programs' relocations
-    // read-only and bound at start, position-independent (shown as information only).
+    // read-only and bound at start, position-independent (shown as information only). A
+    // sanitizer build links without the hardening; its package is never shipped.
     if (QStandardPaths::findExecutable("lintian").isEmpty())
         QSKIP("lintian is not installed (scripts/setup.sh installs it)");
     QProcess lintian;
@@ -143,7 +144,7 @@ void TestPackage::lintianFindsNothingToReport()
     QStringList problems;
     for (const QString& line : report.split('\n', Qt::SkipEmptyParts)) {
         static const QRegularExpression hardening(QStringLiteral("hardening-no-(relro|bindnow|pie)"));
-        if (line.startsWith("E:") || line.startsWith("W:") || line.contains(hardening))
+        if (line.startsWith("E:") || line.startsWith("W:") || (KLVR_HARDENED && line.contains(hardening)))
             problems << line;
     }
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
