@@ -165,6 +165,14 @@ void DocumentManager::showToolChange()
     }
 }
 
+void DocumentManager::showFacePointsChange()
+{
+    for (QMdiSubWindow* window : m_area.subWindowList()) {
+        if (auto* view = qobject_cast<CKelvaraView*>(window->widget()))
+            view->showFacePointsChange();
+    }
+}
+
 std::vector<QMdiSubWindow*> DocumentManager::windowsOf(const CKelvaraDoc& doc, const QObject* dying) const
 {
     std::vector<QMdiSubWindow*> windows;

@@ -67,6 +67,8 @@ public:
     // Another tool was chosen: every view renders its canvases again where the protection
     // tint depends on it.
     void showToolChange();
+    // "Show points" was turned on or off: every view repaints the face's points.
+    void showFacePointsChange();
 
     bool onCommand(int id) override;
     bool onUpdateCommand(int id, CommandState& state) override;

@@ -3,12 +3,14 @@
 #include "document/KelvaraDoc.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace klvr {
@@ -74,6 +76,10 @@ FacePanel::FacePanel(QWidget* parent) : QWidget(parent)
     m_status->setObjectName(QStringLiteral("FaceStatus"));
     m_status->setWordWrap(true);
     layout->addWidget(m_status);
+    m_faceList = new QComboBox;
+    m_faceList->setObjectName(QStringLiteral("FaceList"));
+    connect(m_faceList, &QComboBox::currentIndexChanged, this, &FacePanel::onFacePicked);
+    layout->addWidget(m_faceList);
 
     m_sliders = new QWidget;
     auto* sliderLayout = new QVBoxLayout(m_sliders);
@@ -169,8 +175,10 @@ void FacePanel::refresh()
     else if (!hasFace && m_search == Search::NoFace)
         text = QCoreApplication::translate("klvr", "No face was found in this picture.");
     else if (hasFace && m_doc->faces().size() > 1)
-        text = QCoreApplication::translate("klvr", "Several faces: click a face in the After picture to edit it.");
+        text = QCoreApplication::translate(
+            "klvr", "Several faces: choose one in the list, or hold Ctrl and click it in the After picture.");
     m_status->setText(text);
+    refreshFaceList();
     m_status->setVisible(!text.isEmpty());
     m_sliders->setEnabled(hasFace);
     m_reset->setEnabled(hasFace);
@@ -193,6 +201,35 @@ void FacePanel::refresh()
     m_refreshing = false;
 }
 
+void FacePanel::refreshFaceList()
+{
+    const int count = m_doc && m_doc->isLoaded() ? int(m_doc->faces().size()) : 0;
+    const QSignalBlocker block(m_faceList);
+    if (m_faceList->count() != count) {
+        m_faceList->clear();
+        for (int i = 0; i < count; ++i)
+            m_faceList->addItem(i == 0 ? QCoreApplication::translate("klvr", "Face 1 (the largest)")
+                                       : QCoreApplication::translate("klvr", "Face %1").arg(i + 1));
+    }
+    m_faceList->setCurrentIndex(count > 0 ? m_doc->pickedFace() : -1);
+    m_faceList->setVisible(count > 1);
+}
+
+void FacePanel::onFacePicked(int index)
+{
+    if (m_doc && index >= 0)
+        m_doc->pickFace(index);
+}
+
+void FacePanel::closeHistoryStepLater()
+{
+    if (m_doc)
+        QTimer::singleShot(0, m_doc.data(), [doc = m_doc] {
+            if (doc)
+                doc->closeHistoryStep();
+        });
+}
+
 void FacePanel::onValueChanged(face::Slider s, face::Side side, int value)
 {
     if (m_refreshing || !m_doc || !m_doc->faceState().face)
@@ -201,14 +238,18 @@ void FacePanel::onValueChanged(face::Slider s, face::Side side, int value)
     values.setValue(s, value, side);
     m_doc->changeFace(*m_doc->faceState().face, values);
     // A click on the track, a key or the wheel is a whole edit at once.
-    if (!slider(s, side)->isSliderDown())
+    if (!slider(s, side)->isSliderDown()) {
         m_doc->finishFaceEdit();
+        closeHistoryStepLater();
+    }
 }
 
 void FacePanel::onReleased()
 {
-    if (m_doc)
+    if (m_doc) {
         m_doc->finishFaceEdit();
+        closeHistoryStepLater();
+    }
 }
 
 void FacePanel::onLinkToggled(face::Slider s, bool linked)
@@ -218,6 +259,7 @@ void FacePanel::onLinkToggled(face::Slider s, bool linked)
     face::FaceSliders values = m_doc->faceState().sliders;
     values.setLinked(s, linked);
     m_doc->applyFaceSliders(values);
+    closeHistoryStepLater();
 }
 
 void FacePanel::onReset()
@@ -227,6 +269,7 @@ void FacePanel::onReset()
     face::FaceSliders values = m_doc->faceState().sliders;
     values.clearValues();
     m_doc->applyFaceSliders(values);
+    closeHistoryStepLater();
 }
 
 } // namespace klvr

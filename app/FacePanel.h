@@ -14,6 +14,7 @@
 
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QSlider;
@@ -38,16 +39,22 @@ public:
     // The slider of a feature and side (the right side's slider only for features with sides).
     QSlider* slider(face::Slider s, face::Side side = face::Side::Left) const;
     QCheckBox* link(face::Slider s) const { return m_links[std::size_t(s)]; }
+    // The list of faces found, shown when there are several; choosing one picks it.
+    QComboBox* faceList() const { return m_faceList; }
 
 signals:
     void showPointsChanged(bool on);
 
 private:
     void refresh();
+    void refreshFaceList();
     void onValueChanged(face::Slider s, face::Side side, int value);
     void onReleased();
     void onLinkToggled(face::Slider s, bool linked);
     void onReset();
+    void onFacePicked(int index);
+    // The edit just made becomes one step of the job's history once the event is done.
+    void closeHistoryStepLater();
 
     QPointer<CKelvaraDoc> m_doc;
     QMetaObject::Connection m_docConnection;
@@ -59,6 +66,7 @@ private:
     QWidget* m_sliders = nullptr;
     QLabel* m_status = nullptr;
     QCheckBox* m_showPoints = nullptr;
+    QComboBox* m_faceList = nullptr;
     QPushButton* m_reset = nullptr;
 };
 

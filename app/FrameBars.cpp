@@ -129,6 +129,11 @@ void CMainFrame::createDialogBars()
     connect(customSize, &QToolBar::visibilityChanged, this, &CMainFrame::refreshCommandStates);
 }
 
+bool CMainFrame::showsFacePoints() const
+{
+    return m_faceDock && m_faceDock->isVisible() && m_facePanel->showPoints();
+}
+
 void CMainFrame::placePreviewBar()
 {
     auto* preview = qobject_cast<QDockWidget*>(m_bars[FrameStateBlock::PreviewBar]);

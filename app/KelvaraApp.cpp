@@ -10,6 +10,7 @@
 #include "app/FaceAxis.h"
 #include "app/HistoryPanel.h"
 #include "app/FacePanel.h"
+#include "app/FaceSearch.h"
 #include "app/MainFrame.h"
 #include "app/Menus.h"
 #include "common/Settings.h"
@@ -183,9 +184,17 @@ bool CKelvaraApp::InitInstance(const QStringList& arguments)
     createHistoryDock();
     connect(m_documents.get(), &klvr::DocumentManager::documentCountChanged, this, &CKelvaraApp::refreshMenus);
     connect(m_documents.get(), &klvr::DocumentManager::activeViewChanged, m_router, &klvr::CommandRouter::updateActions);
-    // The Face panel acts on the active job.
-    connect(m_documents.get(), &klvr::DocumentManager::activeViewChanged, m_frame->facePanel(),
-            [this] { m_frame->facePanel()->setDocument(m_documents->activeDocument()); });
+    // The Face panel acts on the active job; while it is open, the job's faces are searched for.
+    QDockWidget* faceDock = m_frame->faceDock();
+    m_faceSearch = std::make_unique<klvr::FaceSearch>(m_faces.get(), *m_documents, *m_frame->facePanel(),
+                                                      [faceDock] { return !faceDock->isHidden(); });
+    connect(m_documents.get(), &klvr::DocumentManager::activeViewChanged, m_faceSearch.get(), &klvr::FaceSearch::update);
+    connect(faceDock, &QDockWidget::visibilityChanged, m_faceSearch.get(), [this] {
+        m_faceSearch->update();
+        m_documents->showFacePointsChange();
+    });
+    connect(m_frame->facePanel(), &klvr::FacePanel::showPointsChanged, m_documents.get(),
+            &klvr::DocumentManager::showFacePointsChange);
     connect(m_documents.get(), &klvr::DocumentManager::frameTitleChanged, m_frame.get(),
             [this] { m_frame->setWindowTitle(m_documents->frameTitle(klvr::loadString(klvr::str::AppTitle))); });
     refreshMenus();

@@ -27,6 +27,7 @@ class CommandRouter;
 class DevMan;
 class DocumentManager;
 class FaceAxis;
+class FaceSearch;
 class SettingsCommands;
 class UiPrompt;
 } // namespace klvr
@@ -124,6 +125,8 @@ private:
     std::unique_ptr<klvr::DocumentManager> m_documents;
     // Null without a face finder.
     std::unique_ptr<klvr::FaceAxis> m_faceAxis;
+    // Finds the active job's faces for the Face panel.
+    std::unique_ptr<klvr::FaceSearch> m_faceSearch;
     klvr::CommandRouter* m_router = nullptr; // owned by the frame
     QDockWidget* m_historyDock = nullptr;     // owned by the frame; hidden at start
     bool m_menusForDocument = false;

@@ -103,6 +103,9 @@ CMainFrame::~CMainFrame()
         if (bar)
             disconnect(bar, nullptr, this, nullptr);
     }
+    // The Face panel's dock too (kept apart from the bars): an open one hides as it goes.
+    if (m_faceDock)
+        disconnect(m_faceDock, nullptr, this, nullptr);
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)

@@ -47,6 +47,7 @@ public:
     void UpdatePreview(const QImage* picture, bool blank) override;
     void UpdatePreview(const QImage& picture, const QRect& changed) override;
     void UpdateColorSwatch() override;
+    bool showsFacePoints() const override;
 
     // klvr::CommandTarget
     bool onCommand(int id) override;

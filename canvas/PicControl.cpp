@@ -258,6 +258,13 @@ int CPicControl::dividerColumn(double divider) const
     return int(std::lround(divider * m_nZoom / 100.0));
 }
 
+QRect CPicControl::facePointMark(QPointF p) const
+{
+    const int x = int(std::floor(p.x() * m_nZoom / 100.0));
+    const int y = int(std::floor(p.y() * m_nZoom / 100.0));
+    return QRect(x - kFacePointRadius, y - kFacePointRadius, 2 * kFacePointRadius + 1, 2 * kFacePointRadius + 1);
+}
+
 QRect CPicControl::dividerHandle() const
 {
     const double divider = m_host.dividerX();
@@ -311,6 +318,21 @@ void CPicControl::paintEvent(QPaintEvent* event)
         QPen dark(QColor(20, 90, 200), 1, Qt::DashLine);
         painter.setPen(dark);
         painter.drawLine(QPointF(x, m_renderedView.top()), QPointF(x, m_renderedView.bottom() + 1));
+    }
+    const std::vector<QPointF> points = m_host.facePoints();
+    if (!points.empty()) {
+        // Small light dots with a dark ring: visible on skin, hair and background alike.
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(0, 0, 0, 200), 1));
+        painter.setBrush(QColor(255, 230, 60));
+        const double radius = kFacePointRadius - 0.5;
+        for (const QPointF& p : points) {
+            const QRect mark = facePointMark(p);
+            if (event->region().intersects(mark))
+                painter.drawEllipse(QRectF(mark).center(), radius, radius);
+        }
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setBrush(Qt::NoBrush);
     }
     const QRect grip = dividerHandle();
     if (!grip.isEmpty()) {

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace klvr {
 class OffsetMesh;
@@ -35,6 +36,8 @@ public:
     // shows `beforePicture()` in place of its own picture.
     virtual double dividerX() const { return -1; }
     virtual const QImage* beforePicture() const { return nullptr; }
+    // The face's landmarks drawn over the picture, in picture pixels; none: nothing drawn.
+    virtual std::vector<QPointF> facePoints() const { return {}; }
 };
 } // namespace klvr
 
@@ -74,6 +77,9 @@ public:
     // The protection tint of the back buffer no longer matches the current tool.
     bool tintOutdated() const { return m_host.showsProtection() != m_bTinted; }
     int renderCount() const { return m_nRenders; }
+    // The mark of a face landmark at picture point `p`, in the control's coordinates.
+    static constexpr int kFacePointRadius = 3;
+    QRect facePointMark(QPointF p) const;
     // The divider's grip, in the control's coordinates; empty when no divider shows.
     QRect dividerHandle() const;
 

@@ -313,6 +313,14 @@ void CPictDialog::mousePressEvent(QMouseEvent* event)
         m_bDividerDrag = true;
         return;
     }
+    if (const int point = facePointAt(p); point >= 0) {
+        // A face edit like a slider's: one Undo step from press to release.
+        m_nPointDrag = point;
+        m_host.document().beginFaceEdit();
+        return;
+    }
+    if (pickFaceAt(p, event->modifiers()))
+        return;
     OnLButtonDown(p);
 }
 
@@ -327,9 +335,15 @@ void CPictDialog::mouseMoveEvent(QMouseEvent* event)
         m_host.setDividerX((p.x() - m_picture->pos().x()) * 100.0 / m_picture->zoom());
         return;
     }
+    if (m_nPointDrag >= 0) {
+        m_host.document().moveFacePoint(m_nPointDrag, toPictureF(p));
+        return;
+    }
     OnMouseMove(p);
     if (!m_bButtonDown && (movesMirrorAxis(p, event->modifiers()) || onDividerHandle(p)))
         setCursor(Qt::SplitHCursor);
+    else if (!m_bButtonDown && facePointAt(p) >= 0)
+        setCursor(Qt::SizeAllCursor);
 }
 
 void CPictDialog::mouseReleaseEvent(QMouseEvent* event)
@@ -344,6 +358,12 @@ void CPictDialog::mouseReleaseEvent(QMouseEvent* event)
     }
     if (m_bAxisDrag) {
         m_bAxisDrag = false;
+        return;
+    }
+    if (m_nPointDrag >= 0) {
+        m_nPointDrag = -1;
+        m_host.document().finishFaceEdit();
+        finishHistoryStepLater();
         return;
     }
     OnLButtonUp(event->position().toPoint(), false);
@@ -389,6 +409,11 @@ void CPictDialog::hideEvent(QHideEvent* event)
     // A hidden canvas gets no button-up: its stroke (and timer) ends here.
     if (m_bButtonDown)
         OnCancel();
+    if (m_nPointDrag >= 0) {
+        m_nPointDrag = -1;
+        m_host.document().finishFaceEdit();
+        finishHistoryStepLater();
+    }
     QWidget::hideEvent(event);
 }
 
@@ -595,6 +620,79 @@ double CPictDialog::dividerX() const
 const QImage* CPictDialog::beforePicture() const
 {
     return m_host.document().original();
+}
+
+std::vector<QPointF> CPictDialog::facePoints() const
+{
+    const CKelvaraDoc& doc = m_host.document();
+    if (m_bReadOnly || !m_host.frameState().showsFacePoints() || !doc.isLoaded())
+        return {};
+    return doc.shownFacePoints();
+}
+
+void CPictDialog::refreshFacePoints()
+{
+    std::vector<QPointF> now = facePoints();
+    QRegion stale;
+    for (std::size_t i = 0; i < std::max(now.size(), m_drawnFacePoints.size()); ++i) {
+        const bool had = i < m_drawnFacePoints.size(), has = i < now.size();
+        if (had && has && m_picture->facePointMark(m_drawnFacePoints[i]) == m_picture->facePointMark(now[i]))
+            continue;
+        if (had)
+            stale += m_picture->facePointMark(m_drawnFacePoints[i]);
+        if (has)
+            stale += m_picture->facePointMark(now[i]);
+    }
+    m_drawnFacePoints = std::move(now);
+    if (!stale.isEmpty())
+        m_picture->update(stale);
+}
+
+QPointF CPictDialog::toPictureF(QPoint p) const
+{
+    const QPoint origin = m_picture->pos();
+    const double z = m_picture->zoom();
+    return {(p.x() - origin.x()) * 100.0 / z, (p.y() - origin.y()) * 100.0 / z};
+}
+
+int CPictDialog::facePointAt(QPoint p) const
+{
+    if (m_bButtonDown || !visibleScreenRect().contains(mapToGlobal(p)))
+        return -1;
+    const std::vector<QPointF> points = facePoints();
+    // The nearest mark within reach; a little more reach than the mark itself.
+    int best = -1;
+    double bestDistance = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const QRect mark = m_picture->facePointMark(points[i]).translated(m_picture->pos());
+        if (!mark.adjusted(-2, -2, 2, 2).contains(p))
+            continue;
+        const QPointF d = QRectF(mark).center() - QPointF(p) - QPointF(0.5, 0.5);
+        const double distance = d.x() * d.x() + d.y() * d.y();
+        if (best < 0 || distance < bestDistance) {
+            best = int(i);
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+bool CPictDialog::pickFaceAt(QPoint p, Qt::KeyboardModifiers modifiers)
+{
+    CKelvaraDoc& doc = m_host.document();
+    if (!(modifiers & Qt::ControlModifier) || m_bReadOnly || doc.faces().size() < 2
+        || !visibleScreenRect().contains(mapToGlobal(p)))
+        return false;
+    const QPointF at = toPictureF(p);
+    // The smallest box under the pointer, so that a face inside another's box can be picked.
+    int best = -1;
+    for (std::size_t i = 0; i < doc.faces().size(); ++i) {
+        const QRectF& box = doc.faces()[i].box;
+        if (box.contains(at) && (best < 0 || box.width() * box.height() < doc.faces()[std::size_t(best)].box.width()
+                                                                               * doc.faces()[std::size_t(best)].box.height()))
+            best = int(i);
+    }
+    return best >= 0 && doc.pickFace(best);
 }
 
 bool CPictDialog::onDividerHandle(QPoint p) const

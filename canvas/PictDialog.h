@@ -79,6 +79,11 @@ public:
     }
     void Redraw(const QRect& rect) override { m_picture->Redraw(rect); }
 
+    // The face's points changed or were shown or hidden: repaints their old and new marks.
+    void refreshFacePoints();
+    // The landmark being dragged; -1 when none.
+    int draggedFacePoint() const { return m_nPointDrag; }
+
     // One tick of a timed tool: a warp step from the previous tick's point to the pointer.
     void OnStrokeTick(unsigned tick);
     // Escape: ends the stroke without the tool's final step.
@@ -128,6 +133,14 @@ private:
     void showAxisCursor(Qt::KeyboardModifiers modifiers);
     double dividerX() const override;
     const QImage* beforePicture() const override;
+    std::vector<QPointF> facePoints() const override;
+    // The picture point under `p` (canvas coordinates), not rounded.
+    QPointF toPictureF(QPoint p) const;
+    // The shown landmark whose mark is under `p` (canvas coordinates); -1 when none.
+    int facePointAt(QPoint p) const;
+    // Ctrl and a press inside another found face's box pick that face; false (the press is
+    // the tool's) otherwise.
+    bool pickFaceAt(QPoint p, Qt::KeyboardModifiers modifiers);
     // Whether `p` (canvas coordinates) lies on the divider's grip, which alone moves it.
     bool onDividerHandle(QPoint p) const;
     // Has the document finish the history step of the edit just made, once the event is done.
@@ -166,6 +179,8 @@ private:
     bool m_bButtonDown = false;
     bool m_bAxisDrag = false; // the mirror axis follows the pointer
     bool m_bDividerDrag = false; // the Before/After divider follows the pointer
+    int m_nPointDrag = -1; // the face landmark that follows the pointer
+    std::vector<QPointF> m_drawnFacePoints; // the landmarks' marks as last shown
     QPoint m_ptAnchor;
     QPoint m_ptLast;
     QRect m_confine; // screen rectangle the pointer is held in during a stroke

@@ -27,6 +27,9 @@ public:
     // Whether warp strokes act also at the pointer's mirror image (setting `MirrorStrokes`).
     virtual bool mirrorStrokes() const = 0;
     virtual void setMirrorStrokes(bool on) = 0;
+    // Whether the face's landmarks are shown (and may be dragged) on the After canvas: the
+    // Face panel is open with "Show points" on.
+    virtual bool showsFacePoints() const { return false; }
     // The settings dialogs change these on OK (they write the settings store themselves).
     virtual void setWatermarks(const QString& topLeft, const QString& topRight,
                                const QString& bottomCenter) = 0;

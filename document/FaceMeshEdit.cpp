@@ -29,7 +29,55 @@ bool nodesDiffer(const face::MorphField& a, const face::MorphField& b, int i, in
     return std::abs(na.x() - nb.x()) > kUnchanged || std::abs(na.y() - nb.y()) > kUnchanged;
 }
 
+// The displacement at `p` of vertices read by `vertex(i, j)` over a columns x rows grid
+// (bilinear, clamped to the grid), pixels.
+template <typename VertexAt>
+QPointF bilinearDisplacement(QPointF p, int columns, int rows, VertexAt vertex)
+{
+    if (columns <= 0 || rows <= 0)
+        return {};
+    const double vx = std::clamp(p.x(), 0.0, double(columns - 1));
+    const double vy = std::clamp(p.y(), 0.0, double(rows - 1));
+    const int i = std::min(int(vx), std::max(columns - 2, 0));
+    const int j = std::min(int(vy), std::max(rows - 2, 0));
+    const double fx = vx - i, fy = vy - j;
+    const int i1 = std::min(i + 1, columns - 1), j1 = std::min(j + 1, rows - 1);
+    const auto mix = [&](auto get) {
+        const double top = get(vertex(i, j)) + (get(vertex(i1, j)) - get(vertex(i, j))) * fx;
+        const double bottom = get(vertex(i, j1)) + (get(vertex(i1, j1)) - get(vertex(i, j1))) * fx;
+        return top + (bottom - top) * fy;
+    };
+    return {mix([](const _VERTEX& a) { return double(warp::DisplacementX(a)); }),
+            mix([](const _VERTEX& a) { return double(warp::DisplacementY(a)); })};
+}
+
 } // namespace
+
+QPointF meshSourceOf(const OffsetMesh& mesh, QPointF shown)
+{
+    const _VERTEX* offsets = mesh.offsets();
+    const int columns = mesh.columns();
+    if (!offsets)
+        return shown;
+    const QPointF d = bilinearDisplacement(shown, columns, mesh.rows(), [&](int i, int j) -> const _VERTEX& {
+        return offsets[std::ptrdiff_t(j) * columns + i];
+    });
+    return shown + d / warp::kUnitsPerPixel;
+}
+
+QPointF shownPlace(QPointF source, const std::function<QPointF(QPointF)>& sourceOf)
+{
+    // p + d(p) = source: step p by what is still missing. The mesh never folds, so its map
+    // stretches by less than the step and this settles in a few rounds.
+    QPointF p = source;
+    for (int round = 0; round < 12; ++round) {
+        const QPointF miss = source - sourceOf(p);
+        p += miss;
+        if (std::abs(miss.x()) + std::abs(miss.y()) < 1e-3)
+            break;
+    }
+    return p;
+}
 
 FaceMeshEdit::FaceMeshEdit(const OffsetMesh& mesh, const QRect& area)
     : m_askedArea(area), m_area(area & QRect(0, 0, mesh.columns(), mesh.rows()))
@@ -71,24 +119,6 @@ QRect FaceMeshEdit::apply(OffsetMesh& mesh, face::MorphField fieldGiven)
             }
     if (!any)
         return {};
-
-    // The kept field at a vertex position (bilinear, clamped to the kept area), 1/1024 pixel.
-    const auto baseAt = [&](double vx, double vy, double& dx, double& dy) {
-        vx = std::clamp(vx - m_area.left(), 0.0, double(m_area.width() - 1));
-        vy = std::clamp(vy - m_area.top(), 0.0, double(m_area.height() - 1));
-        const int i = std::min(int(vx), std::max(m_area.width() - 2, 0));
-        const int j = std::min(int(vy), std::max(m_area.height() - 2, 0));
-        const double fx = vx - i, fy = vy - j;
-        const int i1 = std::min(i + 1, m_area.width() - 1), j1 = std::min(j + 1, m_area.height() - 1);
-        const auto v = [&](int a, int b) -> const _VERTEX& { return m_base[std::size_t(b) * std::size_t(m_area.width()) + std::size_t(a)]; };
-        const auto mix = [&](auto get) {
-            const double top = get(v(i, j)) + (get(v(i1, j)) - get(v(i, j))) * fx;
-            const double bottom = get(v(i, j1)) + (get(v(i1, j1)) - get(v(i, j1))) * fx;
-            return top + (bottom - top) * fy;
-        };
-        dx = mix([](const _VERTEX& a) { return double(warp::DisplacementX(a)); });
-        dy = mix([](const _VERTEX& a) { return double(warp::DisplacementY(a)); });
-    };
 
     // Vertex (x, y) is the pixel corner at (x - 0.5, y - 0.5): the vertices inside the grid are
     // x = left + 1 .. left + cellColumns * step, and those of cell i are the `step` of them from
@@ -145,6 +175,33 @@ QRect FaceMeshEdit::apply(OffsetMesh& mesh, face::MorphField fieldGiven)
         touched |= mine;
     });
     return touched;
+}
+
+void FaceMeshEdit::baseAt(double vx, double vy, double& dx, double& dy) const
+{
+    const int width = m_area.width();
+    const QPointF d = bilinearDisplacement(QPointF(vx - m_area.left(), vy - m_area.top()), width, m_area.height(),
+                                           [&](int i, int j) -> const _VERTEX& {
+                                               return m_base[std::size_t(j) * std::size_t(width) + std::size_t(i)];
+                                           });
+    dx = d.x();
+    dy = d.y();
+}
+
+QPointF FaceMeshEdit::sourceOf(QPointF shown) const
+{
+    if (m_baseZero || m_area.isEmpty())
+        return shown;
+    double dx = 0, dy = 0;
+    baseAt(shown.x(), shown.y(), dx, dy);
+    return shown + QPointF(dx, dy) / warp::kUnitsPerPixel;
+}
+
+QPointF FaceMeshEdit::shownOf(QPointF source) const
+{
+    if (m_baseZero || m_area.isEmpty())
+        return source;
+    return shownPlace(source, [this](QPointF p) { return sourceOf(p); });
 }
 
 } // namespace klvr

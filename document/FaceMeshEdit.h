@@ -7,13 +7,22 @@
 #include "face/MorphField.h"
 #include "warp/WarpImage.h"
 
+#include <QPointF>
 #include <QRect>
 
+#include <functional>
 #include <vector>
 
 namespace klvr {
 
 class OffsetMesh;
+
+// Where the mesh's backward map takes the edited picture's point `shown` (continuous pixel
+// coordinates, a vertex on each pixel corner): the warp source's point it shows.
+QPointF meshSourceOf(const OffsetMesh& mesh, QPointF shown);
+// The inverse, for a backward map `sourceOf` close to the identity (no fold): where the
+// content at `source` shows. Found by iteration; good to a small fraction of a pixel.
+QPointF shownPlace(QPointF source, const std::function<QPointF(QPointF)>& sourceOf);
 
 class FaceMeshEdit {
 public:
@@ -28,7 +37,15 @@ public:
     // as the kept mesh composed with `field`. Returns the pixels that may show a change.
     QRect apply(OffsetMesh& mesh, face::MorphField field);
 
+    // The kept mesh's backward map (as it was when the edit began) and its inverse; outside
+    // the kept area the nearest kept vertex stands in.
+    QPointF sourceOf(QPointF shown) const;
+    QPointF shownOf(QPointF source) const;
+
 private:
+    // The kept displacement at a vertex position (bilinear, clamped), 1/kUnitsPerPixel pixel.
+    void baseAt(double vx, double vy, double& dx, double& dy) const;
+
     QRect m_askedArea;
     QRect m_area; // vertices
     std::vector<_VERTEX> m_base;

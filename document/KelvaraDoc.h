@@ -107,6 +107,18 @@ public:
     bool isFaceEditRunning() const { return m_faceEdit != nullptr; }
     // One whole edit: new slider values for the current face.
     QRect applyFaceSliders(const klvr::face::FaceSliders& sliders);
+    // The place in faces() of the face the sliders act on; -1 when it is none of them.
+    int pickedFace() const;
+    // The sliders act on faces()[index] from now on, starting at zero; what the sliders did to
+    // the face picked before stays in the picture. False when there is nothing to change.
+    bool pickFace(int index);
+    // Where the landmarks of the face the sliders act on show in the edited picture (through
+    // the mesh); empty without a face.
+    std::vector<QPointF> shownFacePoints() const;
+    // Landmark `index` of the face corrected, during a face edit: the content shown at `shown`
+    // (edited picture, as it was when the edit began) is the feature's place. The sliders'
+    // warp follows the corrected face; with the sliders at zero the picture does not change.
+    QRect moveFacePoint(int index, QPointF shown);
 
     // "Save selected workspace": asks for a file and writes the job into it.
     void OnSaveWorkspace();

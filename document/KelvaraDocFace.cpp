@@ -92,8 +92,17 @@ QRect CKelvaraDoc::changeFace(const klvr::face::Face& face, const klvr::face::Fa
     if (moved)
         m_faceState.pointsMoved = true;
     // The new places of the control points map back to their places when the edit began.
-    klvr::face::MorphField field(klvr::face::morphPoints(face, sliders),
-                                 klvr::face::morphPoints(start, m_faceEditStart.sliders),
+    std::vector<QPointF> from = klvr::face::morphPoints(start, m_faceEditStart.sliders);
+    if (face.points != start.points) {
+        // A corrected point names other content as the feature: its control points map back to
+        // where that content showed when the edit began, not to where the wrong point was.
+        const std::vector<QPointF> corrected = klvr::face::morphPoints(face, {});
+        const std::vector<QPointF> wrong = klvr::face::morphPoints(start, {});
+        for (std::size_t j = 0; j < from.size() && j < corrected.size(); ++j)
+            if (corrected[j] != wrong[j])
+                from[j] += m_faceEdit->shownOf(corrected[j]) - m_faceEdit->shownOf(wrong[j]);
+    }
+    klvr::face::MorphField field(klvr::face::morphPoints(face, sliders), from,
                                  klvr::face::faceMarginRing(start), m_faceEdit->askedArea(), gridStep(start),
                                  (klvr::face::kMarginShare - klvr::face::kStillShare) * klvr::face::FaceFrame::of(start).unit);
     keepUnfolded(field);
@@ -128,4 +137,59 @@ QRect CKelvaraDoc::applyFaceSliders(const klvr::face::FaceSliders& sliders)
     QRect changed = changeFace(*m_faceState.face, sliders);
     changed |= finishFaceEdit();
     return changed;
+}
+
+int CKelvaraDoc::pickedFace() const
+{
+    if (!m_faceState.face)
+        return -1;
+    // Moving points leaves the detector's box as it was.
+    const auto it = std::find_if(m_faces.begin(), m_faces.end(),
+                                 [&](const klvr::face::Face& f) { return f.box == m_faceState.face->box; });
+    return it == m_faces.end() ? -1 : int(it - m_faces.begin());
+}
+
+bool CKelvaraDoc::pickFace(int index)
+{
+    if (index < 0 || index >= int(m_faces.size()) || index == pickedFace())
+        return false;
+    if (m_faceEdit)
+        finishFaceEdit();
+    // The links stay as the user set them; the values start again at the face as photographed.
+    klvr::face::FaceSliders sliders = m_faceState.sliders;
+    sliders.clearValues();
+    m_faceState = {m_faces[std::size_t(index)], sliders, false};
+    emit faceChanged();
+    return true;
+}
+
+std::vector<QPointF> CKelvaraDoc::shownFacePoints() const
+{
+    if (!m_faceState.face)
+        return {};
+    std::vector<QPointF> shown;
+    shown.reserve(klvr::face::kPointCount);
+    for (const QPointF& p : m_faceState.face->points) {
+        if (m_pMesh)
+            shown.push_back(klvr::shownPlace(p, [this](QPointF q) { return klvr::meshSourceOf(*m_pMesh, q); }));
+        else
+            shown.push_back(p);
+    }
+    return shown;
+}
+
+QRect CKelvaraDoc::moveFacePoint(int index, QPointF shown)
+{
+    if (!m_faceState.face || !m_pEdited || index < 0 || index >= klvr::face::kPointCount)
+        return {};
+    if (!m_faceEdit)
+        beginFaceEdit();
+    if (!m_faceEdit)
+        return {};
+    // A point dragged off the picture stays on its edge.
+    shown.setX(std::clamp(shown.x(), 0.0, double(m_pEdited->width())));
+    shown.setY(std::clamp(shown.y(), 0.0, double(m_pEdited->height())));
+    klvr::face::Face face = *m_faceState.face;
+    face.points[std::size_t(index)] = m_faceEdit->sourceOf(shown);
+    return changeFace(face, m_faceState.sliders);
 }

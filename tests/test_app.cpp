@@ -166,7 +166,7 @@ void TestApp::startChoices()
     if (choice == 1)
         rig.prompt.fileNames.push_back(photo());
     int shown = 0;
-    const CKelvaraApp::Hooks hooks{[&](klvr::UiPrompt&) { ++shown; return choice; }, {}, {}};
+    const CKelvaraApp::Hooks hooks{[&](klvr::UiPrompt&) { ++shown; return choice; }, {}, {}, {}};
     QVERIFY(rig.start({}, hooks));
     QCOMPARE(shown, 1);
     QCOMPARE(rig.prompt.fileDialogs.value(0), firstDialog);
@@ -242,7 +242,7 @@ void TestApp::newDialogOpensAnyCase()
         QTest::keyClicks(fileName, name);
         QTest::keyClick(fileName, Qt::Key_Return);
     };
-    CKelvaraApp app(prompt, devices, {[](klvr::UiPrompt&) { return 1; }, {}, {}});
+    CKelvaraApp app(prompt, devices, {[](klvr::UiPrompt&) { return 1; }, {}, {}, {}});
     QVERIFY(app.InitInstance({"klvr"}));
     QCOMPARE(filterShown, CKelvaraApp::openFilter().split(";;").first());
     QVERIFY(!listed.contains("notes.txt"));
@@ -301,7 +301,7 @@ void TestApp::fileOnTheCommandLineSkipsTheStartChoice()
 {
     AppRig rig;
     int shown = 0;
-    const CKelvaraApp::Hooks hooks{[&](klvr::UiPrompt&) { ++shown; return 1; }, {}, {}};
+    const CKelvaraApp::Hooks hooks{[&](klvr::UiPrompt&) { ++shown; return 1; }, {}, {}, {}};
     QVERIFY(rig.start({photo()}, hooks));
     QCOMPARE(shown, 0);
     QVERIFY(rig.prompt.fileDialogs.isEmpty());
@@ -373,7 +373,7 @@ void TestApp::webcamWithoutDevicesWarns()
     AppRig rig;
     int captures = 0;
     const CKelvaraApp::Hooks hooks{[](klvr::UiPrompt&) { return 3; },
-                                    [&](klvr::UiPrompt&, const QStringList&) { ++captures; return QByteArray(); }, {}};
+                                    [&](klvr::UiPrompt&, const QStringList&) { ++captures; return QByteArray(); }, {}, {}};
     QVERIFY(rig.start({}, hooks));
     QCOMPARE(int(rig.prompt.messages.size()), 1);
     QCOMPARE(rig.prompt.messages[0].text, QString("Unable to find any video device!"));
@@ -389,7 +389,7 @@ void TestApp::webcamGrabMakesANewModifiedDocument()
     const CKelvaraApp::Hooks hooks{{}, [&](klvr::UiPrompt&, const QStringList& names) {
                                         offered = names;
                                         return klvr::dibFromImage(klvr::test::filled(64, 48, Qt::yellow));
-                                    }, {}};
+                                    }, {}, {}};
     QVERIFY(rig.start({}, hooks));
     rig.app().router()->execute(cmd::WebcamCapture);
     QCOMPARE(offered, rig.devices.names);
@@ -573,6 +573,7 @@ void TestApp::manualShotsShowTheManualsLanguage()
              "the German manual shows the English start choice");
     // The other shots, taken once the program runs, differ as well (the check holds for them).
     QVERIFY(QImage(manual + "en/images/main-window.png") != QImage(manual + "de/images/main-window.png"));
+    QVERIFY(QImage(manual + "en/images/face-panel.png") != QImage(manual + "de/images/face-panel.png"));
 }
 
 void TestApp::fileNewStartsWhereTheUserChoseLast()
@@ -605,7 +606,7 @@ void TestApp::fileNewStartsWhereTheUserChoseLast()
         QTest::keyClick(fileName, Qt::Key_Return);
     };
     FakeDevices devices;
-    CKelvaraApp app(prompt, devices, {[](klvr::UiPrompt&) { return 1; }, {}, {}});
+    CKelvaraApp app(prompt, devices, {[](klvr::UiPrompt&) { return 1; }, {}, {}, {}});
     answer = typed;
     QVERIFY(app.InitInstance({"klvr"}));
     QCOMPARE(int(app.documents()->documentCount()), 1);
@@ -622,7 +623,7 @@ void TestApp::exitBringsEachAskingJobToTheFront()
         bool confirmClose(const QString& title) override { return UiPrompt::confirmClose(title); }
     } prompt;
     FakeDevices devices;
-    CKelvaraApp app(prompt, devices, {[](klvr::UiPrompt&) { return 0; }, {}, {}});
+    CKelvaraApp app(prompt, devices, {[](klvr::UiPrompt&) { return 0; }, {}, {}, {}});
     QVERIFY(app.InitInstance({"klvr"}));
     app.mainFrame()->show();
     QVERIFY(QTest::qWaitForWindowExposed(app.mainFrame()));
@@ -1057,7 +1058,7 @@ void TestApp::pathAfterDoubleDashOpens()
     QVERIFY(QDir::setCurrent(m_dir.path()));
     AppRig rig;
     int shown = 0;
-    const CKelvaraApp::Hooks hooks{[&](klvr::UiPrompt&) { ++shown; return 1; }, {}, {}};
+    const CKelvaraApp::Hooks hooks{[&](klvr::UiPrompt&) { ++shown; return 1; }, {}, {}, {}};
     const bool started = rig.start({"--", "-dash.png"}, hooks);
     QDir::setCurrent(before);
     QVERIFY(started);
@@ -1163,7 +1164,7 @@ void TestApp::printOptionWithABadFileFails()
     ScriptedPrompt prompt;
     FakeDevices devices;
     int shown = 0;
-    CKelvaraApp app(prompt, devices, {[&](klvr::UiPrompt&) { ++shown; return 1; }, {}, {}});
+    CKelvaraApp app(prompt, devices, {[&](klvr::UiPrompt&) { ++shown; return 1; }, {}, {}, {}});
     QVERIFY(app.InitInstance({"klvr", "--print", path}));
     QCOMPARE(app.exitAtStart(), std::optional<int>(1));
     QCOMPARE(shown, 0);

@@ -400,6 +400,7 @@ void TestCaptureStack::startChoiceGrabMakesAJob()
                          opened.start();
                          return klvr::runCaptureDialog(p, *rig.capturer);
                      },
+                     {},
                      {}});
     QVERIFY(app.InitInstance({"klvr"}));
     QVERIFY(startChoiceShown);
@@ -510,7 +511,7 @@ void TestCaptureStack::cancelMakesNoJob()
     Rig rig;
     CKelvaraApp app(rig.prompt, rig.devices,
                     {[](klvr::UiPrompt&) { return 0; },
-                     [&](klvr::UiPrompt& p, const QStringList&) { return klvr::runCaptureDialog(p, *rig.capturer); }, {}});
+                     [&](klvr::UiPrompt& p, const QStringList&) { return klvr::runCaptureDialog(p, *rig.capturer); }, {}, {}});
     QVERIFY(app.InitInstance({"klvr"}));
     rig.onCapture = [&](CPropertiesDlg& dialog) {
         QTRY_VERIFY_WITH_TIMEOUT(button(dialog, 1)->isEnabled(), kWait);

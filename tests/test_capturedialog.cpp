@@ -76,7 +76,7 @@ struct Rig {
     CKelvaraApp::Hooks hooks(int startChoice = 0)
     {
         return {[startChoice](klvr::UiPrompt&) { return startChoice; },
-                [this](klvr::UiPrompt& p, const QStringList&) { return klvr::runCaptureDialog(p, capturer); }, {}};
+                [this](klvr::UiPrompt& p, const QStringList&) { return klvr::runCaptureDialog(p, capturer); }, {}, {}};
     }
 };
 
@@ -415,7 +415,7 @@ void TestCaptureDialog::qtMultimediaWithoutCamera()
     klvr::Capturer capturer(devices, prompt);
     CKelvaraApp app(prompt, devices,
                     {[](klvr::UiPrompt&) { return 3; },
-                     [&](klvr::UiPrompt& p, const QStringList&) { return klvr::runCaptureDialog(p, capturer); }, {}});
+                     [&](klvr::UiPrompt& p, const QStringList&) { return klvr::runCaptureDialog(p, capturer); }, {}, {}});
     QVERIFY(app.InitInstance({"klvr"}));
     QCOMPARE(prompt.dialogsRun, 0);
     QCOMPARE(prompt.messages.at(0).text, QString("Unable to find any video device!"));

@@ -149,7 +149,7 @@ void TestWorkspaceApp::commandLineOpensAWorkspace()
     ScriptedPrompt prompt;
     NoDevices devices;
     int asked = 0;
-    CKelvaraApp app(prompt, devices, {[&](klvr::UiPrompt&) { ++asked; return 0; }, {}, {}});
+    CKelvaraApp app(prompt, devices, {[&](klvr::UiPrompt&) { ++asked; return 0; }, {}, {}, {}});
     QVERIFY(app.InitInstance({"klvr", job()}));
     QCOMPARE(asked, 0);
     QCOMPARE(int(app.documents()->documentCount()), 1);
@@ -167,7 +167,7 @@ void TestWorkspaceApp::startChoiceUploadsAWorkspace()
         QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
     };
     prompt.fileNames.push_back(job());
-    CKelvaraApp app(prompt, devices, {[&devices](klvr::UiPrompt& p) { return klvr::runStartChoice(p, devices); }, {}, {}});
+    CKelvaraApp app(prompt, devices, {[&devices](klvr::UiPrompt& p) { return klvr::runStartChoice(p, devices); }, {}, {}, {}});
     QVERIFY(app.InitInstance({"klvr"}));
     QCOMPARE(prompt.fileDialogs, QStringList({"Open|Workspace (*.klvr)"}));
     QCOMPARE(int(app.documents()->documentCount()), 1);

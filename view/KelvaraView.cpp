@@ -36,6 +36,7 @@ CKelvaraView::CKelvaraView(CKelvaraDoc& doc, klvr::FrameState& frame, klvr::UiPr
         if (canvasesExist())
             m_pAfter->Present();
     });
+    connect(&m_doc, &CKelvaraDoc::faceChanged, this, &CKelvaraView::showFacePointsChange);
     const auto hasCanvases = [this] { return canvasesExist(); };
     m_commands = {
         {klvr::cmd::ZoomIn, [this](int) { OnZoom(ZoomStep::In); }, hasCanvases},
@@ -436,6 +437,12 @@ void CKelvaraView::showToolChange()
         return;
     for (CPictDialog* canvas : {m_pAfter, m_pBefore})
         canvas->showToolChange();
+}
+
+void CKelvaraView::showFacePointsChange()
+{
+    if (canvasesExist())
+        m_pAfter->refreshFacePoints();
 }
 
 void CKelvaraView::activate(bool active)

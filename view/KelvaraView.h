@@ -72,6 +72,8 @@ public:
     void Redraw();
     // Another tool was chosen: the canvases render again where their tint depends on it.
     void showToolChange();
+    // The face's points changed, or were shown or hidden: the After canvas repaints their marks.
+    void showFacePointsChange();
 
     // Print: the print dialog (page 1 only), then the page on the chosen printer.
     void OnFilePrint();

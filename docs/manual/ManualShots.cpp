@@ -4,6 +4,7 @@
 // settings folder, opens a portrait it draws itself, works on it with real mouse events and
 // grabs the main window and the dialogs the manual shows, as PNG files in OUTDIR.
 #include "app/CommandRouter.h"
+#include "app/FacePanel.h"
 #include "app/KelvaraApp.h"
 #include "app/MainFrame.h"
 #include "app/OptionsDialog.h"
@@ -12,11 +13,16 @@
 #include "common/LanguageModules.h"
 #include "common/CommandIds.h"
 #include "common/Settings.h"
+#include "document/KelvaraDoc.h"
+#include "face/DlibFaceFinder.h"
 #include "support/NoDevices.h"
 #include "support/ScriptedPrompt.h"
 #include "view/KelvaraView.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDockWidget>
+#include <QSlider>
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
@@ -103,6 +109,49 @@ void stroke(CPictDialog& canvas, QPoint pixel, int ms, QPoint move = {})
     QTest::mouseRelease(&canvas, Qt::LeftButton, {}, at(pixel + move));
 }
 
+// The Face panel on a photograph (the astronaut portrait of the tests): the face found, a few
+// sliders moved; then "Show points" on the After canvas, enlarged.
+bool faceShots(CKelvaraApp& app, const QString& photo, const QDir& out)
+{
+    CMainFrame& frame = *app.mainFrame();
+    CKelvaraDoc* doc = app.OpenDocumentFile(photo);
+    if (!doc)
+        return false;
+    if (QMdiSubWindow* window = frame.mdiArea()->activeSubWindow())
+        window->showMaximized();
+    app.router()->execute(cmd::ToggleFaceBar);
+    klvr::FacePanel& panel = *frame.facePanel();
+    // The model loads on the first search; on a busy machine that takes a while.
+    QSlider* eyes = panel.slider(klvr::face::Slider::EyeSize);
+    if (!QTest::qWaitFor([&] { return eyes->isEnabled(); }, 180000))
+        std::fprintf(stderr, "klvr_manual_shots: no face found in %s; the Face panel shows why\n", qPrintable(photo));
+    for (const auto& [slider, value] : {std::pair{klvr::face::Slider::EyeSize, 40}, std::pair{klvr::face::Slider::NoseWidth, -40},
+                                        std::pair{klvr::face::Slider::Smile, 50}, std::pair{klvr::face::Slider::FaceWidth, -30}})
+        panel.slider(slider)->setValue(value);
+    QTest::qWait(50);
+    bool ok = save(frame.grab(), out.filePath(QStringLiteral("face-panel.png")));
+
+    panel.findChild<QCheckBox*>(QStringLiteral("FaceShowPoints"))->setChecked(true);
+    auto* view = qobject_cast<CKelvaraView*>(frame.mdiArea()->activeSubWindow()->widget());
+    if (!view)
+        return false;
+    CPictDialog& after = *view->afterCanvas();
+    // Enlarged to 200 %, where the points stand apart.
+    for (int step = 0; step < 6 && after.picture().zoom() < 200; ++step)
+        app.router()->execute(cmd::ZoomIn);
+    QTest::qWait(50);
+    // The face and a little around it.
+    const std::vector<QPointF> points = doc->shownFacePoints();
+    QRectF face;
+    for (const QPointF& p : points)
+        face |= QRectF(p, QSizeF(1, 1));
+    const double zoom = after.picture().zoom() / 100.0;
+    QRect crop = QRectF(face.topLeft() * zoom, face.size() * zoom).toAlignedRect().adjusted(-60, -80, 60, 40);
+    crop = crop.translated(after.picture().pos()) & after.rect();
+    ok &= save(after.grab(crop.isEmpty() ? after.rect() : crop), out.filePath(QStringLiteral("face-points.png")));
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -150,7 +199,10 @@ int main(int argc, char** argv)
         klvr::runStartChoice(prompt, devices);
     }
 
-    CKelvaraApp app(prompt, devices);
+    // The real face finder, so that the Face panel shows what it finds on a photograph.
+    CKelvaraApp::Hooks hooks;
+    hooks.faceFinder = [] { return klvr::face::makeDlibFaceFinder(klvr::face::faceModelPath()); };
+    CKelvaraApp app(prompt, devices, std::move(hooks));
     if (!app.InitInstance({QStringLiteral("klvr"), picture}))
         return 1;
     CMainFrame& frame = *app.mainFrame();
@@ -200,5 +252,7 @@ int main(int argc, char** argv)
             ok = false;
         }
     }
+    prompt.onShown = {};
+    ok &= faceShots(app, QStringLiteral(KLVR_FACE_PICTURE), out);
     return ok ? 0 : 1;
 }

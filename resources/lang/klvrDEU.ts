@@ -1396,8 +1396,16 @@ Vorher/Nachher-Trennlinie</translation>
         <translation>In diesem Bild wurde kein Gesicht gefunden.</translation>
     </message>
     <message>
-        <source>Several faces: click a face in the After picture to edit it.</source>
-        <translation>Mehrere Gesichter: Klicken Sie im Nachher-Bild auf ein Gesicht, um es zu bearbeiten.</translation>
+        <source>Several faces: choose one in the list, or hold Ctrl and click it in the After picture.</source>
+        <translation>Mehrere Gesichter: Wählen Sie eines in der Liste, oder klicken Sie es bei gedrückter Strg-Taste im Nachher-Bild an.</translation>
+    </message>
+    <message>
+        <source>Face 1 (the largest)</source>
+        <translation>Gesicht 1 (das größte)</translation>
+    </message>
+    <message>
+        <source>Face %1</source>
+        <translation>Gesicht %1</translation>
     </message>
     <message>
         <source>F&amp;ace Panel</source>

@@ -1288,7 +1288,15 @@ Before/After Divider</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Several faces: click a face in the After picture to edit it.</source>
+        <source>Several faces: choose one in the list, or hold Ctrl and click it in the After picture.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Face 1 (the largest)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Face %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

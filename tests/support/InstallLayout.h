@@ -33,7 +33,8 @@ inline QStringList installedFiles(const QString& buildBin)
         files << QStringLiteral("share/klvr/lang/") + module;
     for (const char* language : {"en", "de"}) {
         files << QStringLiteral("share/klvr/manual/%1/index.html").arg(QLatin1String(language));
-        for (const char* shot : {"start-choice", "main-window", "combined", "watermarks", "save-image", "max-image-size"})
+        for (const char* shot : {"start-choice", "main-window", "combined", "watermarks", "save-image", "max-image-size",
+                                  "face-panel", "face-points"})
             files << QStringLiteral("share/klvr/manual/%1/images/%2.png").arg(QLatin1String(language), QLatin1String(shot));
     }
     files.sort();
