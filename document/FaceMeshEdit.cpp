@@ -16,6 +16,12 @@ namespace {
 // A change below this (pixels) is below the mesh's resolution.
 constexpr double kUnchanged = 0.25 / warp::kUnitsPerPixel;
 
+// To the nearest whole number, halves away from zero, without a library call.
+std::int32_t rounded(double v)
+{
+    return std::int32_t(v < 0 ? v - 0.5 : v + 0.5);
+}
+
 bool nodesDiffer(const face::MorphField& a, const face::MorphField& b, int i, int j)
 {
     const QPointF na = a.isNull() ? QPointF() : a.node(i, j);
@@ -89,10 +95,16 @@ FaceMeshEdit::FaceMeshEdit(const OffsetMesh& mesh, const QRect& area)
     });
 }
 
-QRect FaceMeshEdit::apply(OffsetMesh& mesh, const face::MorphField& field)
+QRect FaceMeshEdit::apply(OffsetMesh& mesh, face::MorphField fieldGiven)
 {
-    if (m_area.isEmpty() || field.isNull())
+    if (m_area.isEmpty() || fieldGiven.isNull())
         return {};
+    // Kept as the last one applied; read below through `field`.
+    std::swap(m_last, fieldGiven);
+    const face::MorphField& field = m_last;
+    if (fieldGiven.columns() != field.columns() || fieldGiven.rows() != field.rows())
+        fieldGiven = {}; // none applied yet: every node compares with zero
+    const face::MorphField& previous = fieldGiven;
     const int step = field.step();
     const QRect grid = field.area();
     const int cellColumns = field.columns() - 1, cellRows = field.rows() - 1;
@@ -100,50 +112,63 @@ QRect FaceMeshEdit::apply(OffsetMesh& mesh, const face::MorphField& field)
     bool any = false;
     for (int j = 0; j < cellRows; ++j)
         for (int i = 0; i < cellColumns; ++i)
-            if (nodesDiffer(field, m_last, i, j) || nodesDiffer(field, m_last, i + 1, j)
-                || nodesDiffer(field, m_last, i, j + 1) || nodesDiffer(field, m_last, i + 1, j + 1)) {
+            if (nodesDiffer(field, previous, i, j) || nodesDiffer(field, previous, i + 1, j)
+                || nodesDiffer(field, previous, i, j + 1) || nodesDiffer(field, previous, i + 1, j + 1)) {
                 changed[std::size_t(j * cellColumns + i)] = 1;
                 any = true;
             }
-    m_last = field;
     if (!any)
         return {};
 
+    // Vertex (x, y) is the pixel corner at (x - 0.5, y - 0.5): the vertices inside the grid are
+    // x = left + 1 .. left + cellColumns * step, and those of cell i are the `step` of them from
+    // left + i * step + 1. Each takes the field bilinearly from its cell's four nodes.
     const int columns = mesh.columns();
-    _VERTEX* offsets = mesh.offsetsForRows(std::max(grid.top(), m_area.top()),
-                                           std::min(grid.top() + cellRows * step, m_area.bottom()));
+    const int yFirst = std::max(grid.top() + 1, m_area.top());
+    const int yLast = std::min(grid.top() + cellRows * step, m_area.bottom());
+    if (yFirst > yLast)
+        return {};
+    _VERTEX* offsets = mesh.offsetsForRows(yFirst, yLast);
+    const double inverseStep = 1.0 / step;
     std::mutex bounds;
     QRect touched;
-    warp::ForBands(0, std::max(cellRows - 1, 0), std::int64_t(m_area.width()) * m_area.height(), [&](int first, int last) {
+    warp::ForBands(yFirst, yLast, std::int64_t(m_area.width()) * (yLast - yFirst + 1), [&](int first, int last) {
         QRect mine;
-        for (int j = first; j <= last; ++j) {
-            const int y0 = std::max(grid.top() + j * step, m_area.top());
-            // The last cell row includes its bottom edge; others leave it to the next row.
-            const int y1 = std::min(grid.top() + (j + 1) * step - (j + 1 < cellRows ? 1 : 0), m_area.bottom());
+        for (int y = first; y <= last; ++y) {
+            const int j = (y - 1 - grid.top()) / step;
+            const double fy = (y - 0.5 - grid.top() - j * step) * inverseStep;
+            const std::uint8_t* changedRow = changed.data() + std::size_t(j) * std::size_t(cellColumns);
+            _VERTEX* row = offsets + std::ptrdiff_t(y) * columns;
             for (int i = 0; i < cellColumns; ++i) {
-                if (!changed[std::size_t(j * cellColumns + i)])
+                if (!changedRow[i])
                     continue;
-                const int x0 = std::max(grid.left() + i * step, m_area.left());
-                const int x1 = std::min(grid.left() + (i + 1) * step - (i + 1 < cellColumns ? 1 : 0), m_area.right());
-                if (x0 > x1 || y0 > y1)
+                const int cellLeft = grid.left() + i * step;
+                const int x0 = std::max(cellLeft + 1, m_area.left());
+                const int x1 = std::min(cellLeft + step, m_area.right());
+                if (x0 > x1)
                     continue;
-                for (int y = y0; y <= y1; ++y) {
-                    _VERTEX* row = offsets + std::ptrdiff_t(y) * columns;
-                    for (int x = x0; x <= x1; ++x) {
-                        // Vertex (x, y) is the corner at (x - 0.5, y - 0.5) in pixel-centre terms.
-                        const QPointF g = field.at(x - 0.5, y - 0.5);
-                        const int protection = warp::Protection(row[x]);
-                        const double share = 1.0 - protection / double(warp::kProtectionMax);
-                        const double gx = g.x() * share, gy = g.y() * share;
-                        double bx = 0, by = 0;
-                        if (!m_baseZero)
-                            baseAt(x + gx, y + gy, bx, by);
-                        const auto dx = std::int32_t(std::lround(gx * warp::kUnitsPerPixel + bx));
-                        const auto dy = std::int32_t(std::lround(gy * warp::kUnitsPerPixel + by));
-                        row[x] = warp::MakeVertex(dx, dy, protection);
+                // The step along the row, in mesh units.
+                const QPointF d00 = field.node(i, j), d10 = field.node(i + 1, j);
+                const QPointF d01 = field.node(i, j + 1), d11 = field.node(i + 1, j + 1);
+                const QPointF leftEdge = (d00 + (d01 - d00) * fy) * warp::kUnitsPerPixel;
+                const QPointF across = ((d10 + (d11 - d10) * fy) * warp::kUnitsPerPixel - leftEdge) * inverseStep;
+                const float ax = float(across.x()), ay = float(across.y());
+                float gx = float(leftEdge.x() + across.x() * (x0 - 0.5 - cellLeft));
+                float gy = float(leftEdge.y() + across.y() * (x0 - 0.5 - cellLeft));
+                for (int x = x0; x <= x1; ++x, gx += ax, gy += ay) {
+                    const int protection = warp::Protection(row[x]);
+                    float sx = gx, sy = gy;
+                    if (protection != 0) {
+                        const float share = 1.0f - float(protection) / float(warp::kProtectionMax);
+                        sx *= share;
+                        sy *= share;
                     }
+                    double bx = 0, by = 0;
+                    if (!m_baseZero)
+                        baseAt(x + sx / warp::kUnitsPerPixel, y + sy / warp::kUnitsPerPixel, bx, by);
+                    row[x] = warp::MakeVertex(rounded(sx + bx), rounded(sy + by), protection);
                 }
-                mine |= QRect(QPoint(x0 - 1, y0 - 1), QPoint(x1, y1));
+                mine |= QRect(QPoint(x0 - 1, y - 1), QPoint(x1, y));
             }
         }
         const std::lock_guard lock(bounds);

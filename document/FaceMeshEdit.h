@@ -35,7 +35,7 @@ public:
     const QRect& askedArea() const { return m_askedArea; }
     // Rewrites the vertices whose warp differs from the last one applied (at first: from none)
     // as the kept mesh composed with `field`. Returns the pixels that may show a change.
-    QRect apply(OffsetMesh& mesh, const face::MorphField& field);
+    QRect apply(OffsetMesh& mesh, face::MorphField field);
 
     // The kept mesh's backward map (as it was when the edit began) and its inverse; outside
     // the kept area the nearest kept vertex stands in.

@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <optional>
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -166,6 +167,8 @@ struct History::Step {
     Label label;
     // Tiles are unique within a layer; an amendment adds a layer.
     std::vector<std::vector<Tile>> layers;
+    // The face's state before and after the step, when the step changed it.
+    std::unique_ptr<std::pair<face::FaceState, face::FaceState>> face;
     std::size_t bytes = 0;
 };
 
@@ -178,6 +181,7 @@ struct History::Open {
     };
     Label label;
     bool amend = false;
+    std::optional<face::FaceState> faceBefore;
     std::vector<std::uint8_t> keptTiles[kPlaneCount]; // per tile: kept or not
     std::vector<Kept> kept;
     std::size_t keptBytes = 0;
@@ -220,8 +224,15 @@ std::size_t History::memoryBytes() const
 void History::begin(const Planes& planes, const Label& label)
 {
     close(planes);
-    m_open = std::make_unique<Open>();
+    open(planes);
     m_open->label = label;
+}
+
+void History::open(const Planes& planes)
+{
+    m_open = std::make_unique<Open>();
+    if (planes.face)
+        m_open->faceBefore = *planes.face;
 }
 
 void History::beginAmend(const Planes& planes)
@@ -229,7 +240,7 @@ void History::beginAmend(const Planes& planes)
     close(planes);
     // The steps ahead were taken from the state as it was: they no longer lead anywhere.
     dropAhead();
-    m_open = std::make_unique<Open>();
+    open(planes);
     m_open->amend = true;
 }
 
@@ -241,7 +252,7 @@ void History::touch(const Planes& planes, Plane plane, const QRect& rect)
     if (!g || clipped.isEmpty())
         return;
     if (!m_open)
-        m_open = std::make_unique<Open>();
+        open(planes);
     std::vector<std::uint8_t>& keptTiles = m_open->keptTiles[index];
     if (keptTiles.empty())
         keptTiles.assign(std::size_t(g.tilesX()) * std::size_t(g.tilesY()), 0);
@@ -298,20 +309,35 @@ void History::close(const Planes& planes)
     std::size_t bytes = 0;
     for (const Tile& tile : tiles)
         bytes += tile.packed.size() + sizeof(Tile);
+    const bool faceChanged = planes.face && open->faceBefore && *planes.face != *open->faceBefore;
+    const auto keepFace = [&](Step& step) {
+        if (!faceChanged)
+            return;
+        if (!step.face) {
+            step.face = std::make_unique<std::pair<face::FaceState, face::FaceState>>(*open->faceBefore, *planes.face);
+            bytes += sizeof(*step.face);
+        } else {
+            step.face->second = *planes.face;
+        }
+    };
     if (open->amend) {
         // The state the user stands on changed: the step that led to it carries the change.
         // Before the first step there is none, and the first state simply is the new one.
-        if (m_position > 0 && !tiles.empty()) {
+        if (m_position > 0 && (!tiles.empty() || faceChanged)) {
             Step& step = *m_steps[std::size_t(m_position - 1)];
-            step.layers.push_back(std::move(tiles));
+            if (!tiles.empty())
+                step.layers.push_back(std::move(tiles));
+            keepFace(step);
             step.bytes += bytes;
             m_stepBytes += bytes;
         }
-    } else if (!tiles.empty()) {
+    } else if (!tiles.empty() || faceChanged) {
         dropAhead();
         auto step = std::make_unique<Step>();
         step->label = open->label;
-        step->layers.push_back(std::move(tiles));
+        if (!tiles.empty())
+            step->layers.push_back(std::move(tiles));
+        keepFace(*step);
         step->bytes = bytes + sizeof(Step);
         m_stepBytes += step->bytes;
         m_steps.push_back(std::move(step));
@@ -356,6 +382,8 @@ QRect History::apply(const Planes& planes, const Step& step, bool forward, int p
     for (int i = 0; i < kPlaneCount; ++i)
         geometry[i] = geometryOf(planes, i);
     QRect changed;
+    if ((planeMask & Face) && step.face && planes.face)
+        *planes.face = forward ? step.face->second : step.face->first;
     for (const std::vector<Tile>& layer : step.layers) {
         std::vector<const Tile*> work;
         for (const Tile& tile : layer) {

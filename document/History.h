@@ -1,12 +1,13 @@
 // The history of one job: every step since the job was opened or created, each kept as the
 // difference its changes made to the edited picture, the warp source and the mesh, in small
-// compressed tiles. The same difference leads back and forward, so any earlier state returns
+// compressed tiles, and the face's state before and after it where the step changed that. The same difference leads back and forward, so any earlier state returns
 // byte for byte. Before a document operation changes part of a picture or the mesh it tells
 // the history (touch), which keeps the part's earlier bytes until the step is closed; only
 // tiles that really changed are kept. Beyond a memory budget the oldest steps are dropped.
 #pragma once
 
 #include "document/HistoryCodec.h"
+#include "face/FaceState.h"
 
 #include <QDateTime>
 #include <QRect>
@@ -30,8 +31,9 @@ public:
         QImage* edited = nullptr;
         QImage* warpSource = nullptr;
         OffsetMesh* mesh = nullptr;
+        face::FaceState* face = nullptr; // kept whole: small, and not in tiles
     };
-    enum Plane { Edited = 1, WarpSource = 2, Mesh = 4, All = 7 };
+    enum Plane { Edited = 1, WarpSource = 2, Mesh = 4, Face = 8, All = 15 };
     // What a step was: the tool (or a command id for Reset and Undo/Redo), the brush size
     // and the time it began.
     struct Label {
@@ -93,6 +95,7 @@ private:
     struct Step;
     struct Open;
 
+    void open(const Planes& planes);
     void dropOldest();
     void dropAhead();
     void enforceBudget();

@@ -210,7 +210,7 @@ private:
     long long m_nStoreStep = -1;
     bool m_bStoreBehind = false;
 
-    klvr::History::Planes historyPlanes() const;
+    klvr::History::Planes historyPlanes();
     long long historyAt() const { return m_history.dropped() + m_history.position(); }
     // Opens the history's step for an edit of the current tool (or `kind`).
     void beginHistoryStep(int kind);
@@ -255,5 +255,7 @@ private:
     klvr::face::FaceState m_faceUndoState; // the face's part of the state Undo returns to
     klvr::face::FaceState m_faceEditStart; // where the running face edit began
     std::unique_ptr<klvr::FaceMeshEdit> m_faceEdit;
+    bool m_bFaceRecordRead = false; // the job's workspace had a face record: it keeps one
     void clearFaces();
+    void keepFoundFace();
 };

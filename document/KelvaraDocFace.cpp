@@ -13,14 +13,14 @@
 
 namespace {
 
-// The grid of a face's warp: about 40 nodes across the eye distance, never finer than 2 pixels.
+// The grid of a face's warp: about 40 nodes across the eye distance, never finer than a pixel.
 int gridStep(const klvr::face::Face& face)
 {
-    return std::clamp(int(klvr::face::FaceFrame::of(face).unit / 40.0), 2, 64);
+    return std::clamp(int(klvr::face::FaceFrame::of(face).unit / 40.0), 1, 64);
 }
 
 // A warp that would squeeze a grid cell below this share of its area is taken only in part.
-constexpr double kLeastAreaRatio = 0.2;
+constexpr double kLeastAreaRatio = 0.1;
 
 // The largest share of `field` (found by halving) whose cells keep kLeastAreaRatio.
 void keepUnfolded(klvr::face::MorphField& field)
@@ -45,6 +45,7 @@ void CKelvaraDoc::clearFaces()
     m_faces.clear();
     m_faceState = {};
     m_faceUndoState = {};
+    m_bFaceRecordRead = false;
     emit faceChanged();
 }
 
@@ -73,6 +74,9 @@ QRect CKelvaraDoc::beginFaceEdit()
     const double room = 0.3 * klvr::face::FaceFrame::of(face).unit;
     const QRect area = klvr::face::faceMarginRing(face).boundingRect().adjusted(-room, -room, room, room).toAlignedRect();
     m_faceEdit = std::make_unique<klvr::FaceMeshEdit>(*m_pMesh, area);
+    // The history keeps what the edit may change before it changes it.
+    touchMesh(area);
+    touchPicture(klvr::History::Edited, area);
     return snapshot;
 }
 
@@ -101,14 +105,15 @@ QRect CKelvaraDoc::changeFace(const klvr::face::Face& face, const klvr::face::Fa
     }
     klvr::face::MorphField field(klvr::face::morphPoints(face, sliders), from,
                                  klvr::face::faceMarginRing(start), m_faceEdit->askedArea(), gridStep(start),
-                                 0.3 * klvr::face::kMarginShare * klvr::face::FaceFrame::of(start).unit);
+                                 (klvr::face::kMarginShare - klvr::face::kStillShare) * klvr::face::FaceFrame::of(start).unit);
     keepUnfolded(field);
-    const QRect changed = m_faceEdit->apply(*m_pMesh, field) & wholePicture();
+    const QRect changed = m_faceEdit->apply(*m_pMesh, std::move(field)) & wholePicture();
     emit faceChanged();
     if (changed.isEmpty())
         return {};
+    // Live steps draw fast; the edit's end draws everything it changed sharp.
     m_strokeArea |= changed;
-    klvr::applySharpRender(m_ops.renderSharp, *m_pEdited, *m_pWarpSource, *m_pMesh, changed);
+    klvr::applySharpRender(m_ops.renderFast, *m_pEdited, *m_pWarpSource, *m_pMesh, changed);
     return announce(changed);
 }
 
@@ -120,6 +125,8 @@ QRect CKelvaraDoc::finishFaceEdit()
     const QRect area = finishWarpStroke();
     if (m_faceState != m_faceUndoState)
         SetModifiedFlag();
+    // The edit is one step of the history, with the face's state it left.
+    closeHistoryStep();
     return area;
 }
 

@@ -42,9 +42,9 @@ void touchDiffering(const std::uint8_t* a, std::size_t strideA, const std::uint8
 
 } // namespace
 
-klvr::History::Planes CKelvaraDoc::historyPlanes() const
+klvr::History::Planes CKelvaraDoc::historyPlanes()
 {
-    return {m_pEdited.get(), m_pWarpSource.get(), m_pMesh.get()};
+    return {m_pEdited.get(), m_pWarpSource.get(), m_pMesh.get(), &m_faceState};
 }
 
 void CKelvaraDoc::historyReset(long long storeStep)
@@ -125,8 +125,10 @@ QRect CKelvaraDoc::historyMoveTo(int position)
     position = std::clamp(position, 0, m_history.count());
     if (!isLoaded() || position == m_history.position())
         return {};
+    m_faceEdit.reset();
     QRect changed = m_history.moveTo(historyPlanes(), position);
     m_pMesh->protectionChanged();
+    keepFoundFace();
     // The toggle now undoes the step the user stands after.
     const long long target = m_history.dropped() + std::max(0, m_history.position() - 1);
     if (target != m_nStoreStep || m_bStoreBehind) {
@@ -134,7 +136,16 @@ QRect CKelvaraDoc::historyMoveTo(int position)
         m_bStoreBehind = true;
     }
     emit historyChanged();
-    return announce(changed);
+    const QRect shown = announce(changed);
+    emit faceChanged();
+    return shown;
+}
+
+void CKelvaraDoc::keepFoundFace()
+{
+    // A state from before the face was found still knows the face once found.
+    if (!m_faceState.face && !m_faces.empty())
+        m_faceState.face = m_faces.front();
 }
 
 void CKelvaraDoc::closeHistoryStep()
@@ -190,21 +201,23 @@ QRect CKelvaraDoc::OnUndoRedo()
     if (m_bStoreBehind) {
         // The store is brought up to where the toggle goes in the same move: the state left
         // goes into it, and the history takes the job to the stored state.
+        // The face's state goes with them.
+        m_faceEdit.reset();
         writeStateToStore();
         m_history.moveTo(planes, int(stored));
         m_bStoreBehind = false;
         m_pMesh->protectionChanged();
     } else {
         // The one-slot swap; the warp source, which the store does not hold, follows from
-        // the history.
+        // the history, and the face's sliders toggle with the pictures.
         m_hUndoStore->swap(*m_pEdited, *m_pMesh);
         m_pMesh->protectionChanged();
         m_history.moveTo(planes, int(stored), klvr::History::WarpSource);
+        m_faceEdit.reset();
+        std::swap(m_faceState, m_faceUndoState);
     }
+    keepFoundFace();
     m_nStoreStep = here;
-    // The face's sliders toggle with the pictures.
-    m_faceEdit.reset();
-    std::swap(m_faceState, m_faceUndoState);
     emit historyChanged();
     const QRect changed = announce(wholePicture());
     emit faceChanged();

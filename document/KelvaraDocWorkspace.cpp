@@ -161,9 +161,10 @@ bool CKelvaraDoc::storeWorkspace(klvr::Archive& ar)
         qToLittleEndian<std::int32_t>(m_nMirrorAxisTwice, axis.data());
         source.extensions[kAxisTag] = axis;
     }
-    // The face's record only once the face's sliders or points were used: a job that never
-    // used them writes the plain layout.
-    if (!m_faceState.isUntouched() || !m_faceUndoState.isUntouched())
+    // The face's record only once the face's sliders or points were used, or another face than
+    // the largest was picked (or the file had one): a job that never used them writes the plain
+    // layout.
+    if (!m_faceState.isUntouched() || !m_faceUndoState.isUntouched() || pickedFace() > 0 || m_bFaceRecordRead)
         source.extensions.emplace(QByteArray(klvr::face::kFaceRecordTag), faceRecord(m_faceState, m_faceUndoState));
     return klvr::writeWorkspace(ar, source);
 }
@@ -197,6 +198,7 @@ void CKelvaraDoc::applyWorkspace(klvr::WorkspaceContent& content)
     const auto record = content.extensions.find(QByteArray(klvr::face::kFaceRecordTag));
     if (record != content.extensions.end())
         readFaceRecord(record->second, m_faceState, m_faceUndoState);
+    m_bFaceRecordRead = m_faceState.face.has_value();
     if (m_faceState.face)
         m_faces.push_back(*m_faceState.face);
     emit faceChanged();

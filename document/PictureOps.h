@@ -13,6 +13,8 @@ namespace klvr {
 struct PictureOps {
     WarpFunction warp = ::WarpImage;
     SharpRenderFunction renderSharp = ::WarpRenderSharp;
+    // The live redraw of a large area (a face slider's drag), ended by the sharp one.
+    SharpRenderFunction renderFast = ::WarpRenderFast;
     MirroredWarpFunction mirroredWarp = ::WarpImageMirrored;
     std::function<void(QImage&, QPoint, QPoint, int, QRgb)> paintStroke = draw::paintStroke;
     std::function<void(QImage&, draw::Shape, QPoint, QPoint, int, QRgb)> shapeCommit = draw::shapeCommit;

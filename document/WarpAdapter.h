@@ -56,7 +56,7 @@ bool applyMirroredWarp(const MirroredWarpFunction& warp, QImage& shown, const QI
                       QPoint from, QPoint to, int size, DistortType kind, int axisTwice);
 
 // Redraws the pixels of `area` (picture pixels, clipped) from the source through the mesh
-// with the detail-keeping filter, as at the end of a stroke. False (and nothing drawn) without
+// with `render`: the detail-keeping filter, as at the end of a stroke, or the fast one. False (and nothing drawn) without
 // a render function or when the pictures and mesh do not fit together.
 bool applySharpRender(const SharpRenderFunction& render, QImage& shown, const QImage& source, const OffsetMesh& mesh,
                  const QRect& area);

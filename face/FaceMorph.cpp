@@ -47,6 +47,7 @@ struct Layout {
     int eyeRing[2] = {0, 0};
     int noseWings = 0;
     int mouthCorners = 0;
+    int between = 0; // the glabella and the philtrum
     int hairline = 0;
     int ring = 0;
 };
@@ -61,6 +62,29 @@ std::pair<QPointF, QPointF> eyeRadii(const std::vector<QPointF>& p, int first, c
     const double rx = std::min(1.45 * halfWidth, 0.7 * std::abs(centre.x() - bridgeX));
     const double ry = std::min(std::max(2.5 * halfHeight, 0.35 * halfWidth), 0.55 * std::abs(centre.y() - browY));
     return {QPointF(rx, ry), QPointF(halfWidth, halfHeight)};
+}
+
+// The helpers that lie between features, placed from the features' points as they now are,
+// so that a feature moving toward its neighbour takes the space between them along and never
+// runs over a helper that stayed: the mouth's corners' surroundings reach at most a third of
+// the way to the jaw; the glabella lies halfway between the nose's root and the inner brows,
+// the philtrum halfway between the nose's foot and the upper lip.
+void placeBetween(Layout& l)
+{
+    auto& p = l.p;
+    for (int side = 0; side < 2; ++side) {
+        const QPointF corner = p[side == 0 ? 48 : 54];
+        const QPointF other = p[side == 0 ? 54 : 48];
+        const QPointF out = (corner - other) / std::max(len(corner - other), 1e-9);
+        // The jaw beside the corner: the nearer of the cheek points at the mouth's height.
+        double gap = 1e9;
+        for (int j : side == 0 ? std::array{2, 3, 4, 5} : std::array{14, 13, 12, 11})
+            gap = std::min(gap, len(p[std::size_t(j)] - corner));
+        const double reach = std::min(0.12 * len(corner - other), gap / 3);
+        p[std::size_t(l.mouthCorners + side)] = corner + out * reach;
+    }
+    p[std::size_t(l.between)] = (p[27] + (p[21] + p[22]) / 2) / 2;
+    p[std::size_t(l.between + 1)] = (p[33] + p[51]) / 2;
 }
 
 Layout restLayout(const Face& face, const FaceFrame& frame)
@@ -87,10 +111,12 @@ Layout restLayout(const Face& face, const FaceFrame& frame)
     l.noseWings = int(l.p.size());
     l.p.push_back(p[31] + 0.5 * (p[31] - p[33]));
     l.p.push_back(p[35] + 0.5 * (p[35] - p[33]));
-    // Just outside the mouth's corners.
+    // Just outside the mouth's corners, and between the nose and its neighbours: placed from
+    // the points about them once every feature has moved (placeBetween).
     l.mouthCorners = int(l.p.size());
-    l.p.push_back(p[48] + 0.12 * (p[48] - p[54]));
-    l.p.push_back(p[54] + 0.12 * (p[54] - p[48]));
+    l.p.resize(l.p.size() + 2);
+    l.between = int(l.p.size());
+    l.p.resize(l.p.size() + 2);
     // The hairline: above the brows by an estimated forehead height.
     l.hairline = int(l.p.size());
     const double browTop = std::min_element(p.begin() + 17, p.begin() + 27, [](QPointF a, QPointF b) {
@@ -102,6 +128,7 @@ Layout restLayout(const Face& face, const FaceFrame& frame)
         l.p.push_back(QPointF(x, browTop - kHairlineHeight - bow));
     }
     l.ring = int(l.p.size());
+    placeBetween(l);
     return l;
 }
 
@@ -114,7 +141,7 @@ std::vector<QPointF> outlineOf(const Layout& l)
     return o;
 }
 
-std::vector<QPointF> ringOf(const std::vector<QPointF>& outline)
+std::vector<QPointF> ringOf(const std::vector<QPointF>& outline, double margin)
 {
     QPointF centre;
     for (const QPointF& q : outline)
@@ -126,13 +153,35 @@ std::vector<QPointF> ringOf(const std::vector<QPointF>& outline)
         // Each outline point and the middle of each edge, pushed out from the face's centre.
         for (const QPointF& q : {outline[i], (outline[i] + outline[(i + 1) % outline.size()]) / 2}) {
             const QPointF d = q - centre;
-            ring.push_back(q + d * (kMarginShare / std::max(len(d), 1e-9)));
+            ring.push_back(q + d * (margin / std::max(len(d), 1e-9)));
         }
     }
     return ring;
 }
 
-void transformEye(Layout& l, const FaceSliders& s, int side)
+// Moves x (frame units) for the eye distance on one side: the eye (between its corners) by
+// `shift`, the span from the nose's root to the inner corner and from the outer corner to the
+// temple squeezed or stretched to match, nothing beyond them. Monotonic, so the eye's ring
+// never runs over the root of the nose or the temple.
+struct EyeShift {
+    double root, inner, outer, temple, shift;
+    double operator()(double x) const
+    {
+        const auto lerp = [](double x, double a, double b, double fa, double fb) {
+            return fa + (fb - fa) * (x - a) / (b - a);
+        };
+        const double lo = std::min(inner, outer), hi = std::max(inner, outer);
+        if (x >= lo && x <= hi)
+            return x + shift;
+        if ((x - root) * (inner - root) > 0 && std::abs(x - root) < std::abs(inner - root))
+            return lerp(x, root, inner, root, inner + shift);
+        if ((x - outer) * (temple - outer) > 0 && std::abs(x - outer) < std::abs(temple - outer))
+            return lerp(x, outer, temple, outer + shift, temple);
+        return x;
+    }
+};
+
+void transformEye(Layout& l, const std::vector<QPointF>& rest, const FaceSliders& s, int side)
 {
     const Side sd = side == 0 ? Side::Left : Side::Right;
     const int first = side == 0 ? 36 : 42;
@@ -144,10 +193,15 @@ void transformEye(Layout& l, const FaceSliders& s, int side)
     // Positive tilt raises the outer corners: the left eye turns one way, the right the other.
     const double angle = (side == 0 ? 1 : -1) * kTiltPerStep * s.value(Slider::EyeTilt, sd);
     const double sign = side == 0 ? -1 : 1;
-    const QPointF shift(sign * 0.5 * (scale(s, Slider::EyeDistance) - 1.0), 0);
+    EyeShift shift{rest[27].x(), rest[std::size_t(side == 0 ? 39 : 42)].x(), rest[std::size_t(side == 0 ? 36 : 45)].x(),
+                   rest[side == 0 ? 0 : 16].x(), sign * 0.5 * (scale(s, Slider::EyeDistance) - 1.0)};
+    // Never more than most of the room toward the nose's root or the temple.
+    const double room = shift.shift * sign < 0 ? std::abs(shift.inner - shift.root) : std::abs(shift.temple - shift.outer);
+    shift.shift = std::clamp(shift.shift, -0.8 * room, 0.8 * room);
     const auto move = [&](QPointF& q) {
         const QPointF r = q - c;
-        q = c + rotate(QPointF(r.x() * sx, r.y() * sy), angle) + shift;
+        q = c + rotate(QPointF(r.x() * sx, r.y() * sy), angle);
+        q.setX(shift(q.x()));
     };
     for (int i = first; i < first + 6; ++i)
         move(p[std::size_t(i)]);
@@ -158,9 +212,13 @@ void transformEye(Layout& l, const FaceSliders& s, int side)
 void transformNose(Layout& l, const FaceSliders& s)
 {
     auto& p = l.p;
-    // Width about the nose's midline, length about the middle of bridge top and tip.
+    // Width about the nose's midline. Length about the point that splits the change between
+    // the room above the root (up to the inner brows) and below the foot (down to the upper
+    // lip) as those rooms are large, so that both are squeezed alike.
     const double midX = (p[30].x() + p[33].x()) / 2;
-    const double midY = (p[27].y() + p[33].y()) / 2;
+    const double above = std::max((p[27].y() - (p[21].y() + p[22].y()) / 2), 1e-3);
+    const double below = std::max(p[51].y() - p[33].y(), 1e-3);
+    const double midY = p[27].y() + (p[33].y() - p[27].y()) * above / (above + below);
     const double sx = scale(s, Slider::NoseWidth), sy = scale(s, Slider::NoseHeight);
     const auto move = [&](QPointF& q) { q = QPointF(midX + (q.x() - midX) * sx, midY + (q.y() - midY) * sy); };
     for (int i = 27; i <= 35; ++i)
@@ -194,8 +252,6 @@ void transformMouth(Layout& l, const FaceSliders& s)
     };
     for (int i = 48; i <= 67; ++i)
         move(p[std::size_t(i)]);
-    move(p[std::size_t(l.mouthCorners)]);
-    move(p[std::size_t(l.mouthCorners + 1)]);
 }
 
 void transformShape(Layout& l, const FaceSliders& s)
@@ -225,6 +281,18 @@ void transformShape(Layout& l, const FaceSliders& s)
         QPointF& q = p[std::size_t(l.hairline + k)];
         q.setY(browLine + (q.y() - browLine) * sf);
     }
+}
+
+// The outline as the shape's sliders can widen it at most, so that a widened face keeps its
+// margin too.
+std::vector<QPointF> widestOutline(const Layout& rest)
+{
+    Layout widest = rest;
+    FaceSliders most;
+    for (const Slider s : {Slider::FaceWidth, Slider::Jawline, Slider::ChinHeight, Slider::Forehead})
+        most.setValue(s, kSliderMax);
+    transformShape(widest, most);
+    return outlineOf(widest);
 }
 
 } // namespace
@@ -290,20 +358,24 @@ QPolygonF faceOutline(const Face& face)
 QPolygonF faceMarginRing(const Face& face)
 {
     const FaceFrame frame = FaceFrame::of(face);
-    return toPicture(frame, ringOf(outlineOf(restLayout(face, frame))));
+    return toPicture(frame, ringOf(widestOutline(restLayout(face, frame)), kMarginShare));
 }
 
 std::vector<QPointF> morphPoints(const Face& face, const FaceSliders& sliders)
 {
     const FaceFrame frame = FaceFrame::of(face);
     Layout l = restLayout(face, frame);
-    const std::vector<QPointF> ring = ringOf(outlineOf(l));
+    // The still points stand where the fade toward the margin's edge begins: the warp is
+    // already zero there, and the fade only evens out what lies between them.
+    const std::vector<QPointF> ring = ringOf(widestOutline(l), kStillShare);
+    const std::vector<QPointF> rest = l.p;
     // The face's shape first: it measures from the rest places of the nose and the lips.
     transformShape(l, sliders);
-    transformEye(l, sliders, 0);
-    transformEye(l, sliders, 1);
+    transformEye(l, rest, sliders, 0);
+    transformEye(l, rest, sliders, 1);
     transformNose(l, sliders);
     transformMouth(l, sliders);
+    placeBetween(l);
     l.p.insert(l.p.end(), ring.begin(), ring.end());
     QPolygonF out = toPicture(frame, l.p);
     return std::vector<QPointF>(out.begin(), out.end());

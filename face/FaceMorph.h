@@ -4,9 +4,9 @@
 //
 // A face becomes a fixed list of control points: the 68 landmarks, a few helper points that
 // carry a feature's surroundings with it (a ring about each eye, the nose's wings, the mouth's
-// corners, the hairline) and a ring of still points around the face at a margin. For slider
-// values the list gives each point's place; the warp between two such lists is smooth
-// (see MorphField) and zero outside the ring.
+// corners, the glabella and the philtrum, the hairline) and a ring of still points around the
+// face. For slider values the list gives each point's place; the warp between two such lists is
+// smooth (see MorphField), fades out beyond the still points and is zero outside the margin.
 #pragma once
 
 #include "face/FaceLandmarks.h"
@@ -33,13 +33,17 @@ struct FaceFrame {
 QPointF leftEyeCentre(const Face& face);
 QPointF rightEyeCentre(const Face& face);
 
-// The share of the eye distance by which the face's outline is widened to the ring of still
-// points; nothing outside outline plus margin ever moves.
+// The margin, a share of the eye distance, by which the face's outline (as the shape's sliders
+// can widen it at most) is widened; nothing outside outline plus margin ever moves.
 constexpr double kMarginShare = 0.5;
+// The ring of still points lies this far (a share of the eye distance) outside that outline;
+// between it and the margin's edge the warp fades out.
+constexpr double kStillShare = 0.2;
 
 // The face's outline (the jaw and an estimated hairline), picture pixels.
 QPolygonF faceOutline(const Face& face);
-// The outline widened by the margin: the ring of still points.
+// The margin's edge: the outline as the shape's sliders can widen it at most, widened by the
+// margin. Nothing outside it ever moves.
 QPolygonF faceMarginRing(const Face& face);
 
 // The control points' places for the slider values, picture pixels; the same number and order

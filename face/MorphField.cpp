@@ -2,7 +2,12 @@
 
 #include "warp/Bands.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 
 namespace klvr::face {
@@ -52,6 +57,75 @@ bool solve(std::vector<double>& a, std::vector<double>& b1, std::vector<double>&
         b2[std::size_t(r)] = s2 / a[std::size_t(r * n + r)];
     }
     return true;
+}
+
+constexpr int kLanes = 4;
+
+#if defined(__SSE2__)
+using Lanes = __m128;
+inline Lanes load(const float* p) { return _mm_loadu_ps(p); }
+inline Lanes splat(float v) { return _mm_set1_ps(v); }
+inline Lanes mul(Lanes a, Lanes b) { return _mm_mul_ps(a, b); }
+inline Lanes add(Lanes a, Lanes b) { return _mm_add_ps(a, b); }
+inline Lanes sub(Lanes a, Lanes b) { return _mm_sub_ps(a, b); }
+inline Lanes div(Lanes a, Lanes b) { return _mm_div_ps(a, b); }
+inline Lanes atLeast(Lanes a, Lanes b) { return _mm_max_ps(a, b); }
+inline float total(Lanes a)
+{
+    alignas(16) float v[4];
+    _mm_store_ps(v, a);
+    return (v[0] + v[1]) + (v[2] + v[3]);
+}
+// ln x for x > 0, to about a millionth: the exponent, and the mantissa m in [1, 2) by the series
+// of ln((1 + t) / (1 - t)) with t = (m - 1) / (m + 1) < 1/3.
+inline Lanes logOf(Lanes x)
+{
+    const __m128i bits = _mm_castps_si128(x);
+    const Lanes exponent = _mm_cvtepi32_ps(_mm_sub_epi32(_mm_srli_epi32(bits, 23), _mm_set1_epi32(127)));
+    const Lanes m = _mm_castsi128_ps(_mm_or_si128(_mm_and_si128(bits, _mm_set1_epi32(0x007fffff)), _mm_set1_epi32(0x3f800000)));
+    const Lanes one = splat(1.0f);
+    const Lanes t = div(sub(m, one), add(m, one)), t2 = mul(t, t);
+    Lanes series = splat(2.0f / 9);
+    for (const float c : {2.0f / 7, 2.0f / 5, 2.0f / 3, 2.0f})
+        series = add(splat(c), mul(t2, series));
+    return add(mul(exponent, splat(0.69314718f)), mul(t, series));
+}
+#else
+struct Lanes {
+    float v[kLanes];
+};
+inline Lanes load(const float* p) { return {{p[0], p[1], p[2], p[3]}}; }
+inline Lanes splat(float f) { return {{f, f, f, f}}; }
+template <typename F>
+inline Lanes each(Lanes a, Lanes b, F f)
+{
+    return {{f(a.v[0], b.v[0]), f(a.v[1], b.v[1]), f(a.v[2], b.v[2]), f(a.v[3], b.v[3])}};
+}
+inline Lanes mul(Lanes a, Lanes b) { return each(a, b, [](float x, float y) { return x * y; }); }
+inline Lanes add(Lanes a, Lanes b) { return each(a, b, [](float x, float y) { return x + y; }); }
+inline Lanes sub(Lanes a, Lanes b) { return each(a, b, [](float x, float y) { return x - y; }); }
+inline Lanes atLeast(Lanes a, Lanes b) { return each(a, b, [](float x, float y) { return std::max(x, y); }); }
+inline float total(Lanes a) { return (a.v[0] + a.v[1]) + (a.v[2] + a.v[3]); }
+inline Lanes logOf(Lanes x) { return each(x, x, [](float a, float) { return std::log(a); }); }
+#endif
+
+// The sums over the points of weight * r^2 ln r^2 at (x, y), in single precision (the nodes lie
+// within a few units of the points, where that keeps the field to well under a thousandth of
+// a pixel); `count` a multiple of kLanes.
+void kernelSums(float x, float y, const float* px, const float* py, const float* wx, const float* wy, int count,
+                float& sumX, float& sumY)
+{
+    const Lanes lx = splat(x), ly = splat(y), tiny = splat(1e-30f); // r^2 ln r^2 -> 0 at a point
+    Lanes accX = splat(0), accY = splat(0);
+    for (int k = 0; k < count; k += kLanes) {
+        const Lanes dx = sub(lx, load(px + k)), dy = sub(ly, load(py + k));
+        const Lanes r2 = atLeast(add(mul(dx, dx), mul(dy, dy)), tiny);
+        const Lanes u = mul(r2, logOf(r2));
+        accX = add(accX, mul(load(wx + k), u));
+        accY = add(accY, mul(load(wy + k), u));
+    }
+    sumX += total(accX);
+    sumY += total(accY);
 }
 
 double distanceToEdge(const QPolygonF& ring, QPointF p)
@@ -120,6 +194,17 @@ MorphField::MorphField(const std::vector<QPointF>& to, const std::vector<QPointF
     if (!solve(a, bx, by, m))
         return;
 
+    // The kernel's sums in single precision, in lanes of kLanes: the points padded with
+    // weightless ones far away.
+    const int padded = (n + kLanes - 1) / kLanes * kLanes;
+    std::vector<float> fpx(std::size_t(padded), 1e3f), fpy(std::size_t(padded), 1e3f);
+    std::vector<float> fbx(std::size_t(padded), 0.0f), fby(std::size_t(padded), 0.0f);
+    for (int k = 0; k < n; ++k) {
+        fpx[std::size_t(k)] = float(px[std::size_t(k)]);
+        fpy[std::size_t(k)] = float(py[std::size_t(k)]);
+        fbx[std::size_t(k)] = float(bx[std::size_t(k)]);
+        fby[std::size_t(k)] = float(by[std::size_t(k)]);
+    }
     m_columns = (area.width() + m_step - 1) / m_step + 1;
     m_rows = (area.height() + m_step - 1) / m_step + 1;
     m_dx.assign(std::size_t(m_columns) * std::size_t(m_rows), 0.0f);
@@ -134,16 +219,16 @@ MorphField::MorphField(const std::vector<QPointF>& to, const std::vector<QPointF
                 // Nodes within a step and a half of the ring stay zero, so that nothing between
                 // them and the ring, nor outside it, moves.
                 const double weight = std::clamp((distanceToEdge(ring, p) - 1.5 * m_step) / std::max(fade, 1e-9), 0.0, 1.0);
+                if (weight <= 0)
+                    continue;
                 const double fadeWeight = weight * weight * (3 - 2 * weight);
                 const double x = (p.x() - c.x()) / unit, y = (p.y() - c.y()) / unit;
                 double sx = bx[std::size_t(n)] + bx[std::size_t(n + 1)] * x + bx[std::size_t(n + 2)] * y;
                 double sy = by[std::size_t(n)] + by[std::size_t(n + 1)] * x + by[std::size_t(n + 2)] * y;
-                for (int k = 0; k < n; ++k) {
-                    const double ddx = x - px[std::size_t(k)], ddy = y - py[std::size_t(k)];
-                    const double u = kernel(ddx * ddx + ddy * ddy);
-                    sx += bx[std::size_t(k)] * u;
-                    sy += by[std::size_t(k)] * u;
-                }
+                float ssx = 0, ssy = 0;
+                kernelSums(float(x), float(y), fpx.data(), fpy.data(), fbx.data(), fby.data(), padded, ssx, ssy);
+                sx += ssx;
+                sy += ssy;
                 const std::size_t idx = std::size_t(j) * std::size_t(m_columns) + std::size_t(i);
                 m_dx[idx] = float(sx * fadeWeight);
                 m_dy[idx] = float(sy * fadeWeight);

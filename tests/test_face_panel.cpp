@@ -132,6 +132,7 @@ private slots:
     void aPointDraggedOnAnEditedFace();
     void aPointDraggedOffThePictureStaysOnIt();
     void pickingAnotherFace();
+    void thePickedFaceIsKeptInTheWorkspace();
 
 private:
     QString picture(const QString& name) const { return m_dir.filePath(name); }
@@ -539,6 +540,39 @@ void TestFacePanel::pickingAnotherFace()
     QCOMPARE(doc->pickedFace(), 0);
     QCOMPARE(doc->faceState().face->box, largeFace().box);
     QVERIFY(status(rig).contains(QStringLiteral("Ctrl")));
+}
+
+void TestFacePanel::thePickedFaceIsKeptInTheWorkspace()
+{
+    Maker maker;
+    klvr::test::AppRig rig;
+    QVERIFY(startWithFace(rig, maker));
+    QComboBox* list = panel(rig).faceList();
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(rig.doc()->pickedFace(), 1);
+    const QString kept = picture("picked.klvr");
+    QVERIFY(rig.doc()->SaveWorkspaceAs(kept));
+
+    // Reopened with the panel closed (nothing searched) and saved again as it is: the file
+    // still keeps the face picked.
+    rig.app().router()->execute(cmd::ToggleFaceBar);
+    QVERIFY(rig.frame().faceDock()->isHidden());
+    CKelvaraDoc* reopened = rig.app().OpenDocumentFile(kept);
+    QVERIFY(reopened && reopened->faceState().face);
+    QCOMPARE(reopened->faceState().face->box, smallFace().box);
+    QCOMPARE(reopened->faces().size(), std::size_t(1));
+    const QString again = picture("again.klvr");
+    QVERIFY(reopened->SaveWorkspaceAs(again));
+    CKelvaraDoc* third = rig.app().OpenDocumentFile(again);
+    QVERIFY(third && third->faceState().face);
+    QCOMPARE(third->faceState().face->box, smallFace().box);
+
+    // With the panel open the faces are found again, and the second is still the one.
+    rig.app().router()->execute(cmd::ToggleFaceBar);
+    QTRY_COMPARE_WITH_TIMEOUT(third->faces().size(), std::size_t(2), 5000);
+    QCOMPARE(third->pickedFace(), 1);
+    QCOMPARE(panel(rig).faceList()->currentIndex(), 1);
 }
 
 QTEST_MAIN(TestFacePanel)

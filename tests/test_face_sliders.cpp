@@ -8,6 +8,7 @@
 #include "face/FaceSliders.h"
 #include "support/BasicFrameState.h"
 #include "support/FaceFixtures.h"
+#include "support/FaceMeasures.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedCorePrompt.h"
 #include "warp/VertexCodec.h"
@@ -26,7 +27,8 @@ using klvr::face::Slider;
 
 namespace {
 
-using Points = std::array<QPointF, klvr::face::kPointCount>;
+using Points = klvr::test::FacePoints;
+using klvr::test::SliderCase;
 
 struct FaceJob {
     explicit FaceJob(QSize size = {640, 520}, double degrees = 20, double eyeDistance = 150)
@@ -43,115 +45,9 @@ struct FaceJob {
     CKelvaraDoc doc{frame, prompt};
 };
 
-double displacementAt(const klvr::OffsetMesh& mesh, double vx, double vy, bool y)
-{
-    const int i = std::clamp(int(std::floor(vx)), 0, mesh.columns() - 2);
-    const int j = std::clamp(int(std::floor(vy)), 0, mesh.rows() - 2);
-    const double fx = vx - i, fy = vy - j;
-    const auto d = [&](int a, int b) {
-        const _VERTEX& v = mesh.offsets()[std::ptrdiff_t(b) * mesh.columns() + a];
-        return (y ? warp::DisplacementY(v) : warp::DisplacementX(v)) / warp::kUnitsPerPixel;
-    };
-    const double top = d(i, j) + (d(i + 1, j) - d(i, j)) * fx;
-    const double bottom = d(i, j + 1) + (d(i + 1, j + 1) - d(i, j + 1)) * fx;
-    return top + (bottom - top) * fy;
-}
-
-// Where the shown picture at p samples the original (pixel-centre terms).
-QPointF backward(const klvr::OffsetMesh& mesh, QPointF p)
-{
-    const double vx = p.x() + 0.5, vy = p.y() + 0.5;
-    return p + QPointF(displacementAt(mesh, vx, vy, false), displacementAt(mesh, vx, vy, true));
-}
-
-// Where the landmarks of the original now show: the places the mesh maps back onto them.
-Points followed(const klvr::OffsetMesh& mesh, const Face& face)
-{
-    Points out;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        QPointF t = face.points[i];
-        for (int k = 0; k < 60; ++k)
-            t += face.points[i] - backward(mesh, t);
-        out[i] = t;
-    }
-    return out;
-}
-
 double distance(QPointF a, QPointF b)
 {
     return std::hypot(a.x() - b.x(), a.y() - b.y());
-}
-
-QPointF meanOf(const Points& p, int first, int last)
-{
-    QPointF s;
-    for (int i = first; i <= last; ++i)
-        s += p[std::size_t(i)];
-    return s / double(last - first + 1);
-}
-
-// The measures a slider names, as functions of the landmarks; `frame` gives the face's axes.
-struct Measure {
-    const char* what;
-    std::function<double(const Points&, const klvr::face::FaceFrame&)> size;
-};
-
-double eyeHeight(const Points& p, int first)
-{
-    return (distance(p[std::size_t(first + 1)], p[std::size_t(first + 5)]) + distance(p[std::size_t(first + 2)], p[std::size_t(first + 4)])) / 2;
-}
-
-double alongY(const klvr::face::FaceFrame& f, QPointF a, QPointF b)
-{
-    return std::abs(QPointF::dotProduct(b - a, f.ey));
-}
-
-struct SliderCase {
-    Slider slider;
-    std::vector<Measure> measures; // each scales by 1 + 0.3 v / 100
-    std::vector<int> named;        // landmarks the slider may move
-};
-
-std::vector<int> range(int first, int last)
-{
-    std::vector<int> r;
-    for (int i = first; i <= last; ++i)
-        r.push_back(i);
-    return r;
-}
-
-std::vector<SliderCase> sliderCases()
-{
-    const auto eyes = [] {
-        auto r = range(36, 47);
-        return r;
-    };
-    const Measure leftWidth{"left eye width", [](const Points& p, const auto&) { return distance(p[36], p[39]); }};
-    const Measure rightWidth{"right eye width", [](const Points& p, const auto&) { return distance(p[42], p[45]); }};
-    const Measure leftHeight{"left eye height", [](const Points& p, const auto&) { return eyeHeight(p, 36); }};
-    const Measure rightHeight{"right eye height", [](const Points& p, const auto&) { return eyeHeight(p, 42); }};
-    return {
-        {Slider::EyeSize, {leftWidth, rightWidth, leftHeight, rightHeight}, eyes()},
-        {Slider::EyeWidth, {leftWidth, rightWidth}, eyes()},
-        {Slider::EyeHeight, {leftHeight, rightHeight}, eyes()},
-        {Slider::EyeDistance,
-         {{"eye distance", [](const Points& p, const auto&) { return distance(meanOf(p, 36, 41), meanOf(p, 42, 47)); }}},
-         eyes()},
-        {Slider::EyeTilt, {}, eyes()},
-        {Slider::NoseWidth, {{"nostrils' span", [](const Points& p, const auto&) { return distance(p[31], p[35]); }}}, range(27, 35)},
-        {Slider::NoseHeight, {{"nose length", [](const Points& p, const auto&) { return distance(p[27], p[33]); }}}, range(27, 35)},
-        {Slider::MouthWidth, {{"mouth width", [](const Points& p, const auto&) { return distance(p[48], p[54]); }}}, range(48, 67)},
-        {Slider::Smile, {}, range(48, 67)},
-        {Slider::UpperLip, {{"upper lip", [](const Points& p, const auto& f) { return alongY(f, p[51], p[62]); }}}, range(48, 67)},
-        {Slider::LowerLip, {{"lower lip", [](const Points& p, const auto& f) { return alongY(f, p[57], p[66]); }}}, range(48, 67)},
-        {Slider::FaceWidth,
-         {{"cheeks' span", [](const Points& p, const auto&) { return distance(p[2], p[14]); }},
-          {"cheeks' span lower", [](const Points& p, const auto&) { return distance(p[3], p[13]); }}},
-         range(0, 16)},
-        {Slider::Jawline, {{"jaw's span", [](const Points& p, const auto&) { return distance(p[5], p[11]); }}}, range(0, 16)},
-        {Slider::ChinHeight, {{"chin height", [](const Points& p, const auto& f) { return alongY(f, p[57], p[8]); }}}, range(0, 16)},
-        {Slider::Forehead, {}, {}},
-    };
 }
 
 // No cell of the mesh is turned over: each pixel's quad keeps its orientation.
@@ -189,6 +85,8 @@ private slots:
     void outsideTheMarginNothingChanges();
     void protectionIsKept();
     void undoRedoAndReset();
+    void historyCarriesTheSliders();
+    void historyBeforeTheFaceWasFound();
     void randomSequences();
     void keptInWorkspace();
 };
@@ -250,16 +148,8 @@ void TestFaceSliders::sliderEffects_data()
 {
     QTest::addColumn<int>("slider");
     QTest::addColumn<int>("value");
-    // Not yet within the bounds, and so left out: eye distance at -100 and +100 (the nose's
-    // bridge and the temples move with the eyes), nose height at +100 and face width at -100
-    // (the fold guard takes the warp only in part).
-    const auto open = [](Slider s, int v) {
-        return !((s == Slider::EyeDistance && std::abs(v) == 100) || (s == Slider::NoseHeight && v == 100)
-                 || (s == Slider::FaceWidth && v == -100));
-    };
     for (int i = 0; i < klvr::face::kSliderCount; ++i)
         for (int v : {-100, -50, 50, 100})
-            if (open(Slider(i), v))
                 QTest::addRow("%s %d", qPrintable(klvr::face::sliderName(Slider(i))), v) << i << v;
 }
 
@@ -270,7 +160,7 @@ void TestFaceSliders::sliderEffects()
     QFETCH(int, slider);
     QFETCH(int, value);
     FaceJob job;
-    const std::vector<SliderCase> cases = sliderCases();
+    const std::vector<SliderCase> cases = klvr::test::sliderCases();
     const SliderCase& c = cases[std::size_t(slider)];
     FaceSliders sliders;
     sliders.setValue(c.slider, value);
@@ -278,16 +168,16 @@ void TestFaceSliders::sliderEffects()
     QCOMPARE(job.doc.faceState().sliders, sliders);
     QString where;
     QVERIFY2(unfolded(*job.doc.mesh(), &where), qPrintable(where));
-    const Points after = followed(*job.doc.mesh(), job.face);
+    const Points after = klvr::test::followedThroughMesh(*job.doc.mesh(), job.face.points);
     const auto frame = klvr::face::FaceFrame::of(job.face);
     const double factor = 1 + 0.3 * value / 100.0;
-    for (const Measure& m : c.measures) {
+    for (const auto& m : c.measures) {
         const double measured = m.size(after, frame) / m.size(job.face.points, frame);
         QVERIFY2(std::abs(measured / factor - 1) < 0.04,
                  qPrintable(QStringLiteral("%1: %2 asked %3").arg(QLatin1String(m.what)).arg(measured).arg(factor)));
     }
     for (int i = 0; i < klvr::face::kPointCount; ++i) {
-        if (std::find(c.named.begin(), c.named.end(), i) != c.named.end())
+        if (klvr::test::namesPoint(c, i))
             continue;
         const double moved = distance(after[std::size_t(i)], job.face.points[std::size_t(i)]);
         QVERIFY2(moved < 0.015 * frame.unit, qPrintable(QStringLiteral("landmark %1 moved %2 px").arg(i).arg(moved)));
@@ -298,26 +188,21 @@ void TestFaceSliders::tiltAndSmile()
 {
     FaceJob job;
     const auto frame = klvr::face::FaceFrame::of(job.face);
-    const auto angle = [&](const Points& p, int a, int b) {
-        const QPointF d = p[std::size_t(b)] - p[std::size_t(a)];
-        return std::atan2(QPointF::dotProduct(d, frame.ey), QPointF::dotProduct(d, frame.ex)) * 180 / M_PI;
-    };
     FaceSliders s;
     s.setValue(Slider::EyeTilt, 100);
     s.setValue(Slider::Smile, 100);
     job.doc.applyFaceSliders(s);
-    const Points after = followed(*job.doc.mesh(), job.face);
+    const Points after = klvr::test::followedThroughMesh(*job.doc.mesh(), job.face.points);
     // Outer corners up: the left eye's line from outer to inner corner turns down, the right's
     // from inner to outer corner turns up, 15 degrees each.
-    QVERIFY(std::abs(angle(after, 36, 39) - angle(job.face.points, 36, 39) - 15) < 1.0);
-    QVERIFY(std::abs(angle(after, 42, 45) - angle(job.face.points, 42, 45) + 15) < 1.0);
-    // The corners rise by 0.15 of the mouth's half width against the lips' middle.
-    const auto lift = [&](const Points& p) {
-        const QPointF corners = (p[48] + p[54]) / 2;
-        return QPointF::dotProduct(p[51] - corners, frame.ey) * -1;
+    const auto turn = [&](Side side) {
+        return klvr::test::eyeTurn(after, frame, side) - klvr::test::eyeTurn(job.face.points, frame, side);
     };
-    const double halfWidth = distance(job.face.points[48], job.face.points[54]) / 2;
-    const double rise = lift(job.face.points) - lift(after);
+    QVERIFY2(std::abs(turn(Side::Left) - 15) < 1.0, qPrintable(QString::number(turn(Side::Left))));
+    QVERIFY2(std::abs(turn(Side::Right) + 15) < 1.0, qPrintable(QString::number(turn(Side::Right))));
+    // The corners rise by 0.15 of the mouth's half width against the lips' middle.
+    const double halfWidth = klvr::test::mouthHalfWidth(job.face.points);
+    const double rise = klvr::test::lipAboveCorners(job.face.points, frame) - klvr::test::lipAboveCorners(after, frame);
     QVERIFY2(std::abs(rise - 0.15 * halfWidth) < 0.1 * 0.15 * halfWidth, qPrintable(QString::number(rise)));
 }
 
@@ -408,6 +293,104 @@ void TestFaceSliders::undoRedoAndReset()
     QCOMPARE(*job.doc.edited(), *job.doc.original());
     QVERIFY(!job.doc.faceState().sliders.anyValue());
     QVERIFY(job.doc.faceState().face.has_value());
+}
+
+// Each step of the history carries the face's state with its pictures: stepping back and
+// forward shows the sliders as they were at that step, and the toggle after a history move
+// swaps the face's state with the pictures.
+void TestFaceSliders::historyCarriesTheSliders()
+{
+    FaceJob job;
+    FaceSliders first;
+    first.setValue(Slider::NoseWidth, 60);
+    job.doc.applyFaceSliders(first);
+    // A brush stroke between two slider moves: the sliders stay as they were.
+    job.doc.TakeUndoSnapshot();
+    job.doc.warp(QPoint(100, 400), QPoint(110, 405), 30, DistortDrag);
+    job.doc.finishWarpStroke();
+    job.doc.closeHistoryStep();
+    FaceSliders second = first;
+    second.setLinked(Slider::EyeSize, false);
+    second.setValue(Slider::EyeSize, -40, Side::Right);
+    job.doc.applyFaceSliders(second);
+    QCOMPARE(job.doc.history().position(), 3);
+
+    std::vector<QImage> pictures;
+    for (int position = 3; position >= 0; --position) {
+        if (position < 3)
+            job.doc.OnStepBackward();
+        QCOMPARE(job.doc.history().position(), position);
+        pictures.insert(pictures.begin(), job.doc.edited()->copy());
+        const FaceSliders expected = position == 3 ? second : position >= 1 ? first : FaceSliders();
+        QVERIFY2(job.doc.faceState().sliders == expected, qPrintable(QString::number(position)));
+        QVERIFY(job.doc.faceState().face.has_value());
+    }
+    QCOMPARE(pictures[0], *job.doc.original());
+    job.doc.OnStepForward();
+    job.doc.OnStepForward();
+    QCOMPARE(job.doc.faceState().sliders, first);
+    QCOMPARE(*job.doc.edited(), pictures[2]);
+    // The toggle now goes back to the state before the stroke, sliders included, and returns.
+    job.doc.OnUndoRedo();
+    QCOMPARE(*job.doc.edited(), pictures[1]);
+    QCOMPARE(job.doc.faceState().sliders, first);
+    job.doc.OnUndoRedo();
+    QCOMPARE(*job.doc.edited(), pictures[2]);
+    job.doc.OnStepBackward(); // to the first slider move
+    job.doc.OnUndoRedo();     // toggles to the state before it: no slider moved
+    QCOMPARE(*job.doc.edited(), pictures[0]);
+    QVERIFY(!job.doc.faceState().sliders.anyValue());
+    job.doc.OnUndoRedo();
+    QCOMPARE(*job.doc.edited(), pictures[1]);
+    QCOMPARE(job.doc.faceState().sliders, first);
+    // A slider move from a step taken back drops the steps ahead, as any edit does.
+    FaceSliders third;
+    third.setValue(Slider::Smile, 50);
+    job.doc.applyFaceSliders(third);
+    QCOMPARE(job.doc.history().count(), job.doc.history().position());
+    job.doc.OnStepBackward();
+    QCOMPARE(job.doc.faceState().sliders, first);
+    // A moved point is kept with its step too.
+    job.doc.OnStepForward();
+    Face moved = *job.doc.faceState().face;
+    moved.points[33] += QPointF(2, 1);
+    job.doc.beginFaceEdit();
+    job.doc.changeFace(moved, third);
+    job.doc.finishFaceEdit();
+    QVERIFY(job.doc.faceState().pointsMoved);
+    job.doc.OnStepBackward();
+    QVERIFY(!job.doc.faceState().pointsMoved);
+    QCOMPARE(job.doc.faceState().face->points, job.face.points);
+    job.doc.OnStepForward();
+    QCOMPARE(job.doc.faceState().face->points, moved.points);
+}
+
+// Steps taken before the face was found keep the face found later when the user steps back
+// to them.
+void TestFaceSliders::historyBeforeTheFaceWasFound()
+{
+    klvr::test::BasicFrameState frame;
+    frame.m_nMaxImageSize = 4000;
+    klvr::test::ScriptedCorePrompt prompt;
+    CKelvaraDoc doc(frame, prompt);
+    const Face face = klvr::test::standInFace(QPointF(320, 200), 150, 10);
+    QVERIFY(doc.OnNewDocument(klvr::dibFromImage(klvr::test::pictureOfFace({640, 520}, face)), QStringLiteral("face")));
+    doc.TakeUndoSnapshot();
+    doc.warp(QPoint(60, 460), QPoint(70, 470), 30, DistortDrag);
+    doc.finishWarpStroke();
+    doc.closeHistoryStep();
+    doc.setFaces({face});
+    FaceSliders s;
+    s.setValue(Slider::MouthWidth, -50);
+    doc.applyFaceSliders(s);
+    doc.OnStepBackward();
+    doc.OnStepBackward();
+    QCOMPARE(doc.history().position(), 0);
+    QVERIFY(doc.faceState().face.has_value());
+    QVERIFY(!doc.faceState().sliders.anyValue());
+    doc.OnStepForward();
+    doc.OnStepForward();
+    QCOMPARE(doc.faceState().sliders, s);
 }
 
 // Slider moves mixed with brush strokes (mirrored or not, re-based or not), protection, Undo

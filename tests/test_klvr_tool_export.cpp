@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -30,6 +31,8 @@ private slots:
     void exportMatchesSaveImageAs();
     void failures_data();
     void failures();
+    void faceValuesRefused_data();
+    void faceValuesRefused();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -189,6 +192,33 @@ void TestKlvrToolExport::failures()
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY(run.out.isEmpty());
     QVERIFY2(LastErrorLine(run.err).startsWith(reason.arg(m_dir.path())), run.err.constData());
+}
+
+void TestKlvrToolExport::faceValuesRefused_data()
+{
+    QTest::addColumn<QString>("values");
+    QTest::addColumn<QString>("named"); // what the message must name
+    QTest::newRow("unknown name") << "eye-size=20,eye-colour=10" << "eye-colour";
+    QTest::newRow("above 100") << "smile=101" << "101";
+    QTest::newRow("below -100") << "nose-width=-250" << "-250";
+    QTest::newRow("not a number") << "jawline=wide" << "wide";
+    QTest::newRow("a fraction") << "chin-height=2.5" << "2.5";
+    QTest::newRow("no value") << "forehead" << "forehead";
+    QTest::newRow("nothing") << "" << "not name=value";
+}
+
+// Wrong slider names or values are refused before anything is read or written.
+void TestKlvrToolExport::faceValuesRefused()
+{
+    QFETCH(QString, values);
+    QFETCH(QString, named);
+    const QString outDir = path("face-refused");
+    const Run run = RunTool({"export", path("photo.png"), outDir, "--face", values});
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY(run.out.isEmpty());
+    const QString line = LastErrorLine(run.err);
+    QVERIFY2(line.startsWith("klvr-tool: --face: ") && line.contains(named), qPrintable(line));
+    QVERIFY(!QFileInfo::exists(outDir));
 }
 
 QTEST_MAIN(TestKlvrToolExport)

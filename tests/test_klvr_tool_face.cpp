@@ -1,5 +1,7 @@
 // `klvr-tool face`, run as a script runs it: the faces of a picture as JSON in the picture's
-// own upright pixels, largest first, and clear failures.
+// own upright pixels, largest first, and clear failures; and `klvr-tool export --face`, which
+// applies face sliders to the face it finds before writing the set.
+#include "face/FaceMorph.h"
 #include "support/Fixtures.h"
 #include "support/ToolRun.h"
 
@@ -89,6 +91,9 @@ private slots:
     void failures();
     void missingModel();
     void helpNamesTheModelsTerms();
+    void exportWithSlidersChangesTheFaceOnly();
+    void exportWithSlidersWithoutAFace_data();
+    void exportWithSlidersWithoutAFace();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -223,6 +228,82 @@ void TestKlvrToolFace::helpNamesTheModelsTerms()
     QVERIFY(run.out.contains("libdlib-data"));
     const ToolRun all = RunTool({QStringLiteral("--help")});
     QVERIFY(all.out.contains("face FILE"));
+}
+
+// Three variants of one photo, as a script makes them: a set written with sliders differs from
+// the one written without only in the face, and each set of values gives its own picture.
+void TestKlvrToolFace::exportWithSlidersChangesTheFaceOnly()
+{
+    QCOMPARE(m_portrait.size(), 1);
+    const QString plainDir = path(QStringLiteral("set-plain"));
+    QCOMPARE(RunTool({QStringLiteral("export"), kPortrait, plainDir}).exitCode, 0);
+    const QString name = QStringLiteral("astronaut.jpg");
+    const QImage plainAfter(plainDir + QStringLiteral("/after-") + name);
+    QVERIFY(!plainAfter.isNull());
+
+    klvr::face::Face found;
+    for (int i = 0; i < klvr::face::kPointCount; ++i)
+        found.points[std::size_t(i)] = m_portrait.front().points[i];
+    const QPolygonF ring = klvr::face::faceMarginRing(found);
+    const QRect face = ring.boundingRect().toAlignedRect();
+    QImage previous;
+    for (const QString& values : {QStringLiteral("nose-width=-80,eye-size=50"), QStringLiteral("smile=100"),
+                                  QStringLiteral("face-width=-60,chin-height=40")}) {
+        const QString dir = path(QStringLiteral("set-") + QString(values).replace(QLatin1Char(','), QLatin1Char('_')));
+        const ToolRun run = RunTool({QStringLiteral("export"), kPortrait, dir, QStringLiteral("--face"), values});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.err.isEmpty(), run.err.constData());
+        // The before picture is the same file; the after picture differs in the face only.
+        QCOMPARE(klvr::test::readBytes(dir + QStringLiteral("/before-") + name),
+                 klvr::test::readBytes(plainDir + QStringLiteral("/before-") + name));
+        const QImage after(dir + QStringLiteral("/after-") + name);
+        QCOMPARE(after.size(), plainAfter.size());
+        int inFace = 0;
+        for (int y = 0; y < after.height(); ++y) {
+            for (int x = 0; x < after.width(); ++x) {
+                if (after.pixel(x, y) == plainAfter.pixel(x, y))
+                    continue;
+                // JPEG codes the picture in blocks of 16 pixels: a changed block may change
+                // pixels beside the face's margin, never farther.
+                QVERIFY2(face.adjusted(-16, -16, 16, 16).contains(x, y),
+                         qPrintable(QStringLiteral("%1: pixel %2,%3 changed").arg(values).arg(x).arg(y)));
+                ++inFace;
+            }
+        }
+        QVERIFY2(inFace > 200, qPrintable(QStringLiteral("%1: %2 pixels changed").arg(values).arg(inFace)));
+        QVERIFY(after != previous);
+        previous = after;
+    }
+}
+
+void TestKlvrToolFace::exportWithSlidersWithoutAFace_data()
+{
+    QTest::addColumn<bool>("modelThere");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("no face in the picture") << true << 1 << QStringLiteral("no face was found");
+    QTest::newRow("no model") << false << 3 << QStringLiteral("libdlib-data");
+}
+
+// Without a face to apply the sliders to, nothing is written and the message says why.
+void TestKlvrToolFace::exportWithSlidersWithoutAFace()
+{
+    QFETCH(bool, modelThere);
+    QFETCH(int, exitCode);
+    QFETCH(QString, says);
+    const QString sky = path(QStringLiteral("sky.png"));
+    QVERIFY(klvr::test::writePicture(klvr::test::filled(300, 200, QColor(40, 90, 160)), sky, "png"));
+    QProcessEnvironment env;
+    if (!modelThere)
+        env.insert(QStringLiteral("KLVR_FACE_MODEL"), path(QStringLiteral("no-model.dat")));
+    const QString outDir = path(QStringLiteral("set-without-face"));
+    const ToolRun run = RunTool({QStringLiteral("export"), modelThere ? sky : kPortrait, outDir, QStringLiteral("--face"),
+                                 QStringLiteral("smile=30")},
+                                env);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY(run.out.isEmpty());
+    QVERIFY2(klvr::test::LastErrorLine(run.err).contains(says), run.err.constData());
+    QVERIFY(!QFileInfo::exists(outDir));
 }
 
 QTEST_GUILESS_MAIN(TestKlvrToolFace)

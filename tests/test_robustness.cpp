@@ -160,7 +160,11 @@ Writer pdfWriter()
 {
     return [](QIODevice& device, QString* reason) {
         const QImage picture = pattern(200, 150);
-        return klvr::writePdfPage(device, {QPageSize(QPageSize::A4), 72, QPageLayout::Portrait, QStringLiteral("t"), QStringLiteral("c")},
+        klvr::PdfPageSettings page;
+        page.dpi = 72;
+        page.title = QStringLiteral("t");
+        page.creator = QStringLiteral("c");
+        return klvr::writePdfPage(device, page,
                                   [&](QPainter& painter) { painter.drawImage(QPoint(10, 10), picture); }, reason);
     };
 }

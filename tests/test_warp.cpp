@@ -133,6 +133,7 @@ private slots:
     void growAndShrinkAreLenses();
     void sharpRenderKeepsDetail();
     void sharpRenderKeepsFlatAreasFlat();
+    void fastRenderDrawsAsTheSteps();
 };
 
 void TestWarp::fieldSamplesTheSource_data()
@@ -636,6 +637,32 @@ void TestWarp::sharpRenderKeepsDetail()
     const double sharp = GratingError(scene);
     qInfo("grating error: bilinear %.2f, bicubic %.2f levels (ratio %.2f)", bilinear, sharp, sharp / bilinear);
     QVERIFY2(sharp >= 0 && sharp <= 0.5 * bilinear, qPrintable(QString("%1 vs %2").arg(sharp).arg(bilinear)));
+}
+
+// The fast redraw of an area draws exactly what the warp steps drew there, whatever another
+// redraw left, and nothing outside the area.
+void TestWarp::fastRenderDrawsAsTheSteps()
+{
+    const int w = 160, h = 120;
+    Scene scene(w, h);
+    scene.source.paint([](double x, double y) { return 0.5 + 0.5 * std::sin(x * 0.7) * std::cos(y * 0.4); });
+    scene.reset();
+    for (int t = 0; t < 20; ++t)
+        scene.tick(DistortGrow, 80, 60, 70);
+    scene.step(DistortDrag, Square(60, 50, 60), Square(75, 62, 60));
+    const auto stepped = scene.shown;
+    WarpRenderSharp(scene.shown.bitmap(), scene.source.bitmap(), scene.mesh.offsets(), 0, 0, w, h);
+    QVERIFY(!scene.shown.sameAs(stepped));
+    const auto sharp = scene.shown;
+    WarpRenderFast(scene.shown.bitmap(), scene.source.bitmap(), scene.mesh.offsets(), 20, 10, 100, 80);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool inside = x >= 20 && x < 120 && y >= 10 && y < 90;
+            QVERIFY2(scene.shown.at(x, y) == (inside ? stepped : sharp).at(x, y), qPrintable(QString("%1,%2").arg(x).arg(y)));
+        }
+    // Beyond the picture nothing is drawn and nothing breaks.
+    WarpRenderFast(scene.shown.bitmap(), scene.source.bitmap(), scene.mesh.offsets(), -50, -50, w + 100, h + 100);
+    QVERIFY(scene.shown.sameAs(stepped));
 }
 
 // A flat area stays exactly flat (the filter does not ring), and the detail-keeping

@@ -105,24 +105,24 @@ face::FaceSliders withValues(face::FaceSliders sliders, const face::FaceSliders&
     return sliders;
 }
 
-// Finds the face unless the job brings one, and applies the sliders. False (after reporting
-// why) when there is no face to apply them to.
-bool applyFace(CKelvaraDoc& doc, const QString& input, const face::FaceSliders& given, const QString& text)
+// Finds the face unless the job brings one, and applies the sliders. The exit status: a
+// failure (after reporting why) when the model is missing or there is no face.
+int applyFace(CKelvaraDoc& doc, const QString& input, const face::FaceSliders& given, const QString& text)
 {
     if (!doc.faceState().face) {
         face::FinderLoad load = face::makeDlibFaceFinder(face::faceModelPath());
         if (!load.finder) {
             reportError(face::finderErrorMessage(load.error, load.modelPath));
-            return false;
+            return kExitNoModel;
         }
         doc.setFaces(load.finder->find(*doc.original()));
         if (!doc.faceState().face) {
             reportError(QStringLiteral("%1: no face was found, so --face cannot be applied").arg(input));
-            return false;
+            return kExitBadFile;
         }
     }
     doc.applyFaceSliders(withValues(doc.faceState().sliders, given, text));
-    return true;
+    return kExitOk;
 }
 
 } // namespace
@@ -144,7 +144,8 @@ int runExport(const QStringList& arguments)
         QStringLiteral("Face sliders applied before writing, -100 to 100 each: eye-size, eye-width, eye-height,\n"
                        "eye-distance, eye-tilt, nose-width, nose-height, mouth-width, smile, upper-lip, lower-lip,\n"
                        "face-width, jawline, chin-height, forehead (both sides of a feature alike). The face is\n"
-                       "found on the picture unless the workspace keeps one."),
+                       "found on the picture unless the workspace keeps one; without the face model (package\n"
+                       "libdlib-data) the exit status is 3."),
         QStringLiteral("name=value,..."));
     parser.addOptions({size, combined, faceOption});
     parser.addPositionalArgument(QStringLiteral("input"), QStringLiteral("Workspace, set folder or picture."),
@@ -196,8 +197,10 @@ int runExport(const QStringList& arguments)
     if (!source) {
         if (!job.open(input))
             return kExitBadFile;
-        if (faceValues && !applyFace(job.document(), input, *faceValues, parser.value(faceOption)))
-            return kExitBadFile;
+        if (faceValues) {
+            if (const int status = applyFace(job.document(), input, *faceValues, parser.value(faceOption)); status != kExitOk)
+                return status;
+        }
         source = documentSetSource(job.document());
     }
     // As in the Save dialog: never larger than the working size and the combined size.

@@ -2,6 +2,7 @@
 
 #include "warp/Bands.h"
 #include "warp/Dispatch.h"
+#include "warp/WarpImage.h"
 
 #include <algorithm>
 
@@ -68,4 +69,34 @@ void RenderDirty(const WarpBitmap& shown, const WarpBitmap& source, const Mesh& 
     });
 }
 
+void ForEachAreaRow(const WarpBitmap& shown, const WarpBitmap& source, const _VERTEX* offsets, int left, int top,
+                    int columns, int rows, int weight,
+                    const std::function<void(int y, const _VERTEX* upper, const _VERTEX* lower, int x0, int x1)>& row)
+{
+    if (!shown.bits || !source.bits || !offsets || shown.width != source.width || shown.height != source.height ||
+        shown.width < 1 || shown.height < 1)
+        return;
+    const int x0 = std::max(left, 0), y0 = std::max(top, 0);
+    const long long x1 = std::min<long long>(static_cast<long long>(left) + columns - 1, shown.width - 1);
+    const long long y1 = std::min<long long>(static_cast<long long>(top) + rows - 1, shown.height - 1);
+    if (x0 > x1 || y0 > y1)
+        return;
+    const std::ptrdiff_t meshColumns = static_cast<std::ptrdiff_t>(shown.width) + 1;
+    const std::int64_t work = std::int64_t(weight) * (x1 - x0 + 1) * (y1 - y0 + 1);
+    ForBands(y0, static_cast<int>(y1), work, [&](int a, int b) {
+        for (int y = a; y <= b; ++y)
+            row(y, offsets + y * meshColumns, offsets + (y + 1) * meshColumns, x0, static_cast<int>(x1));
+    });
+}
+
 } // namespace warp
+
+void WarpRenderFast(const WarpBitmap& shown, const WarpBitmap& source, const _VERTEX* offsets, int left, int top,
+                    int columns, int rows)
+{
+    const warp::KernelTable& kernels = warp::ActiveKernels();
+    warp::ForEachAreaRow(shown, source, offsets, left, top, columns, rows, 1,
+                         [&](int y, const _VERTEX* upper, const _VERTEX* lower, int x0, int x1) {
+                             kernels.renderRow(shown, source, upper, lower, y, x0, x1 - x0 + 1);
+                         });
+}

@@ -5,6 +5,7 @@
 #include "warp/Mesh.h"
 #include "warp/WarpTypes.h"
 
+#include <functional>
 #include <vector>
 
 namespace warp {
@@ -31,5 +32,13 @@ private:
 // (x, y) plus the mean displacement of its four corners.
 void RenderDirty(const WarpBitmap& shown, const WarpBitmap& source, const Mesh& mesh,
                  const DirtyRows& dirty);
+
+// Runs `row` for each pixel row y of the area (left, top) .. (left + columns - 1, top + rows - 1)
+// of shown, clipped to the picture, with the vertex rows above and below it and the row's first
+// and last pixel, in bands on the worker threads; `weight` is a pixel's work. Nothing when the
+// pictures differ in size or are empty.
+void ForEachAreaRow(const WarpBitmap& shown, const WarpBitmap& source, const _VERTEX* offsets, int left, int top,
+                    int columns, int rows, int weight,
+                    const std::function<void(int y, const _VERTEX* upper, const _VERTEX* lower, int x0, int x1)>& row);
 
 } // namespace warp

@@ -3,7 +3,7 @@
 // fine texture keeps its contrast), positions as the step's own drawing takes them.
 #include "warp/WarpImage.h"
 
-#include "warp/Bands.h"
+#include "warp/Render.h"
 #include "warp/VertexCodec.h"
 
 #include <algorithm>
@@ -114,20 +114,9 @@ void SharpRow(const WarpBitmap& shown, const WarpBitmap& source, const _VERTEX* 
 void WarpRenderSharp(const WarpBitmap& shown, const WarpBitmap& source, const _VERTEX* offsets, int left, int top,
                      int columns, int rows)
 {
-    if (!shown.bits || !source.bits || !offsets || shown.width != source.width || shown.height != source.height ||
-        shown.width < 1 || shown.height < 1)
-        return;
-    const int x0 = std::max(left, 0), y0 = std::max(top, 0);
-    const long long x1 = std::min<long long>(static_cast<long long>(left) + columns - 1, shown.width - 1);
-    const long long y1 = std::min<long long>(static_cast<long long>(top) + rows - 1, shown.height - 1);
-    if (x0 > x1 || y0 > y1)
-        return;
-    const std::ptrdiff_t meshColumns = static_cast<std::ptrdiff_t>(shown.width) + 1;
     // Sixteen taps a pixel: weighed as four times the elements of a plain drawing.
-    const std::int64_t work = 4 * (x1 - x0 + 1) * (y1 - y0 + 1);
-    warp::ForBands(y0, static_cast<int>(y1), work, [&](int a, int b) {
-        for (int y = a; y <= b; ++y)
-            SharpRow(shown, source, offsets + y * meshColumns, offsets + (y + 1) * meshColumns, y, x0,
-                     static_cast<int>(x1));
-    });
+    warp::ForEachAreaRow(shown, source, offsets, left, top, columns, rows, 4,
+                         [&](int y, const _VERTEX* upper, const _VERTEX* lower, int x0, int x1) {
+                             SharpRow(shown, source, upper, lower, y, x0, x1);
+                         });
 }

@@ -53,3 +53,7 @@ void WarpClearDisplacement(_VERTEX* offsets, std::size_t count);
 // alone.
 void WarpRenderSharp(const WarpBitmap& shown, const WarpBitmap& source, const _VERTEX* offsets, int left, int top,
                      int columns, int rows);
+// The same area drawn as a warp step draws it (bilinear): faster, for live redraws of a large
+// area whose end is drawn sharp.
+void WarpRenderFast(const WarpBitmap& shown, const WarpBitmap& source, const _VERTEX* offsets, int left, int top,
+                    int columns, int rows);
