@@ -40,12 +40,12 @@ void FaceSlider(benchmark::State& state)
 {
     faceSliderDrag(state, Slider::FaceWidth);
 }
-BENCHMARK(FaceSlider)->Name("FaceSlider/4000x3000")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FaceSlider)->Name("FaceSlider/4000x3000")->Unit(benchmark::kMillisecond);
 
 void FaceSliderEye(benchmark::State& state)
 {
     faceSliderDrag(state, Slider::EyeSize);
 }
-BENCHMARK(FaceSliderEye)->Name("FaceSliderEye/4000x3000")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FaceSliderEye)->Name("FaceSliderEye/4000x3000")->Unit(benchmark::kMillisecond);
 
 } // namespace
